@@ -1,0 +1,26 @@
+# The two commands of the README: `make run` builds and starts the viewer, `make test` builds and
+# passes every test. Both install what is missing first.
+JOBS ?= $(shell nproc)
+
+.PHONY: run test build bench bootstrap format
+
+bootstrap:
+	@./scripts/bootstrap.sh
+
+build: bootstrap
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+
+run: build
+	./build/release/Orvane
+
+test: bootstrap
+	@cmake --preset ci >/dev/null
+	@cmake --build --preset ci -j $(JOBS)
+	@./scripts/run-tests.sh build/ci
+
+bench: build
+	@./scripts/run-bench.sh build/release
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,0 +1,88 @@
+#pragma once
+// What a library that the system opens by path exports: a description of its classes, checked
+// before anything else is used, and a factory that creates a class by its name. The kit
+// (Vellox5.so) and the worker library (OrvaneThread.so) both speak it.
+
+#include "Dispatch.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#define KIT_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace Kit {
+
+// Raised whenever Variant, cDispatch or the description structures change their layout or meaning.
+inline constexpr std::uint32_t InterfaceVersion = 1;
+
+struct cParameterInfo {
+    const char* Name;
+    Variant::cType Type;
+};
+
+struct cMethodInfo {
+    const char* Name;
+    const cParameterInfo* Parameters;
+    std::size_t ParameterCount;
+    Variant::cType Result;
+};
+
+struct cClassInfo {
+    const char* Name;
+    const cMethodInfo* Methods;
+    std::size_t MethodCount;
+};
+
+struct cLibraryInfo {
+    std::uint32_t InterfaceVersion; // Kit::InterfaceVersion of the headers the library was built with
+    std::uint32_t VariantSize;      // sizeof(Variant) there: a cheap check that both sides agree on layout
+    const char* LibraryName;        // "OrvaneThread"
+    const char* Version;            // "1.00"
+    const cClassInfo* Classes;
+    std::size_t ClassCount;
+};
+
+// KitDescribeLibrary(): the library's description; never fails.
+using cDescribeLibraryFn = const cLibraryInfo* (*)();
+// KitCreateInstance(ClassName, Instance, Error): creates one object of the class; on failure returns
+// false and says why in Error. Never throws.
+using cCreateInstanceFn = bool (*)(const char* ClassName, std::shared_ptr<cDispatch>* Instance, std::string* Error);
+// GetInstanceEx(LibraryPath, ClassName, Flag, Instance, Error), exported by the kit's instantiation
+// library: opens the library at the absolute LibraryPath, checks its description and creates the
+// class through its factory. Never throws.
+using cGetInstanceExFn = bool (*)(const char* LibraryPath, const char* ClassName, std::int32_t Flag,
+                                  std::shared_ptr<cDispatch>* Instance, std::string* Error);
+
+inline constexpr const char* DescribeLibrarySymbol = "KitDescribeLibrary";
+inline constexpr const char* CreateInstanceSymbol = "KitCreateInstance";
+inline constexpr const char* GetInstanceExSymbol = "GetInstanceEx";
+
+// Empty when the description was built against these headers; otherwise why the library at Path is refused.
+inline std::string CheckLibraryInfo(const cLibraryInfo* Info, std::string_view Path) {
+    const std::string Where(Path);
+    if (Info == nullptr) return Where + ": the library gives no description";
+    if (Info->InterfaceVersion != InterfaceVersion)
+        return Where + ": built for kit interface version " + std::to_string(Info->InterfaceVersion) +
+               ", this program speaks version " + std::to_string(InterfaceVersion);
+    if (Info->VariantSize != sizeof(Variant))
+        return Where + ": its values have another layout (" + std::to_string(Info->VariantSize) + " bytes, not " +
+               std::to_string(sizeof(Variant)) + ")";
+    return {};
+}
+
+inline const cClassInfo* FindClass(const cLibraryInfo& Info, std::string_view Name) {
+    for (std::size_t I = 0; I < Info.ClassCount; ++I)
+        if (Name == Info.Classes[I].Name) return &Info.Classes[I];
+    return nullptr;
+}
+
+inline const cMethodInfo* FindMethod(const cClassInfo& Class, std::string_view Name) {
+    for (std::size_t I = 0; I < Class.MethodCount; ++I)
+        if (Name == Class.Methods[I].Name) return &Class.Methods[I];
+    return nullptr;
+}
+
+} // namespace Kit

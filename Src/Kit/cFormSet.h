@@ -1,0 +1,27 @@
+#pragma once
+// Creates the windows and runs the message loop that dispatches every event of the program.
+
+#include "Dispatch.h"
+#include "Forward.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+class cFormSet : public cDispatch {
+public:
+    // A window with the caption, not yet shown, with Width x Height drawable pixels of client area;
+    // resizable when Resizable. Style 2 is the ordinary framed window; Flags must be 0. Fails with
+    // "cannot open a display: set DISPLAY or WAYLAND_DISPLAY" when there is no display to open.
+    virtual std::shared_ptr<cKitForm> CreateForm(std::int32_t Style, std::string_view Caption, bool Resizable,
+                                                 std::int32_t Width, std::int32_t Height, std::int32_t Flags = 0) = 0;
+    // Dispatches every event (input, paint, timers, worker completions) on this thread until the last
+    // shown window is closed or QuitMessageLoop is called. Blocks while there is nothing to do.
+    virtual void RunMessageLoop(std::int32_t Mode = 0, bool WaitForEvents = true) = 0;
+    // Runs the loop until Condition is true (checked after every dispatched event) or TimeoutSeconds
+    // pass; returns whether Condition became true. For tests and tools that drive the kit.
+    virtual bool RunMessageLoopUntil(const std::function<bool()>& Condition, double TimeoutSeconds) = 0;
+    // Ends RunMessageLoop after the event being dispatched.
+    virtual void QuitMessageLoop() = 0;
+};

@@ -1,0 +1,25 @@
+#pragma once
+// Surfaces stored under keys, for widgets and windows that show them by key.
+
+#include "Dispatch.h"
+#include "Forward.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+class cImageStore : public cDispatch {
+public:
+    // Loads the PNG file at Path, stores it under Key (replacing what was there) and returns it. Fails
+    // with a message naming the file when it is missing, unreadable or not a PNG. The further
+    // arguments must be 0.
+    virtual std::shared_ptr<cPixelSurface> AddImageFile(std::string_view Key, std::string_view Path,
+                                                        std::int32_t Width = 0, std::int32_t Height = 0,
+                                                        std::int32_t Flags = 0, std::int32_t Reserved1 = 0,
+                                                        std::int32_t Reserved2 = 0) = 0;
+    // Stores Surface under Key, replacing what was there; the store holds a reference, not a copy.
+    virtual void AddSurface(std::string_view Key, const std::shared_ptr<cPixelSurface>& Surface) = 0;
+    // The surface under Key; fails naming the key when there is none.
+    virtual std::shared_ptr<cPixelSurface> Item(std::string_view Key) const = 0;
+    virtual bool Exists(std::string_view Key) const = 0;
+};

@@ -1,0 +1,109 @@
+#pragma once
+// The kit's part of a widget: geometry, look, state, children and events. A program widget class
+// owns one, offers it as Widget and handles its events.
+//
+// Units: positions, sizes and mouse coordinates are the window's drawable pixels, relative to the
+// parent. The kit does not apply Alpha, BackColor or BorderColor itself: the owner's Paint does.
+
+#include "Dispatch.h"
+#include "Forward.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+class cWidgetCore : public cDispatch {
+public:
+    struct cEvents {
+        // The core was put into a child list and has its key; comes before its first Paint.
+        std::function<void()> AddedToHierarchy;
+        // Width or Height changed.
+        std::function<void()> Resize;
+        // Paint the widget on CC, whose origin is the widget's top-left corner and whose clip is the
+        // widget's rectangle. xAbs, yAbs: the widget's origin in the window; dx_Aligned, dy_Aligned:
+        // its size in whole pixels.
+        std::function<void(cDrawContext& CC, double xAbs, double yAbs, double dx_Aligned, double dy_Aligned,
+                           const Variant& UserObj)>
+            Paint;
+        // Button: 1 left, 2 right, 4 middle (MouseMove: the buttons held). Shift: 1 Shift, 2 Ctrl, 4 Alt.
+        // x, y in the widget's own coordinates; a widget pressed keeps getting moves and the release
+        // until the release, also outside it.
+        std::function<void(std::int32_t Button, std::int32_t Shift, float x, float y)> MouseDown, MouseMove, MouseUp;
+        std::function<void()> DblClick;
+        // The pointer came in from MouseLeaveWidget (the widget it left, or null).
+        std::function<void(cWidgetCore* MouseLeaveWidget)> MouseEnter;
+        // The pointer went to MouseEnterWidget (the widget it entered, or null).
+        std::function<void(cWidgetCore* MouseEnterWidget)> MouseLeave;
+        // A bubbling event raised by a descendant; P holds P1 to P7 (Empty where absent).
+        std::function<void(const std::shared_ptr<cDispatch>& Sender, const std::string& EventName,
+                           std::span<const Variant> P)>
+            BubblingEvent;
+    };
+    cEvents Events;
+
+    // Given by the child list that holds the widget; empty before.
+    virtual std::string Key() const = 0;
+    virtual float Left() const = 0;
+    virtual float Top() const = 0;
+    virtual float Width() const = 0;
+    virtual float Height() const = 0;
+    // The extent in the units of the mouse coordinates; equal to Width and Height here.
+    virtual float ScaledWidth() const = 0;
+    virtual float ScaledHeight() const = 0;
+    // Negative sizes are kept as given and paint nothing.
+    virtual void Move(float x, float y, float Width, float Height) = 0;
+
+    virtual float Alpha() const = 0;
+    virtual void SetAlpha(float Alpha) = 0;
+    // Colours are 24-bit: red in bits 0 to 7, green in 8 to 15, blue in 16 to 23.
+    virtual std::int32_t BackColor() const = 0;
+    virtual void SetBackColor(std::int32_t Colour) = 0;
+    virtual std::int32_t BorderColor() const = 0;
+    virtual void SetBorderColor(std::int32_t Colour) = 0;
+    virtual std::string ImageKey() const = 0;
+    virtual void SetImageKey(std::string_view Key) = 0;
+
+    // A hidden widget is neither painted nor hit, nor are its children.
+    virtual bool Visible() const = 0;
+    virtual void SetVisible(bool Visible) = 0;
+    // A disabled widget gets no click.
+    virtual bool Enabled() const = 0;
+    virtual void SetEnabled(bool Enabled) = 0;
+    // Whether the pointer is over this widget (and not over a child of it).
+    virtual bool MouseOver() const = 0;
+
+    // The client area of the window the widget is in; null while it is in none.
+    virtual std::shared_ptr<cFormRoot> Root() const = 0;
+    virtual std::shared_ptr<cChildList> Widgets() = 0;
+
+    // Marks the widget for repainting; the loop paints once when it has drained its events.
+    virtual void Refresh() = 0;
+    // Delivers EventName with Values (as P1 on) to the BubblingEvent of each ancestor, nearest first,
+    // and then to the window's.
+    virtual void RaiseBubblingEvent(const std::shared_ptr<cDispatch>& Sender, std::string_view EventName,
+                                    std::span<const Variant> Values) = 0;
+
+    // "Key", "Left", "Top", "Width", "Height", "Visible", "Enabled" are reached by name.
+    Variant GetProperty(std::string_view Name) override;
+    void SetProperty(std::string_view Name, const Variant& Value) override;
+};
+
+inline Variant cWidgetCore::GetProperty(std::string_view Name) {
+    if (Name == "Key") return Variant(Key());
+    if (Name == "Left") return Variant(Left());
+    if (Name == "Top") return Variant(Top());
+    if (Name == "Width") return Variant(Width());
+    if (Name == "Height") return Variant(Height());
+    if (Name == "Visible") return Variant(Visible());
+    if (Name == "Enabled") return Variant(Enabled());
+    return cDispatch::GetProperty(Name);
+}
+
+inline void cWidgetCore::SetProperty(std::string_view Name, const Variant& Value) {
+    if (Name == "Visible") return SetVisible(Value.ToBool());
+    if (Name == "Enabled") return SetEnabled(Value.ToBool());
+    cDispatch::SetProperty(Name, Value);
+}

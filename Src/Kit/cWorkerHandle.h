@@ -1,0 +1,35 @@
+#pragma once
+// One worker thread and the object it hosts. Calls run on that thread one at a time, in order;
+// their ends are reported on the user-interface thread.
+
+#include "Dispatch.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+class cWorkerHandle : public cDispatch {
+public:
+    struct cEvents {
+        // Once per call run, on the user-interface thread. A failed call (unknown method, wrong
+        // argument count, a value that does not convert, an exception from the method) has an Empty
+        // Result and its error in the other three; ErrNumber is 0 for a call that succeeded.
+        std::function<void(const std::string& MethodName, const Variant& Result, const std::string& ErrString,
+                           const std::string& ErrSource, std::int32_t ErrNumber)>
+            MethodFinished;
+    };
+    cEvents Events;
+
+    // Copies Values, converts them to the method's declared parameter types, queues the call and
+    // returns at once (its result is Empty). May be called from inside a MethodFinished handler.
+    virtual Variant CallAsync(std::string_view MethodName, std::span<const Variant> Values) = 0;
+    // Drops every call queued before now; no MethodFinished arrives for any of them, nor for the
+    // one running. Reached by name as "CancelExecution".
+    virtual void CancelExecution() = 0;
+    // Ends the thread: queued calls are dropped, a running call may finish, no MethodFinished is
+    // delivered afterwards, and the hosted object is released on its own thread. Waits for the
+    // thread; TimeoutSeconds is how long before it says on standard error that it is still waiting.
+    virtual void Shutdown(double TimeoutSeconds) = 0;
+};

@@ -1,0 +1,21 @@
+# orvane_add_test(<name> SOURCES <files...> [LIBS <targets...>] [DISPLAY] [LABELS <labels...>])
+# Builds a GoogleTest program into the build folder's root, beside the program it tests, so that
+# everything it loads lies below the same base folder. DISPLAY runs it inside a private X server
+# (xvfb-run); the others get SDL's dummy video driver.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+function(orvane_add_test name)
+    cmake_parse_arguments(ARG "DISPLAY" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
+    if(ARG_DISPLAY)
+        add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1920x1200x24" $<TARGET_FILE:${name}>)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy")
+    endif()
+    if(ARG_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+endfunction()
