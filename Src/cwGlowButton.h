@@ -1,0 +1,36 @@
+#pragma once
+// The image button of the viewer ("Undo", "Redo"): one frame of the image strip stored under its
+// key, a glow that fades in on hover and out on leave, pressed and disabled frames, an arrow glyph.
+
+#include "Kit.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+class cwGlowButton : public cWidget {
+public:
+    cwGlowButton();
+
+    std::string_view ClassName() const override { return "cwGlowButton"; }
+    std::shared_ptr<cWidgetCore> Widget() const override { return W; }
+
+    // Timer ticks (15 ms each) in which the glow fades in from 0 to 1, and out from 1 to 0.
+    std::int32_t BlendInSteps = 15;
+    std::int32_t BlendOutSteps = 45;
+
+private:
+    void W_AddedToHierarchy();
+    void W_MouseEnter(cWidgetCore* MouseLeaveWidget);
+    void W_MouseLeave(cWidgetCore* MouseEnterWidget);
+    void W_MouseDown(std::int32_t Button, std::int32_t Shift, float x, float y);
+    void W_MouseUp(std::int32_t Button, std::int32_t Shift, float x, float y);
+    void W_Paint(cDrawContext& CC, double xAbs, double yAbs, double dx_Aligned, double dy_Aligned,
+                 const Variant& UserObj);
+    void tmrBlend_Timer();
+
+    std::shared_ptr<cSurfacePattern> FramePattern;
+    double BlendLevel = 0.0;
+    std::shared_ptr<cWidgetCore> W;
+    std::shared_ptr<cTickTimer> tmrBlend;
+};

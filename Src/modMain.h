@@ -1,0 +1,21 @@
+#pragma once
+// The start-up module: the program's start routine, its base folder, and the kit's three central
+// objects that every part of the viewer reaches the kit through.
+
+#include "Kit.h"
+
+#include <memory>
+#include <string>
+
+// Set once by Main before anything else runs, kept until the program ends.
+extern std::shared_ptr<cConstructor> KitRoot;
+extern std::shared_ptr<cThreadHost> KitThreads;
+extern std::shared_ptr<cGraphics> KitGraphics;
+
+// The folder of the running program followed by "/"; everything the program loads lies below it.
+// Computed anew on every call.
+std::string BasePath();
+
+// The program's start routine: loads the kit, shows the main window and runs the message loop.
+// Returns the process's exit status.
+int Main();

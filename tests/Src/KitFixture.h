@@ -1,0 +1,13 @@
+#pragma once
+// Loads the real kit from the build folder (the tests run from it, like the program) and sets the
+// viewer's globals, once per test program.
+
+#include "KitLoader.h"
+#include "modMain.h"
+
+inline void EnsureKitLoaded() {
+    if (KitRoot) return;
+    KitRoot = KitLoader::LoadKit(BasePath());
+    KitThreads = KitRoot->ThreadHost();
+    KitGraphics = KitRoot->Graphics();
+}
