@@ -1,0 +1,20 @@
+#pragma once
+// The numeric core of the worker library: the colour table and the escape-time iteration.
+// Both are exact IEEE double arithmetic, every operation rounded on its own.
+
+#include <array>
+#include <cstdint>
+
+namespace modOrvane {
+
+using cPalette = std::array<std::uint32_t, 256>;
+
+// Fills Palette with the 256 colours of the seven ramps; entry 0 is 0 (transparent), every other
+// entry is opaque.
+void BuildPalette(cPalette& Palette);
+
+// The number of steps of z <- z^2 + c, starting from z = c = x + y*i, after which |z|^2 >= 4 first
+// holds (1 to 1023), or 0 when |c|^2 >= 4 already or z is still inside after 1023 steps.
+std::int32_t EscapeCount(double x, double y);
+
+} // namespace modOrvane
