@@ -46,8 +46,10 @@ namespace modRowKernel::Shared {
 
 // Columns taken into one pass of the vector loop: their x and column index sit on the stack.
 constexpr std::int32_t ChunkColumns = 2048;
-// A lane's count when it has no pixel: it never reaches 0, so the lane never counts as finished.
-constexpr double NoPixel = -std::numeric_limits<double>::infinity();
+// A lane's count when it has no pixel: far enough below 0 that counting never brings it there.
+constexpr std::int64_t NoPixel = std::numeric_limits<std::int64_t>::min() / 2;
+// The count given to a lane whose orbit repeats: it never escapes.
+constexpr std::int64_t CycleFound = 1024;
 
 // What one row cost, for choosing whether the next row checks for cycles.
 struct cRowStats {
@@ -70,13 +72,13 @@ struct cChunk {
 // For each lane whose bit is set in Finished: writes its pixel from its count (if it held one) and
 // hands it the next pixel of the chunk, setting its start x and count in NewX and NewN (NoPixel when
 // the chunk has none left). LaneCols holds each lane's column, -1 for none.
-inline void Refill(unsigned Finished, std::size_t Lanes, const double* Counts, std::int32_t* LaneCols,
-                   double* NewX, double* NewN, cChunk& Chunk) {
+inline void Refill(unsigned Finished, std::size_t Lanes, const std::int64_t* Counts, std::int32_t* LaneCols,
+                   double* NewX, std::int64_t* NewN, cChunk& Chunk) {
     for (std::size_t i = 0; i < Lanes; ++i) {
         if (!((Finished >> i) & 1u)) continue;
         if (LaneCols[i] >= 0) {
-            const double n = Counts[i];
-            const bool Interior = n >= 1024.0;
+            const std::int64_t n = Counts[i];
+            const bool Interior = n >= 1024;
             const std::uint32_t Count = Interior ? 0u : static_cast<std::uint32_t>(n);
             Chunk.Row[LaneCols[i]] = Chunk.Palette[Count & 255u];
             Chunk.Stats->Steps += Interior ? 1024 : Count;
@@ -86,7 +88,7 @@ inline void Refill(unsigned Finished, std::size_t Lanes, const double* Counts, s
         if (Chunk.Next < Chunk.Count) {
             LaneCols[i] = Chunk.Cols[Chunk.Next];
             NewX[i] = Chunk.Xs[Chunk.Next];
-            NewN[i] = 0.0;
+            NewN[i] = 0;
             ++Chunk.Next;
             ++Chunk.Busy;
         } else {
@@ -113,65 +115,71 @@ constexpr int StepsPerCheck = 16;
 template <bool kCycles>
 HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
     const hn::ScalableTag<double> d;
+    const hn::RebindToSigned<decltype(d)> di;
     const hn::RebindToUnsigned<decltype(d)> du;
     using V = hn::Vec<decltype(d)>;
+    using VI = hn::Vec<decltype(di)>;
     using M = hn::Mask<decltype(d)>;
     constexpr std::size_t Lanes = hn::MaxLanes(d);
 
     const V Four = hn::Set(d, 4.0);
-    const V One = hn::Set(d, 1.0);
-    const V Limit = hn::Set(d, 1024.0);
-    const V Zero = hn::Zero(d);
-    const V FirstSave = hn::Set(d, 32.0);
+    const V Two = hn::Set(d, 2.0);
+    const V Escaped = hn::Set(d, std::numeric_limits<double>::quiet_NaN());
+    const VI LastStep = hn::Set(di, 1023);
+    const VI ZeroCount = hn::Zero(di);
+    const VI FirstSave = hn::Set(di, 32);
     const V Ci = hn::Set(d, y);
 
-    V Zr[Vectors], Zi[Vectors], Cr[Vectors], N[Vectors], Sr[Vectors], Si[Vectors], NextSave[Vectors];
-    M Inside[Vectors];
+    V Zr[Vectors], Zi[Vectors], Cr[Vectors], Sr[Vectors], Si[Vectors];
+    VI N[Vectors], NextSave[Vectors];
     std::int32_t LaneCols[Vectors][Lanes];
-    HWY_ALIGN double Counts[Lanes];
+    HWY_ALIGN std::int64_t Counts[Lanes];
     HWY_ALIGN double NewX[Lanes];
-    HWY_ALIGN double NewN[Lanes];
-    // Every lane starts finished and without a pixel, so the first check hands out the first pixels.
+    HWY_ALIGN std::int64_t NewN[Lanes];
+    // Every lane starts escaped and without a pixel, so the first check hands out the first pixels.
 #pragma GCC unroll 8
     for (std::size_t v = 0; v < Vectors; ++v) {
-        Zr[v] = Zi[v] = Cr[v] = Sr[v] = Si[v] = N[v] = Zero;
+        Zr[v] = Escaped;
+        Zi[v] = Cr[v] = Sr[v] = Si[v] = hn::Zero(d);
+        N[v] = ZeroCount;
         NextSave[v] = FirstSave;
-        Inside[v] = hn::Lt(One, Zero);
         for (std::size_t i = 0; i < Lanes; ++i) LaneCols[v][i] = -1;
     }
 
     for (;;) {
 #pragma GCC unroll 8
         for (std::size_t v = 0; v < Vectors; ++v) {
-            M Finished = hn::Or(hn::Not(Inside[v]), hn::Ge(N[v], Limit));
+            // A lane is done when it escaped (its zr was set to NaN) or passed the test 1024 times.
+            M Finished = hn::Or(hn::IsNaN(Zr[v]), hn::RebindMask(d, hn::Gt(N[v], LastStep)));
             if constexpr (kCycles) {
                 const M Repeats = hn::RebindMask(
                     d, hn::And(hn::Eq(hn::BitCast(du, Zr[v]), hn::BitCast(du, Sr[v])),
                                hn::Eq(hn::BitCast(du, Zi[v]), hn::BitCast(du, Si[v]))));
-                const M Cycle = hn::And(Inside[v], Repeats);
-                N[v] = hn::IfThenElse(Cycle, Limit, N[v]);
+                // An escaped lane holds NaN, whose bits may repeat: only lanes still inside count.
+                const M Cycle = hn::AndNot(hn::IsNaN(Zr[v]), Repeats);
+                N[v] = hn::IfThenElse(hn::RebindMask(di, Cycle), hn::Set(di, CycleFound), N[v]);
                 Finished = hn::Or(Finished, Cycle);
-                const M Save = hn::Ge(N[v], NextSave[v]);
-                Sr[v] = hn::IfThenElse(Save, Zr[v], Sr[v]);
-                Si[v] = hn::IfThenElse(Save, Zi[v], Si[v]);
+                const auto Save = hn::Not(hn::Gt(NextSave[v], N[v]));
+                Sr[v] = hn::IfThenElse(hn::RebindMask(d, Save), Zr[v], Sr[v]);
+                Si[v] = hn::IfThenElse(hn::RebindMask(d, Save), Zi[v], Si[v]);
                 NextSave[v] = hn::IfThenElse(Save, hn::Add(NextSave[v], NextSave[v]), NextSave[v]);
             }
-            Finished = hn::And(Finished, hn::Ge(N[v], Zero));
+            // Lanes without a pixel hold a negative count and are never finished.
+            Finished = hn::AndNot(hn::RebindMask(d, hn::Gt(ZeroCount, N[v])), Finished);
             if (HWY_UNLIKELY(!hn::AllFalse(d, Finished))) {
                 std::uint8_t Bits[8] = {};
                 hn::StoreMaskBits(d, Finished, Bits);
-                hn::Store(N[v], d, Counts);
+                hn::Store(N[v], di, Counts);
                 Refill(Bits[0], Lanes, Counts, LaneCols[v], NewX, NewN, Chunk);
                 const V X = hn::Load(d, NewX);
                 Cr[v] = hn::IfThenElse(Finished, X, Cr[v]);
                 Zr[v] = hn::IfThenElse(Finished, X, Zr[v]);
                 Zi[v] = hn::IfThenElse(Finished, Ci, Zi[v]);
-                N[v] = hn::IfThenElse(Finished, hn::Load(d, NewN), N[v]);
-                Inside[v] = hn::Or(Inside[v], Finished);
+                N[v] = hn::IfThenElse(hn::RebindMask(di, Finished), hn::Load(di, NewN), N[v]);
                 if constexpr (kCycles) {
                     Sr[v] = hn::IfThenElse(Finished, X, Sr[v]);
                     Si[v] = hn::IfThenElse(Finished, Ci, Si[v]);
-                    NextSave[v] = hn::IfThenElse(Finished, FirstSave, NextSave[v]);
+                    NextSave[v] = hn::IfThenElse(hn::RebindMask(di, Finished), FirstSave, NextSave[v]);
                 }
             }
         }
@@ -182,10 +190,12 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
             for (std::size_t v = 0; v < Vectors; ++v) {
                 const V Zr2 = hn::Mul(Zr[v], Zr[v]);
                 const V Zi2 = hn::Mul(Zi[v], Zi[v]);
-                Inside[v] = hn::And(Inside[v], hn::Lt(hn::Add(Zr2, Zi2), Four));
-                N[v] = hn::Add(N[v], hn::IfThenElseZero(Inside[v], One));
-                Zi[v] = hn::Add(hn::Mul(hn::Add(Zr[v], Zr[v]), Zi[v]), Ci);
-                Zr[v] = hn::Add(hn::Sub(Zr2, Zi2), Cr[v]);
+                const M Inside = hn::Lt(hn::Add(Zr2, Zi2), Four);
+                // The mask's lanes are all ones, -1 as an integer: subtracting counts the step.
+                N[v] = hn::Sub(N[v], hn::BitCast(di, hn::VecFromMask(d, Inside)));
+                Zi[v] = hn::Add(hn::Mul(hn::Mul(Zr[v], Two), Zi[v]), Ci);
+                // An escaped lane's zr becomes NaN, so every later test fails: the mask is sticky.
+                Zr[v] = hn::IfThenElse(Inside, hn::Add(hn::Sub(Zr2, Zi2), Cr[v]), Escaped);
             }
         }
     }
