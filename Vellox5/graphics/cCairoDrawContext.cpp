@@ -27,6 +27,8 @@ constexpr double PixelsPerPoint = 96.0 / 72.0;
 
 cCairoDrawContext::cCairoDrawContext(cairo_t* Target) : Cr(cairo_reference(Target)) {
     cairo_set_line_width(Cr, LineWidth);
+    cairo_select_font_face(Cr, FontFamily.c_str(), CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(Cr, 10 * PixelsPerPoint);
 }
 
 cCairoDrawContext::~cCairoDrawContext() { cairo_destroy(Cr); }
@@ -190,7 +192,9 @@ void cCairoDrawContext::DrawSurface(const std::shared_ptr<cPixelSurface>& Surfac
     cairo_clip(Cr);
     cairo_scale(Cr, ShownWidth / OwnWidth, ShownHeight / OwnHeight);
     cairo_set_source_surface(Cr, Source, 0, 0);
+    // Padding keeps a stretched surface's edge pixels from being blended with the transparent outside.
     cairo_pattern_set_filter(cairo_get_source(Cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(Cr), CAIRO_EXTEND_PAD);
     cairo_set_operator(Cr, Mode == 0 ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
     cairo_paint_with_alpha(Cr, ClampOpacity(Alpha));
     cairo_restore(Cr);

@@ -135,11 +135,12 @@ void cKitWidgetTree::DeliverMouse(cKitWidgetCore& Core, const char* Event, std::
 void cKitWidgetTree::MouseDown(std::int32_t Button, std::int32_t Shift, float x, float y, std::int32_t Clicks) {
     const auto Self = shared_from_this();
     Buttons |= Button;
-    if (Pressed == nullptr) {
+    if (!Capturing) {
         // The first button down starts a capture on the widget under the pointer.
         cKitWidgetCore* Hit = HitTest(x, y);
         SetHovered(Hit);
         Pressed = Hit;
+        Capturing = true;
     }
     if (Pressed == nullptr) return;
     const auto Target = std::static_pointer_cast<cKitWidgetCore>(Pressed->shared_from_this());
@@ -153,9 +154,9 @@ void cKitWidgetTree::MouseDown(std::int32_t Button, std::int32_t Shift, float x,
 void cKitWidgetTree::MouseMove(std::int32_t Shift, float x, float y) {
     const auto Self = shared_from_this();
     cKitWidgetCore* Hit = HitTest(x, y);
-    if (Pressed != nullptr) {
+    if (Capturing) {
         // During a capture only the captured widget can be hovered, and it gets every move.
-        SetHovered(Hit == Pressed ? Pressed : nullptr);
+        SetHovered(Pressed != nullptr && Hit == Pressed ? Pressed : nullptr);
         if (Pressed != nullptr) DeliverMouse(*Pressed, "MouseMove", Buttons, Shift, x, y);
         return;
     }
@@ -166,20 +167,23 @@ void cKitWidgetTree::MouseMove(std::int32_t Shift, float x, float y) {
 void cKitWidgetTree::MouseUp(std::int32_t Button, std::int32_t Shift, float x, float y) {
     const auto Self = shared_from_this();
     Buttons &= ~Button;
-    if (Pressed == nullptr) {
+    if (!Capturing) {
         // A release without a capture (the press was outside the window) goes to the widget under it.
-        cKitWidgetCore* Hit = HitTest(x, y);
-        SetHovered(Hit);
+        SetHovered(HitTest(x, y));
         if (Hovered != nullptr) DeliverMouse(*Hovered, "MouseUp", Button, Shift, x, y);
         return;
     }
-    const auto Target = std::static_pointer_cast<cKitWidgetCore>(Pressed->shared_from_this());
-    DeliverMouse(*Target, "MouseUp", Button, Shift, x, y);
+    std::shared_ptr<cKitWidgetCore> Target;
+    if (Pressed != nullptr) {
+        Target = std::static_pointer_cast<cKitWidgetCore>(Pressed->shared_from_this());
+        DeliverMouse(*Target, "MouseUp", Button, Shift, x, y);
+    }
     if (Buttons != 0) return;
     // The last button is up: the capture ends, with a click when it ends over the pressed widget.
-    const bool Captured = Pressed == Target.get();
+    const bool StillPressed = Target && Pressed == Target.get();
     Pressed = nullptr;
-    if (Captured && Target->Tree() == this && HitTest(x, y) == Target.get() && Target->Enabled()) {
+    Capturing = false;
+    if (StillPressed && Target->Tree() == this && HitTest(x, y) == Target.get() && Target->Enabled()) {
         if (const auto Sender = Target->ProgramWidget())
             Target->RaiseBubblingEvent(Sender, "W_Click", std::span<const Variant>());
     }
@@ -188,7 +192,7 @@ void cKitWidgetTree::MouseUp(std::int32_t Button, std::int32_t Shift, float x, f
 
 void cKitWidgetTree::MouseLeftWindow() {
     const auto Self = shared_from_this();
-    if (Pressed == nullptr) SetHovered(nullptr);
+    if (!Capturing) SetHovered(nullptr);
 }
 
 void cKitWidgetTree::Paint(cairo_t* Target) {
@@ -215,6 +219,7 @@ void cKitWidgetTree::PaintBackground(cairo_t* Target) {
             cairo_scale(Target, Width / ImageWidth, Height / ImageHeight);
             cairo_set_source_surface(Target, Source, 0, 0);
             cairo_pattern_set_filter(cairo_get_source(Target), CAIRO_FILTER_GOOD);
+            cairo_pattern_set_extend(cairo_get_source(Target), CAIRO_EXTEND_PAD);
             cairo_paint(Target);
         }
     }

@@ -4,7 +4,8 @@
 // Input rules: the widget hit is the topmost visible one under the point (children over their parent,
 // later siblings over earlier ones; disabled widgets are hit too, they only get no click); a point
 // outside a widget's rectangle hits none of its children. The widget pressed captures the pointer
-// until every button is up; while it does, only it can be hovered. Hovered and pressed widgets are
+// until every button is up; while it does, only it can be hovered. When it leaves the tree during the
+// capture, the rest of the gesture goes to no widget. Hovered and pressed widgets are
 // held without owning them and forgotten when they leave the tree.
 
 #include "widgets/cWidgetTree.h"
@@ -60,6 +61,9 @@ private:
     std::shared_ptr<cKitWidgetCore> RootCore;
     cKitWidgetCore* Hovered = nullptr;
     cKitWidgetCore* Pressed = nullptr;
+    // A press started a capture that lasts until every button is up, also when the pressed widget
+    // left the tree meanwhile (its moves and release then go to no widget).
+    bool Capturing = false;
     std::int32_t Buttons = 0;
     bool Dirty = false;
 
