@@ -64,11 +64,9 @@ void cSdlBackend::RequestPass() {
     if (PassRequested) return;
     PassRequested = true;
     std::weak_ptr<cSdlBackend> Weak = weak_from_this();
+    // Every pass of the loop pumps and paints; the task only makes sure one comes.
     MessageLoop->Post([Weak] {
-        if (auto Self = Weak.lock()) {
-            Self->PassRequested = false;
-            Self->PumpEvents();
-        }
+        if (auto Self = Weak.lock()) Self->PassRequested = false;
     });
 }
 

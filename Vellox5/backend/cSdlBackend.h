@@ -29,7 +29,7 @@ public:
     void RemoveForm(std::uint32_t WindowId);
     // A window was closed: the loop ends when no window is shown any more.
     void WindowClosed();
-    // Makes the loop run a pass soon that pumps SDL's queue and paints; coalesced until it runs.
+    // Makes the loop run a pass soon (each pass pumps SDL's queue and paints); coalesced until it runs.
     void RequestPass();
 
     cMessageLoop& Loop() const { return *MessageLoop; }
