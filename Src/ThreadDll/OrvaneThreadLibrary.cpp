@@ -16,8 +16,9 @@ using cType = Variant::cType;
 
 // The band request, in the order in which callers pass it.
 constexpr Kit::cParameterInfo CalcOrvanePartParameters[] = {
-    {"RowStartIdx", cType::Int32}, {"RowCount", cType::Int32}, {"RowWidth", cType::Int32}, {"MX", cType::Double},
-    {"MY", cType::Double},         {"xStep", cType::Double},   {"yStep", cType::Double},
+    {"RowStartIdx", cType::Int32}, {"RowCount", cType::Int32}, {"RowWidth", cType::Int32},
+    {"MX", cType::Double},         {"MY", cType::Double},      {"xStep", cType::Double},
+    {"yStep", cType::Double},
 };
 
 constexpr Kit::cMethodInfo OrvaneThreadMethods[] = {
@@ -34,9 +35,12 @@ constexpr Kit::cLibraryInfo LibraryInfo = {
 
 } // namespace
 
-KIT_EXPORT const Kit::cLibraryInfo* KitDescribeLibrary() { return &LibraryInfo; }
+KIT_EXPORT const Kit::cLibraryInfo* KitDescribeLibrary() {
+    return &LibraryInfo;
+}
 
-KIT_EXPORT bool KitCreateInstance(const char* ClassName, std::shared_ptr<cDispatch>* Instance, std::string* Error) {
+KIT_EXPORT bool KitCreateInstance(const char* ClassName, std::shared_ptr<cDispatch>* Instance,
+                                  std::string* Error) {
     // Nothing may escape through this C boundary, so every failure becomes the false result and its text.
     const auto Fail = [Error](std::string Why) {
         if (Error != nullptr) *Error = std::move(Why);

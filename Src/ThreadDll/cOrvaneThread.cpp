@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
-cOrvaneThread::cOrvaneThread() { modOrvane::BuildPalette(Palette); }
+cOrvaneThread::cOrvaneThread() {
+    modOrvane::BuildPalette(Palette);
+}
 
 Variant cOrvaneThread::CallMethod(std::string_view Name, std::span<const Variant> Args) {
     if (Name != "CalcOrvanePart") UnknownMember("method", Name);
@@ -23,6 +25,6 @@ Variant cOrvaneThread::CalcOrvanePart(std::int32_t RowStartIdx, std::int32_t Row
         const double y = static_cast<double>(std::int64_t{RowStartIdx} + k) * yStep + MY;
         modRowKernel::CalcRowPixels(Palette.data(), MX, xStep, y, Width, &RowBuffer[k * RowPixels]);
     }
-    return Variant(Variant::Array{Variant::FromAddress(RowBuffer.data()), Variant(RowStartIdx), Variant(RowCount),
-                                  Variant(RowStride)});
+    return Variant(Variant::Array{Variant::FromAddress(RowBuffer.data()), Variant(RowStartIdx),
+                                  Variant(RowCount), Variant(RowStride)});
 }

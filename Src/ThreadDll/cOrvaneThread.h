@@ -12,8 +12,8 @@
 
 class cOrvaneThread : public cDispatch {
 public:
-    static constexpr std::int32_t MaxRows = 8;       // rows of one band
-    static constexpr std::int32_t RowPixels = 4096;  // pixels of one band row, whatever the request's width
+    static constexpr std::int32_t MaxRows = 8;      // rows of one band
+    static constexpr std::int32_t RowPixels = 4096; // pixels of one band row, whatever the request's width
     static constexpr std::int32_t RowStride = RowPixels * 4; // bytes from one band row to the next
 
     // Builds the colour table; the row buffer starts all zero.

@@ -19,8 +19,8 @@ struct cBandView {
 inline constexpr cBandView DefaultView{-2.0, -1.21, 3.2 / 800, 2.4 / 600};
 
 // Palette[EscapeCount(x, y) mod 256] for pixel (Row, Col) of View.
-inline std::uint32_t ReferencePixel(const modOrvane::cPalette& Palette, const cBandView& View, std::int64_t Row,
-                                    std::int32_t Col) {
+inline std::uint32_t ReferencePixel(const modOrvane::cPalette& Palette, const cBandView& View,
+                                    std::int64_t Row, std::int32_t Col) {
     return Palette[static_cast<std::uint32_t>(modOrvane::EscapeCount(View.X(Col), View.Y(Row))) & 255u];
 }
 

@@ -19,7 +19,9 @@
 namespace {
 
 // The folder of this test program, which is the base folder of the build's installed layout.
-std::filesystem::path BaseFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+std::filesystem::path BaseFolder() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+}
 
 // A library opened by absolute path for the life of this object.
 class cOpenLibrary {
@@ -59,7 +61,8 @@ protected:
 
     cOpenLibrary Library{BaseFolder() / "OrvaneThread.so"};
     const Kit::cLibraryInfo* Info = Library.Symbol<Kit::cDescribeLibraryFn>(Kit::DescribeLibrarySymbol)();
-    const Kit::cCreateInstanceFn CreateInstance = Library.Symbol<Kit::cCreateInstanceFn>(Kit::CreateInstanceSymbol);
+    const Kit::cCreateInstanceFn CreateInstance =
+        Library.Symbol<Kit::cCreateInstanceFn>(Kit::CreateInstanceSymbol);
     const modOrvane::cPalette Palette = ReferencePalette();
 };
 
@@ -109,8 +112,12 @@ TEST_F(WorkerLibrary, ConvertsEachArgumentToItsDeclaredType) {
     const std::shared_ptr<cDispatch> Worker = Create("cOrvaneThread");
     ASSERT_NE(Worker, nullptr);
     // The band of rows 592 to 599 at width 800, with values of other numeric types and text.
-    const std::vector<Variant> Args = {Variant(592.0),           Variant(std::int16_t{8}),  Variant("800"),
-                                       Variant(DefaultView.MX), Variant(DefaultView.MY), Variant(DefaultView.xStep),
+    const std::vector<Variant> Args = {Variant(592.0),
+                                       Variant(std::int16_t{8}),
+                                       Variant("800"),
+                                       Variant(DefaultView.MX),
+                                       Variant(DefaultView.MY),
+                                       Variant(DefaultView.xStep),
                                        Variant(DefaultView.yStep)};
     const Variant Result = Worker->CallMethod("CalcOrvanePart", Args);
     EXPECT_EQ(Result.Element(1), Variant(std::int32_t{592}));
@@ -143,12 +150,17 @@ TEST_P(WorkerLibraryBadCall, FailsWithAClearError) {
         ADD_FAILURE() << "the call succeeded";
     } catch (const std::exception& E) {
         for (const std::string& Word : C.Says)
-            EXPECT_NE(std::string(E.what()).find(Word), std::string::npos) << "'" << E.what() << "' lacks " << Word;
+            EXPECT_NE(std::string(E.what()).find(Word), std::string::npos)
+                << "'" << E.what() << "' lacks " << Word;
     }
 }
 
-const std::vector<Variant> SevenArgs = {Variant(std::int32_t{0}), Variant(std::int32_t{8}), Variant(std::int32_t{800}),
-                                        Variant(-2.0),            Variant(-1.21),           Variant(0.004),
+const std::vector<Variant> SevenArgs = {Variant(std::int32_t{0}),
+                                        Variant(std::int32_t{8}),
+                                        Variant(std::int32_t{800}),
+                                        Variant(-2.0),
+                                        Variant(-1.21),
+                                        Variant(0.004),
                                         Variant(0.004)};
 const std::vector<Variant> SixArgs(SevenArgs.begin(), SevenArgs.begin() + 6);
 std::vector<Variant> WithText(std::vector<Variant> Args, std::size_t I, const char* Text) {
@@ -171,8 +183,12 @@ TEST_F(WorkerLibrary, ComputesTheStartPictureBandByBand) {
     constexpr std::int32_t Width = 800, Height = 600;
     std::vector<std::uint32_t> Picture(std::size_t{Width} * Height);
     for (std::int32_t Row = 0; Row < Height; Row += 8) {
-        const std::vector<Variant> Args = {Variant(Row),           Variant(std::int32_t{8}),  Variant(Width),
-                                           Variant(DefaultView.MX), Variant(DefaultView.MY), Variant(DefaultView.xStep),
+        const std::vector<Variant> Args = {Variant(Row),
+                                           Variant(std::int32_t{8}),
+                                           Variant(Width),
+                                           Variant(DefaultView.MX),
+                                           Variant(DefaultView.MY),
+                                           Variant(DefaultView.xStep),
                                            Variant(DefaultView.yStep)};
         const Variant Band = Worker->CallMethod("CalcOrvanePart", Args);
         const auto* Base = static_cast<const unsigned char*>(Band.Element(0).ToAddress());
@@ -181,7 +197,8 @@ TEST_F(WorkerLibrary, ComputesTheStartPictureBandByBand) {
         ASSERT_EQ(First, Row);
         ASSERT_EQ(Rows, 8);
         for (std::int32_t k = 0; k < Rows; ++k)
-            std::memcpy(&Picture[std::size_t(First + k) * Width], Base + std::ptrdiff_t{Stride} * k, 4 * Width);
+            std::memcpy(&Picture[std::size_t(First + k) * Width], Base + std::ptrdiff_t{Stride} * k,
+                        4 * Width);
     }
     int Mismatches = 0;
     for (std::int32_t Row = 0; Row < Height; ++Row)
@@ -189,8 +206,8 @@ TEST_F(WorkerLibrary, ComputesTheStartPictureBandByBand) {
             const std::uint32_t Expected = ReferencePixel(Palette, DefaultView, Row, col);
             const std::uint32_t Actual = Picture[std::size_t(Row) * Width + col];
             if (Actual != Expected && ++Mismatches <= 5)
-                ADD_FAILURE() << "pixel (row " << Row << ", column " << col << "): expected " << std::hex << Expected
-                              << ", got " << Actual;
+                ADD_FAILURE() << "pixel (row " << Row << ", column " << col << "): expected " << std::hex
+                              << Expected << ", got " << Actual;
         }
     EXPECT_EQ(Mismatches, 0) << "pixels that differ";
 }

@@ -11,7 +11,9 @@ constexpr Kit::cLibraryInfo LibraryInfo = {
 
 } // namespace
 
-KIT_EXPORT const Kit::cLibraryInfo* KitDescribeLibrary() { return &LibraryInfo; }
+KIT_EXPORT const Kit::cLibraryInfo* KitDescribeLibrary() {
+    return &LibraryInfo;
+}
 
 KIT_EXPORT bool KitCreateInstance(const char* /*ClassName*/, std::shared_ptr<cDispatch>* /*Instance*/,
                                   std::string* Error) {

@@ -1,8 +1,8 @@
 // The worker object's bands: row clamping, the buffer's layout as the viewer reads it, widths at
 // and past the buffer's edges, and the address that stays put.
 
-#include "BandReference.h"
 #include "cOrvaneThread.h"
+#include "BandReference.h"
 
 #include <gtest/gtest.h>
 
@@ -48,10 +48,12 @@ protected:
                 std::uint32_t Actual;
                 std::memcpy(&Actual, Base + std::ptrdiff_t{Stride} * k + 4 * col, 4);
                 const bool Written = k < Rows && col < Width;
-                const std::uint32_t Expected = Written ? ReferencePixel(Palette, View, RowStartIdx + k, col) : Sentinel;
+                const std::uint32_t Expected =
+                    Written ? ReferencePixel(Palette, View, RowStartIdx + k, col) : Sentinel;
                 if (Actual != Expected && ++Mismatches <= 5)
-                    ADD_FAILURE() << "band row " << k << ", column " << col << (Written ? " (computed)" : " (untouched)")
-                                  << ": expected " << std::hex << Expected << ", got " << Actual;
+                    ADD_FAILURE() << "band row " << k << ", column " << col
+                                  << (Written ? " (computed)" : " (untouched)") << ": expected " << std::hex
+                                  << Expected << ", got " << Actual;
             }
         EXPECT_EQ(Mismatches, 0) << "pixels that differ";
     }
@@ -64,17 +66,19 @@ TEST_F(WorkerBand, StartsWithItsPaletteAndAZeroBuffer) {
     const cOrvaneThread Fresh;
     EXPECT_EQ(Fresh.Palette, Palette);
     std::int32_t NonZero = 0;
-    for (const std::uint32_t Pixel : Fresh.RowBuffer) NonZero += Pixel != 0;
+    for (const std::uint32_t Pixel : Fresh.RowBuffer)
+        NonZero += Pixel != 0;
     EXPECT_EQ(NonZero, 0) << "pixels of a new row buffer that are not 0";
 }
 
 // Rows 592 to 599 of the start picture at width 800: what the viewer reads at byte offset
 // 16384 * k + 4 * col from the address, with pixels 800 to 4095 of each row left as they were.
 TEST_F(WorkerBand, LaysOutTheBandAsTheViewerReadsIt) {
-    const Variant Result = Worker().CalcOrvanePart(592, 8, 800, DefaultView.MX, DefaultView.MY, DefaultView.xStep,
-                                                   DefaultView.yStep);
+    const Variant Result = Worker().CalcOrvanePart(592, 8, 800, DefaultView.MX, DefaultView.MY,
+                                                   DefaultView.xStep, DefaultView.yStep);
     ASSERT_EQ(Result.ToArray().size(), 4u);
-    EXPECT_EQ(Result.Element(0).Type(), Variant::cType::IntPtr) << "the address must be carried at full width";
+    EXPECT_EQ(Result.Element(0).Type(), Variant::cType::IntPtr)
+        << "the address must be carried at full width";
     EXPECT_EQ(Result.Element(0).ToAddress(), Worker().RowBuffer.data());
     EXPECT_EQ(Result.Element(1), Variant(std::int32_t{592}));
     EXPECT_EQ(Result.Element(2), Variant(std::int32_t{8}));
@@ -106,7 +110,8 @@ double PointEscapingAfter256Steps() {
         const std::complex<double> c(x, 0.0);
         std::complex<double> z = c;
         int n = 0;
-        while (std::norm(z) < 4.0 && n < 1024) z = z * z + c, ++n;
+        while (std::norm(z) < 4.0 && n < 1024)
+            z = z * z + c, ++n;
         return n;
     };
     for (double d = 0.01; d > 1e-6; d *= 0.999)
@@ -139,8 +144,8 @@ class BandShape : public WorkerBand, public testing::WithParamInterface<cShapeCa
 TEST_P(BandShape, ComputesOnlyTheClampedRowsAndColumns) {
     const cShapeCase& C = GetParam();
     constexpr std::int32_t Start = 296; // rows through the middle of the start picture
-    const Variant Result = Worker().CalcOrvanePart(Start, C.RowCount, C.RowWidth, DefaultView.MX, DefaultView.MY,
-                                                   DefaultView.xStep, DefaultView.yStep);
+    const Variant Result = Worker().CalcOrvanePart(Start, C.RowCount, C.RowWidth, DefaultView.MX,
+                                                   DefaultView.MY, DefaultView.xStep, DefaultView.yStep);
     EXPECT_EQ(Result.Element(1), Variant(Start));
     EXPECT_EQ(Result.Element(2), Variant(C.Rows));
     EXPECT_EQ(Result.Element(3), Variant(std::int32_t{16384}));
@@ -149,18 +154,20 @@ TEST_P(BandShape, ComputesOnlyTheClampedRowsAndColumns) {
     ASSERT_EQ(static_cast<const void*>(Guarded->Guard.data()),
               static_cast<const void*>(Worker().RowBuffer.data() + Worker().RowBuffer.size()))
         << "the guard words must sit right behind the row buffer";
-    for (const std::uint32_t Word : Guarded->Guard) ASSERT_EQ(Word, Sentinel) << "written past the row buffer";
+    for (const std::uint32_t Word : Guarded->Guard)
+        ASSERT_EQ(Word, Sentinel) << "written past the row buffer";
     EXPECT_EQ(Worker().Palette, Palette) << "the palette was overwritten";
 }
 
 constexpr std::int32_t Int32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t Int32Max = std::numeric_limits<std::int32_t>::max();
 
-INSTANTIATE_TEST_SUITE_P(
-    RowsAndWidths, BandShape,
-    testing::Values(cShapeCase{0, 800, 1, 800}, cShapeCase{-5, 800, 1, 800}, cShapeCase{20, 800, 8, 800},
-                    cShapeCase{3, 800, 3, 800}, cShapeCase{Int32Min, 800, 1, 800}, cShapeCase{8, 0, 8, 0},
-                    cShapeCase{8, -1, 8, 0}, cShapeCase{8, Int32Min, 8, 0}, cShapeCase{8, 4096, 8, 4096},
-                    cShapeCase{1, 5000, 1, 4096}, cShapeCase{8, 5000, 8, 4096}, cShapeCase{20, Int32Max, 8, 4096}));
+INSTANTIATE_TEST_SUITE_P(RowsAndWidths, BandShape,
+                         testing::Values(cShapeCase{0, 800, 1, 800}, cShapeCase{-5, 800, 1, 800},
+                                         cShapeCase{20, 800, 8, 800}, cShapeCase{3, 800, 3, 800},
+                                         cShapeCase{Int32Min, 800, 1, 800}, cShapeCase{8, 0, 8, 0},
+                                         cShapeCase{8, -1, 8, 0}, cShapeCase{8, Int32Min, 8, 0},
+                                         cShapeCase{8, 4096, 8, 4096}, cShapeCase{1, 5000, 1, 4096},
+                                         cShapeCase{8, 5000, 8, 4096}, cShapeCase{20, Int32Max, 8, 4096}));
 
 } // namespace
