@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -53,8 +54,8 @@ KIT_EXPORT bool KitCreateInstance(const char* ClassName, std::shared_ptr<cDispat
         *Instance = std::make_shared<cOrvaneThread>();
         return true;
     } catch (const std::exception& E) {
-        return Fail("OrvaneThread could not create " + std::string(ClassName) + ": " + E.what());
+        return Fail(std::string("OrvaneThread could not create cOrvaneThread: ") + E.what());
     } catch (...) {
-        return Fail("OrvaneThread could not create " + std::string(ClassName) + ": an unknown error");
+        return Fail("OrvaneThread could not create cOrvaneThread: an unknown error");
     }
 }
