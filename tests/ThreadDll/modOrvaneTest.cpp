@@ -90,15 +90,16 @@ TEST_P(EscapeCount, CountsTheSteps) {
     EXPECT_EQ(modOrvane::EscapeCount(C.x, C.y), C.Expected) << "c = " << C.x << " + " << C.y << "i";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ListedPoints, EscapeCount,
-    testing::Values(cEscapeCase{2.0, 0.0, 0, "|c|^2 = 4 exactly counts as escaped"},
-                    cEscapeCase{-2.0, 0.0, 0, "|c|^2 = 4 on the negative side"},
-                    cEscapeCase{1.0, 0.0, 1, "z is 2 after one step"}, cEscapeCase{0.5, 0.0, 4, "real axis"},
-                    cEscapeCase{0.26, 0.0, 29, "just outside the cusp"},
-                    cEscapeCase{-0.75, 0.1, 32, "near the neck"},
-                    cEscapeCase{-0.1, 0.9, 23, "upper bulb's edge"}, cEscapeCase{0.0, 0.0, 0, "fixed point"},
-                    cEscapeCase{-1.0, 0.0, 0, "period two"},
-                    cEscapeCase{0.25, 0.0, 0, "the cusp converges too slowly to escape"}));
+INSTANTIATE_TEST_SUITE_P(ListedPoints, EscapeCount,
+                         testing::Values(cEscapeCase{2.0, 0.0, 0, "|c|^2 = 4 exactly counts as escaped"},
+                                         cEscapeCase{-2.0, 0.0, 0, "|c|^2 = 4 on the negative side"},
+                                         cEscapeCase{1.0, 0.0, 1, "z is 2 after one step"},
+                                         cEscapeCase{0.5, 0.0, 4, "real axis"},
+                                         cEscapeCase{0.26, 0.0, 29, "just outside the cusp"},
+                                         cEscapeCase{-0.75, 0.1, 32, "near the neck"},
+                                         cEscapeCase{-0.1, 0.9, 23, "upper bulb's edge"},
+                                         cEscapeCase{0.0, 0.0, 0, "fixed point"},
+                                         cEscapeCase{-1.0, 0.0, 0, "period two"},
+                                         cEscapeCase{0.25, 0.0, 0, "the cusp: the orbit creeps up to 1/2"}));
 
 } // namespace
