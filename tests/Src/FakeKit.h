@@ -62,9 +62,15 @@ public:
 
     Variant CallAsync(std::string_view MethodName, std::span<const Variant> Values) override {
         Calls.push_back({std::string(MethodName), {Values.begin(), Values.end()}});
+        if (Log) Log->push_back("call " + std::to_string(Id));
         return {};
     }
-    void CancelExecution() override { ++Cancels; }
+    // As the kit's: no completion comes for any call made before.
+    void CancelExecution() override {
+        ++Cancels;
+        Done = Calls.size();
+        if (Log) Log->push_back("cancel " + std::to_string(Id));
+    }
     void Shutdown(double TimeoutSeconds) override {
         ++Shutdowns;
         LastShutdownTimeout = TimeoutSeconds;
@@ -82,7 +88,15 @@ public:
         if (Events.MethodFinished) Events.MethodFinished(MethodName, Result, "", "", 0);
     }
 
+    // Calls not yet finished nor cancelled.
+    bool Pending() const { return Done < Calls.size(); }
+    // The oldest pending call, now taken out of the queue.
+    const cFakeCall& TakeNext() { return Calls.at(Done++); }
+
     std::vector<cFakeCall> Calls;
+    std::size_t Done = 0;
+    int Id = 0;
+    std::shared_ptr<std::vector<std::string>> Log;
     int Cancels = 0;
     int Shutdowns = 0;
     double LastShutdownTimeout = 0;
@@ -101,10 +115,15 @@ public:
         Classes.emplace_back(ClassName);
         FlagsSeen.push_back(Flags);
         if (GiveNoHandle) return nullptr;
-        Workers.push_back(std::make_shared<cFakeWorkerHandle>());
-        return Workers.back();
+        auto Worker = std::make_shared<cFakeWorkerHandle>();
+        Worker->Id = static_cast<int>(Workers.size());
+        Worker->Log = Log;
+        Workers.push_back(Worker);
+        return Worker;
     }
 
+    // Every queued call and cancellation of every worker, in order.
+    std::shared_ptr<std::vector<std::string>> Log = std::make_shared<std::vector<std::string>>();
     // Workers handed out, in order; the host keeps them so tests see them after their wrappers die.
     std::vector<std::shared_ptr<cFakeWorkerHandle>> Workers;
     std::vector<std::string> Keys, Paths, Classes;

@@ -5,6 +5,7 @@ orvane_add_test(OrvaneViewUnitTests
         ${CMAKE_CURRENT_LIST_DIR}/cOrvaneCoordsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/cUndoRedoTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/cOrvaneThreadPoolTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/cwOrvaneViewFakeTest.cpp
     LIBS OrvaneViewer
     LABELS view)
 target_include_directories(OrvaneViewUnitTests PRIVATE ${CMAKE_CURRENT_LIST_DIR})

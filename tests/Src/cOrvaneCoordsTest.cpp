@@ -14,6 +14,11 @@ struct cTextCase {
     const char* Expected;
 };
 
+void PrintTo(const cTextCase& Case, std::ostream* Out) {
+    *Out << Case.Name << " (x " << Case.x.ToText() << ", y " << Case.y.ToText() << ", Width " << Case.Width.ToText()
+         << ", Height " << Case.Height.ToText() << ")";
+}
+
 class OrvaneCoordsText : public ::testing::TestWithParam<cTextCase> {
 protected:
     cFakeKitScope Kit;
