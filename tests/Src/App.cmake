@@ -1,0 +1,5 @@
+# The application's own classes: the glow button against a stand-in kit, the main window's caption
+# against the real kit.
+orvane_add_test(GlowButtonTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/GlowButtonTest.cpp LIBS OrvaneViewer
+                LABELS app)
+target_include_directories(GlowButtonTest PRIVATE ${CMAKE_CURRENT_LIST_DIR})
