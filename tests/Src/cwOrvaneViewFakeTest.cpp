@@ -6,6 +6,7 @@
 #include "cOrvaneCoords.h"
 #include "cOrvaneThreadPool.h"
 #include "cUndoRedo.h"
+#include "cwGlowButton.h"
 #include "cwOrvaneView.h"
 #include "cwSelectRect.h"
 
@@ -496,6 +497,75 @@ TEST_F(OrvaneViewMouse, ClickFromAnotherSenderChangesNothing) {
     EXPECT_EQ(CallCount(), Calls);
     EXPECT_EQ(Worker(0).Cancels, Cancels);
     EXPECT_EQ(View->GetCoords().ToString(), "(x=-2, y=-1.21, Width=3.2, Height=2.4)");
+}
+
+// The history buttons' clicks. The stand-in list cannot show a glow button (it has no images), so
+// the senders are glow buttons given their keys by hand and plain widgets hold the buttons' places.
+class OrvaneViewHistory : public OrvaneViewMouse {
+protected:
+    void SetUp() override {
+        OrvaneViewMouse::SetUp();
+        View->Widgets()->Add(UndoPlace, "Undo", 6, 8, 0, 0, true, 0);
+        View->Widgets()->Add(RedoPlace, "Redo", 32, 8, 0, 0, true, 0);
+    }
+    std::shared_ptr<cwGlowButton> Button(const char* Key) {
+        auto Glow = std::make_shared<cwGlowButton>();
+        std::dynamic_pointer_cast<cFakeWidgetCore>(Glow->Widget())->OwnKey = Key;
+        return Glow;
+    }
+    void Click(const std::shared_ptr<cDispatch>& Sender, const std::string& EventName = "W_Click") {
+        Core->Events.BubblingEvent(Sender, EventName, {});
+    }
+    void ExpectButtons(bool Undo, bool Redo) {
+        EXPECT_EQ(UndoPlace->Core->Enabled(), Undo);
+        EXPECT_EQ(RedoPlace->Core->Enabled(), Redo);
+    }
+    static constexpr const char* Start = "(x=-2, y=-1.21, Width=3.2, Height=2.4)";
+    std::shared_ptr<cPlainWidget> UndoPlace = std::make_shared<cPlainWidget>();
+    std::shared_ptr<cPlainWidget> RedoPlace = std::make_shared<cPlainWidget>();
+};
+
+TEST_F(OrvaneViewHistory, UndoAndRedoWalkTheHistoryOnCopies) {
+    Drag(1, 200, 150, 600, 450);
+    const std::string Zoomed = View->GetCoords().ToString();
+    ASSERT_NE(Zoomed, Start);
+    ExpectButtons(true, false);
+
+    Click(Button("Undo"));
+    EXPECT_EQ(View->GetCoords().ToString(), Start);
+    EXPECT_EQ(Worker(0).Calls.back().Values.at(3), Variant(-2.0));
+    ExpectButtons(false, true);
+
+    Click(Button("Redo"));
+    EXPECT_EQ(View->GetCoords().ToString(), Zoomed);
+    EXPECT_EQ(View->GetHistory().Count(), 2);
+    ExpectButtons(true, false);
+}
+
+TEST_F(OrvaneViewHistory, StepPastEitherEndComputesTheSamePictureAgain) {
+    for (const char* Key : {"Redo", "Undo", "Other"}) {
+        SCOPED_TRACE(Key);
+        const auto Calls = Worker(0).Calls.size();
+        const auto Cancels = Worker(0).Cancels;
+        Click(Button(Key));
+        EXPECT_EQ(View->GetCoords().ToString(), Start);
+        EXPECT_EQ(Worker(0).Cancels, Cancels + 1);
+        ASSERT_EQ(Worker(0).Calls.size(), Calls + 1);
+        EXPECT_EQ(Worker(0).Calls.back().Values.at(0), Variant(std::int32_t{0}));
+        EXPECT_EQ(Worker(0).Calls.back().Values.at(3), Variant(-2.0));
+        ExpectButtons(false, false);
+    }
+}
+
+TEST_F(OrvaneViewHistory, OtherEventNamesFromAGlowButtonChangeNothing) {
+    Drag(1, 200, 150, 600, 450);
+    const std::string Zoomed = View->GetCoords().ToString();
+    const auto Calls = CallCount();
+    for (const char* Name : {"W_click", "w_Click", "W_Click ", "W_DblClick", "OrvaneSetDone", ""})
+        Click(Button("Undo"), Name);
+    EXPECT_EQ(CallCount(), Calls);
+    EXPECT_EQ(View->GetCoords().ToString(), Zoomed);
+    EXPECT_EQ(View->GetHistory().Position(), 1);
 }
 
 } // namespace
