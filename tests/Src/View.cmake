@@ -9,3 +9,12 @@ orvane_add_test(OrvaneViewUnitTests
     LIBS OrvaneViewer
     LABELS view)
 target_include_directories(OrvaneViewUnitTests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+
+# The render cycle on the real kit and worker library, once the kit is part of the build.
+if(TARGET Vellox5 AND TARGET Ignis)
+    orvane_add_test(OrvaneViewKitTests
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/cwOrvaneViewKitTest.cpp
+        LIBS OrvaneViewer OrvaneThreadCore
+        LABELS view)
+    target_include_directories(OrvaneViewKitTests PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/tests/ThreadDll)
+endif()
