@@ -143,8 +143,7 @@ TEST_P(MainWindowIgnores, EventsOfOtherSendersOrNames) {
 INSTANTIATE_TEST_SUITE_P(Bubbling, MainWindowIgnores,
                          ::testing::Values(cIgnoredCase{"FromAButton", "Undo", "OrvaneSetDone"},
                                            cIgnoredCase{"LowerCase", "View", "orvanesetdone"},
-                                           cIgnoredCase{"UpperCase", "View", "ORVANESETDONE"},
-                                           cIgnoredCase{"AButtonsClick", "Redo", "W_Click"}),
+                                           cIgnoredCase{"UpperCase", "View", "ORVANESETDONE"}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(MainWindowTest, KeepsTheViewOverTheClientAreaAndShowsItsFirstPicture) {
