@@ -7,7 +7,3 @@ orvane_add_test(Vellox5GraphicsTest
 orvane_add_test(Vellox5WidgetTreeTest
                 SOURCES ${_kitgfx_dir}/WidgetTreeTest.cpp
                 LIBS Vellox5_widgets Vellox5_graphics Vellox5_utilities LABELS kit)
-foreach(_kitgfx_test Vellox5GraphicsTest Vellox5WidgetTreeTest)
-    set_property(TEST ${_kitgfx_test} APPEND PROPERTY ENVIRONMENT
-                 "LSAN_OPTIONS=suppressions=${_kitgfx_dir}/fontconfig.supp:print_suppressions=0")
-endforeach()
