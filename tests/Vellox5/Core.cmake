@@ -15,3 +15,7 @@ endforeach()
 orvane_add_test(Vellox5ThreadHostTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/ThreadHostTest.cpp
                 LIBS Vellox5_threads Vellox5_utilities LABELS kit)
 add_dependencies(Vellox5ThreadHostTest KitTestWorker KitMismatchedWorker)
+
+orvane_add_test(Vellox5IgnisTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/IgnisTest.cpp LABELS kit)
+target_link_libraries(Vellox5IgnisTest PRIVATE OrvaneKitInterface)
+add_dependencies(Vellox5IgnisTest Ignis KitTestWorker KitMismatchedWorker)
