@@ -21,6 +21,14 @@ public:
             if (ChildKey == Key) return Child;
         throw std::invalid_argument("no child '" + std::string(Key) + "'");
     }
+    void Remove(std::string_view Key) override {
+        for (auto It = Children.begin(); It != Children.end(); ++It)
+            if (It->first == Key) {
+                Children.erase(It);
+                return;
+            }
+        throw std::invalid_argument("no child '" + std::string(Key) + "'");
+    }
 
     std::vector<std::pair<std::string, std::shared_ptr<cWidget>>> Children;
     std::shared_ptr<cFormRoot> Root;
