@@ -64,9 +64,9 @@ public:
 
     void Push(SDL_Event Event) {
         ASSERT_EQ(SDL_PushEvent(&Event), 1) << SDL_GetError();
-        // One dispatch pass takes the event in.
-        bool Seen = false;
-        KitGraphics->FormSet()->RunMessageLoopUntil([&] { return std::exchange(Seen, true); }, 1);
+        // The kit's loop takes every queued event in and handles it.
+        ASSERT_TRUE(KitGraphics->FormSet()->RunMessageLoopUntil(
+            [] { return !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); }, 5));
     }
     void Button(Uint32 Type, std::uint8_t Which, int x, int y) {
         SDL_Event Event{};
