@@ -1,0 +1,17 @@
+# The kit's backend. The stand-in tree lets these run without the kit's widgets.
+if(TARGET Vellox5_backend AND TARGET Vellox5_utilities)
+    add_library(Vellox5RecordingTree OBJECT ${CMAKE_CURRENT_LIST_DIR}/cRecordingTree.cpp)
+    target_link_libraries(Vellox5RecordingTree PUBLIC Vellox5_backend)
+    orvane_add_test(Vellox5BackendTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/BackendTest.cpp
+                    LIBS Vellox5_backend Vellox5_utilities Vellox5RecordingTree LABELS kit)
+endif()
+if(TARGET Vellox5RecordingTree)
+    # Clears DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER itself before SDL starts.
+    orvane_add_test(Vellox5BackendNoDisplayTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/BackendNoDisplayTest.cpp
+                    LIBS Vellox5_backend Vellox5_utilities Vellox5RecordingTree LABELS kit)
+endif()
+find_package(X11)
+if(TARGET Vellox5RecordingTree AND TARGET X11::X11)
+    orvane_add_test(Vellox5BackendWindowTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/BackendWindowTest.cpp
+                    LIBS Vellox5_backend Vellox5_utilities Vellox5RecordingTree X11::X11 DISPLAY LABELS kit)
+endif()
