@@ -35,9 +35,8 @@ public:
 };
 
 // One raised bubbling event, as the core saw it.
-// The sender is held weakly: the view raises its events from its own core, and a counted
-// reference here would keep the view, its pool and its surfaces alive for good.
 struct cFakeBubble {
+    // Not owned: the sender is usually the widget that owns the core.
     std::weak_ptr<cDispatch> Sender;
     std::string EventName;
     std::vector<Variant> Values;

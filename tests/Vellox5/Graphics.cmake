@@ -7,3 +7,8 @@ orvane_add_test(Vellox5GraphicsTest
 orvane_add_test(Vellox5WidgetTreeTest
                 SOURCES ${_kitgfx_dir}/WidgetTreeTest.cpp
                 LIBS Vellox5_widgets Vellox5_graphics Vellox5_utilities LABELS kit)
+# The same tree behind a real window of the backend.
+if(TARGET Vellox5_backend)
+    orvane_add_test(Vellox5KitWindowTest SOURCES ${_kitgfx_dir}/KitWindowTest.cpp
+                    LIBS Vellox5_backend Vellox5_widgets Vellox5_graphics Vellox5_utilities LABELS kit)
+endif()
