@@ -323,7 +323,9 @@ TEST_P(StartFailure, SaysWhatIsMissingInOneLineAndExitsWithStatusOne) {
     Case.Break(Copy);
     std::vector<std::string> Unset{"SDL_VIDEODRIVER"};
     if (Case.WithoutDisplay) Unset.insert(Unset.end(), {"DISPLAY", "WAYLAND_DISPLAY"});
-    cProgramRun Program((Copy.Dir / "Orvane").string(), {}, Unset, {}, true);
+    // Without a runtime folder the display libraries that SDL tries say so on standard error
+    // themselves; a private one keeps the report the program's own.
+    cProgramRun Program((Copy.Dir / "Orvane").string(), {}, Unset, {"XDG_RUNTIME_DIR=" + Copy.Dir.string()}, true);
     const std::optional<int> Status = Program.Wait(60s);
     const std::string Stderr = Program.StderrText();
 
