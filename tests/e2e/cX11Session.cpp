@@ -8,7 +8,16 @@
 #include <stdexcept>
 #include <thread>
 
+namespace {
+
+// Windows come and go while the test looks at them (the program makes short-lived ones as it
+// starts); a request about one that is gone must fail that request, not end the test program.
+int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+} // namespace
+
 cX11Session::cX11Session() {
+    XSetErrorHandler(IgnoreXErrors);
     D = XOpenDisplay(nullptr);
     if (D == nullptr) throw std::runtime_error("cannot open the X display");
     NetWmPid = XInternAtom(D, "_NET_WM_PID", False);
