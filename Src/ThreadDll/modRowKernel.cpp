@@ -38,18 +38,18 @@
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 #include <hwy/highway.h>
 
-#include "modInterior.h"
-
 #ifndef ORVANE_ROW_KERNEL_SHARED
 #define ORVANE_ROW_KERNEL_SHARED
 namespace modRowKernel::Shared {
 
-// Columns taken into one pass of the vector loop: their x and column index sit on the stack.
-constexpr std::int32_t ChunkColumns = 2048;
+// Columns taken into one pass of the vector loop; their data sits on the stack.
+constexpr std::size_t ChunkColumns = 1024;
 // A lane's count when it has no pixel: far enough below 0 that counting never brings it there.
 constexpr std::int64_t NoPixel = std::numeric_limits<std::int64_t>::min() / 2;
-// The count given to a lane whose orbit repeats: it never escapes.
-constexpr std::int64_t CycleFound = 1024;
+// The count given to a lane that is proven never to escape.
+constexpr std::int64_t NeverEscapes = 1024;
+// The trap values per pixel: centre A (re, im), centre B (re, im), squared radii of A and B.
+constexpr std::size_t TrapValues = 6;
 
 // What one row cost, for choosing whether the next row checks for cycles.
 struct cRowStats {
@@ -61,19 +61,20 @@ struct cRowStats {
 struct cChunk {
     const std::uint32_t* Palette;
     std::uint32_t* Row;
-    const double* Xs;         // x of each pixel to iterate
-    const std::int32_t* Cols; // its column
-    std::size_t Count;        // pixels to iterate
-    std::size_t Next;         // the next one to hand to a lane
-    std::size_t Busy;         // lanes holding a pixel
+    double Xs[ChunkColumns];   // x of each pixel to iterate
+    double Cols[ChunkColumns]; // its column
+    double Traps[TrapValues][ChunkColumns];
+    std::size_t Count = 0; // pixels to iterate
+    std::size_t Next = 0;  // the next one to hand to a lane
+    std::size_t Busy = 0;  // lanes holding a pixel
     cRowStats* Stats;
 };
 
 // For each lane whose bit is set in Finished: writes its pixel from its count (if it held one) and
-// hands it the next pixel of the chunk, setting its start x and count in NewX and NewN (NoPixel when
-// the chunk has none left). LaneCols holds each lane's column, -1 for none.
+// hands it the next pixel of the chunk, setting its start x, count and traps in NewX, NewN and
+// NewTraps (count NoPixel when the chunk has none left). LaneCols holds each lane's column, -1 for none.
 inline void Refill(unsigned Finished, std::size_t Lanes, const std::int64_t* Counts, std::int32_t* LaneCols,
-                   double* NewX, std::int64_t* NewN, cChunk& Chunk) {
+                   double* NewX, std::int64_t* NewN, double (*NewTraps)[8], bool WithTraps, cChunk& Chunk) {
     for (std::size_t i = 0; i < Lanes; ++i) {
         if (!((Finished >> i) & 1u)) continue;
         if (LaneCols[i] >= 0) {
@@ -86,15 +87,18 @@ inline void Refill(unsigned Finished, std::size_t Lanes, const std::int64_t* Cou
             --Chunk.Busy;
         }
         if (Chunk.Next < Chunk.Count) {
-            LaneCols[i] = Chunk.Cols[Chunk.Next];
-            NewX[i] = Chunk.Xs[Chunk.Next];
+            const std::size_t j = Chunk.Next++;
+            LaneCols[i] = static_cast<std::int32_t>(Chunk.Cols[j]);
+            NewX[i] = Chunk.Xs[j];
             NewN[i] = 0;
-            ++Chunk.Next;
+            if (WithTraps)
+                for (std::size_t k = 0; k < TrapValues; ++k) NewTraps[k][i] = Chunk.Traps[k][j];
             ++Chunk.Busy;
         } else {
             LaneCols[i] = -1;
             NewX[i] = 0.0;
             NewN[i] = NoPixel;
+            if (WithTraps) NewTraps[4][i] = NewTraps[5][i] = -1.0;
         }
     }
 }
@@ -112,14 +116,113 @@ constexpr std::size_t Vectors = 4;
 // Steps between two checks of the lanes.
 constexpr int StepsPerCheck = 16;
 
-template <bool kCycles>
+using D = hn::ScalableTag<double>;
+using V = hn::Vec<D>;
+using M = hn::Mask<D>;
+
+// The trapping disks of a vector of points c = X + Y*i (see the header comment): an attracting
+// fixed point a with one disk (A = B = a), or an attracting 2-cycle {p, q} with a disk around each
+// (A = p, B = q). Radii are checked against the invariance inequalities in double with Slack to
+// spare, then shrunk by Slack; a lane without a proven trap gets squared radii -1.
+struct cTrap {
+    V Ar, Ai, Br, Bi, RA2, RB2;
+};
+
+// The principal square root of u + v*i (real part >= 0).
+HWY_INLINE void ComplexSqrt(D d, V u, V v, V& Re, V& Im) {
+    const V Half = hn::Set(d, 0.5);
+    const V m = hn::Sqrt(hn::Add(hn::Mul(u, u), hn::Mul(v, v)));
+    Re = hn::Sqrt(hn::Mul(hn::Max(hn::Add(m, u), hn::Zero(d)), Half));
+    Im = hn::CopySign(hn::Sqrt(hn::Mul(hn::Max(hn::Sub(m, u), hn::Zero(d)), Half)), v);
+}
+
+HWY_INLINE V Modulus(V Re, V Im) { return hn::Sqrt(hn::Add(hn::Mul(Re, Re), hn::Mul(Im, Im))); }
+
+HWY_INLINE M InDisk(V zr, V zi, V Ar, V Ai, V R2) {
+    const V dr = hn::Sub(zr, Ar), di = hn::Sub(zi, Ai);
+    return hn::Le(hn::Add(hn::Mul(dr, dr), hn::Mul(di, di)), R2);
+}
+
+HWY_INLINE cTrap TrapOf(D d, V X, V Y) {
+    const V One = hn::Set(d, 1.0), Half = hn::Set(d, 0.5), Four = hn::Set(d, 4.0);
+    const V Slack = hn::Set(d, 1e-9), MaxModulus = hn::Set(d, 1.75), MaxGain = hn::Set(d, 0.999);
+    const V None = hn::Set(d, -1.0);
+    V sr, si;
+
+    // Cardioid: a = (1 - sqrt(1 - 4c)) / 2, gain g = |2a|; D(a, R) with R = 0.9 (1 - g) is
+    // invariant when g R + R^2 + Slack <= R.
+    ComplexSqrt(d, hn::Sub(One, hn::Mul(Four, X)), hn::Neg(hn::Mul(Four, Y)), sr, si);
+    const V ar = hn::Mul(hn::Sub(One, sr), Half), ai = hn::Neg(hn::Mul(si, Half));
+    const V ModA = Modulus(ar, ai);
+    const V g = hn::Add(ModA, ModA);
+    const V R = hn::Mul(hn::Set(d, 0.9), hn::Sub(One, g));
+    const M Fixed = hn::And(hn::And(hn::Le(g, MaxGain), hn::Le(hn::Add(hn::Add(hn::Mul(g, R), hn::Mul(R, R)), Slack), R)),
+                            hn::Le(hn::Add(ModA, R), MaxModulus));
+    const V RShrunk = hn::Sub(R, Slack);
+
+    // Period-2 bulb: p, q = (-1 +- sqrt(-3 - 4c)) / 2 with gains alpha = |2p|, beta = |2q|. D(p, Rp)
+    // maps into D(q, Rq) when alpha Rp + Rp^2 + Slack <= Rq, and back when beta Rq + Rq^2 + Slack
+    // <= Rp. Otherwise the radii are balanced, Rq = k Rp with k = sqrt(alpha / beta), so that both
+    // maps shrink by sqrt(alpha beta), and Rp at half of what that allows.
+    ComplexSqrt(d, hn::Sub(hn::Set(d, -3.0), hn::Mul(Four, X)), hn::Neg(hn::Mul(Four, Y)), sr, si);
+    const V pr = hn::Mul(hn::Sub(sr, One), Half), pi = hn::Mul(si, Half);
+    const V qr = hn::Mul(hn::Sub(hn::Neg(sr), One), Half), qi = hn::Neg(pi);
+    const V ModP = Modulus(pr, pi), ModQ = Modulus(qr, qi);
+    const V Alpha = hn::Add(ModP, ModP), Beta = hn::Add(ModQ, ModQ);
+    const V Shrink = hn::Sqrt(hn::Mul(Alpha, Beta));
+    const V k = hn::Sqrt(hn::Div(Alpha, Beta));
+    const V RpBalanced = hn::Mul(hn::Mul(Half, hn::Sub(One, Shrink)), hn::Min(k, hn::Div(One, hn::Mul(k, k))));
+    // Preferred where it holds: the disk around q just large enough to hold c (so the pixel needs
+    // no iterating) and the disk around p that it maps into.
+    const V RqStart = hn::Add(Modulus(hn::Sub(X, qr), hn::Sub(Y, qi)), hn::Add(Slack, Slack));
+    const V RpStart = hn::Add(hn::Add(hn::Mul(Beta, RqStart), hn::Mul(RqStart, RqStart)), Slack);
+    const M StartFits = hn::Le(hn::Add(hn::Add(hn::Mul(Alpha, RpStart), hn::Mul(RpStart, RpStart)), Slack), RqStart);
+    const V Rp = hn::IfThenElse(StartFits, RpStart, RpBalanced);
+    const V Rq = hn::IfThenElse(StartFits, RqStart, hn::Mul(k, RpBalanced));
+    const M PIntoQ = hn::Le(hn::Add(hn::Add(hn::Mul(Alpha, Rp), hn::Mul(Rp, Rp)), Slack), Rq);
+    const M QIntoP = hn::Le(hn::Add(hn::Add(hn::Mul(Beta, Rq), hn::Mul(Rq, Rq)), Slack), Rp);
+    const M Small = hn::And(hn::Le(hn::Add(ModP, Rp), MaxModulus), hn::Le(hn::Add(ModQ, Rq), MaxModulus));
+    const M Cycle = hn::AndNot(Fixed, hn::And(hn::And(hn::Le(Shrink, MaxGain), Small), hn::And(PIntoQ, QIntoP)));
+    const V RpShrunk = hn::Sub(Rp, Slack), RqShrunk = hn::Sub(Rq, Slack);
+
+    cTrap T;
+    T.Ar = hn::IfThenElse(Fixed, ar, pr);
+    T.Ai = hn::IfThenElse(Fixed, ai, pi);
+    T.Br = hn::IfThenElse(Fixed, ar, qr);
+    T.Bi = hn::IfThenElse(Fixed, ai, qi);
+    T.RA2 = hn::IfThenElse(Fixed, hn::Mul(RShrunk, RShrunk), hn::IfThenElse(Cycle, hn::Mul(RpShrunk, RpShrunk), None));
+    T.RB2 = hn::IfThenElse(Fixed, hn::Mul(RShrunk, RShrunk), hn::IfThenElse(Cycle, hn::Mul(RqShrunk, RqShrunk), None));
+    return T;
+}
+
+// Whether c = X + Y*i may lie in the main cardioid or the period-2 bulb (up to rounding; it only
+// filters, TrapOf decides).
+HWY_INLINE M MayBeInside(D d, V X, V Y) {
+    const V Y2 = hn::Mul(Y, Y);
+    const V X1 = hn::Add(X, hn::Set(d, 1.0));
+    const M Bulb = hn::Lt(hn::Add(hn::Mul(X1, X1), Y2), hn::Set(d, 0.0625));
+    const V Xq = hn::Sub(X, hn::Set(d, 0.25));
+    const V q = hn::Add(hn::Mul(Xq, Xq), Y2);
+    return hn::Or(Bulb, hn::Lt(hn::Mul(q, hn::Add(q, Xq)), hn::Mul(hn::Set(d, 0.25), Y2)));
+}
+
+HWY_INLINE M TrappedAt(const cTrap& T, V zr, V zi) {
+    return hn::Or(InDisk(zr, zi, T.Ar, T.Ai, T.RA2), InDisk(zr, zi, T.Br, T.Bi, T.RB2));
+}
+
+bool StartsTrapped(double x, double y) {
+    const D d;
+    const V X = hn::Set(d, x), Y = hn::Set(d, y);
+    const M Trapped = hn::And(MayBeInside(d, X, Y), TrappedAt(TrapOf(d, X, Y), X, Y));
+    return !hn::AllFalse(d, Trapped);
+}
+
+template <bool kTraps, bool kCycles>
 HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
-    const hn::ScalableTag<double> d;
-    const hn::RebindToSigned<decltype(d)> di;
-    const hn::RebindToUnsigned<decltype(d)> du;
-    using V = hn::Vec<decltype(d)>;
+    const D d;
+    const hn::RebindToSigned<D> di;
+    const hn::RebindToUnsigned<D> du;
     using VI = hn::Vec<decltype(di)>;
-    using M = hn::Mask<decltype(d)>;
     constexpr std::size_t Lanes = hn::MaxLanes(d);
 
     const V Four = hn::Set(d, 4.0);
@@ -127,15 +230,18 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
     const V Escaped = hn::Set(d, std::numeric_limits<double>::quiet_NaN());
     const VI LastStep = hn::Set(di, 1023);
     const VI ZeroCount = hn::Zero(di);
+    const VI Proven = hn::Set(di, NeverEscapes);
     const VI FirstSave = hn::Set(di, 32);
     const V Ci = hn::Set(d, y);
 
     V Zr[Vectors], Zi[Vectors], Cr[Vectors], Sr[Vectors], Si[Vectors];
     VI N[Vectors], NextSave[Vectors];
+    cTrap Traps[Vectors];
     std::int32_t LaneCols[Vectors][Lanes];
     HWY_ALIGN std::int64_t Counts[Lanes];
     HWY_ALIGN double NewX[Lanes];
     HWY_ALIGN std::int64_t NewN[Lanes];
+    HWY_ALIGN double NewTraps[TrapValues][8] = {};
     // Every lane starts escaped and without a pixel, so the first check hands out the first pixels.
 #pragma GCC unroll 8
     for (std::size_t v = 0; v < Vectors; ++v) {
@@ -143,6 +249,7 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
         Zi[v] = Cr[v] = Sr[v] = Si[v] = hn::Zero(d);
         N[v] = ZeroCount;
         NextSave[v] = FirstSave;
+        Traps[v] = cTrap{Zi[v], Zi[v], Zi[v], Zi[v], hn::Set(d, -1.0), hn::Set(d, -1.0)};
         for (std::size_t i = 0; i < Lanes; ++i) LaneCols[v][i] = -1;
     }
 
@@ -150,32 +257,49 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
 #pragma GCC unroll 8
         for (std::size_t v = 0; v < Vectors; ++v) {
             // A lane is done when it escaped (its zr was set to NaN) or passed the test 1024 times.
+            // Lanes without a pixel hold a negative count and are never finished.
+            const M Owned = hn::RebindMask(d, hn::Not(hn::Gt(ZeroCount, N[v])));
+            const M Running = hn::AndNot(hn::IsNaN(Zr[v]), Owned);
             M Finished = hn::Or(hn::IsNaN(Zr[v]), hn::RebindMask(d, hn::Gt(N[v], LastStep)));
+            if constexpr (kTraps) {
+                // Only a running lane can be in its trap: an escaped lane's NaN fails every test.
+                const M Trapped = hn::And(Running, TrappedAt(Traps[v], Zr[v], Zi[v]));
+                N[v] = hn::IfThenElse(hn::RebindMask(di, Trapped), Proven, N[v]);
+                Finished = hn::Or(Finished, Trapped);
+            }
             if constexpr (kCycles) {
                 const M Repeats = hn::RebindMask(
                     d, hn::And(hn::Eq(hn::BitCast(du, Zr[v]), hn::BitCast(du, Sr[v])),
                                hn::Eq(hn::BitCast(du, Zi[v]), hn::BitCast(du, Si[v]))));
-                // An escaped lane holds NaN, whose bits may repeat: only lanes still inside count.
-                const M Cycle = hn::AndNot(hn::IsNaN(Zr[v]), Repeats);
-                N[v] = hn::IfThenElse(hn::RebindMask(di, Cycle), hn::Set(di, CycleFound), N[v]);
+                // An escaped lane holds NaN, whose bits may repeat: only running lanes count.
+                const M Cycle = hn::And(Running, Repeats);
+                N[v] = hn::IfThenElse(hn::RebindMask(di, Cycle), Proven, N[v]);
                 Finished = hn::Or(Finished, Cycle);
                 const auto Save = hn::Not(hn::Gt(NextSave[v], N[v]));
                 Sr[v] = hn::IfThenElse(hn::RebindMask(d, Save), Zr[v], Sr[v]);
                 Si[v] = hn::IfThenElse(hn::RebindMask(d, Save), Zi[v], Si[v]);
                 NextSave[v] = hn::IfThenElse(Save, hn::Add(NextSave[v], NextSave[v]), NextSave[v]);
             }
-            // Lanes without a pixel hold a negative count and are never finished.
-            Finished = hn::AndNot(hn::RebindMask(d, hn::Gt(ZeroCount, N[v])), Finished);
+            Finished = hn::And(Owned, Finished);
             if (HWY_UNLIKELY(!hn::AllFalse(d, Finished))) {
                 std::uint8_t Bits[8] = {};
                 hn::StoreMaskBits(d, Finished, Bits);
                 hn::Store(N[v], di, Counts);
-                Refill(Bits[0], Lanes, Counts, LaneCols[v], NewX, NewN, Chunk);
+                Refill(Bits[0], Lanes, Counts, LaneCols[v], NewX, NewN, NewTraps, kTraps, Chunk);
                 const V X = hn::Load(d, NewX);
                 Cr[v] = hn::IfThenElse(Finished, X, Cr[v]);
                 Zr[v] = hn::IfThenElse(Finished, X, Zr[v]);
                 Zi[v] = hn::IfThenElse(Finished, Ci, Zi[v]);
                 N[v] = hn::IfThenElse(hn::RebindMask(di, Finished), hn::Load(di, NewN), N[v]);
+                if constexpr (kTraps) {
+                    cTrap& T = Traps[v];
+                    T.Ar = hn::IfThenElse(Finished, hn::Load(d, NewTraps[0]), T.Ar);
+                    T.Ai = hn::IfThenElse(Finished, hn::Load(d, NewTraps[1]), T.Ai);
+                    T.Br = hn::IfThenElse(Finished, hn::Load(d, NewTraps[2]), T.Br);
+                    T.Bi = hn::IfThenElse(Finished, hn::Load(d, NewTraps[3]), T.Bi);
+                    T.RA2 = hn::IfThenElse(Finished, hn::Load(d, NewTraps[4]), T.RA2);
+                    T.RB2 = hn::IfThenElse(Finished, hn::Load(d, NewTraps[5]), T.RB2);
+                }
                 if constexpr (kCycles) {
                     Sr[v] = hn::IfThenElse(Finished, X, Sr[v]);
                     Si[v] = hn::IfThenElse(Finished, Ci, Si[v]);
@@ -201,30 +325,77 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
     }
 }
 
-void RowPixels(const std::uint32_t* Palette, double MX, double xStep, double y, std::int32_t Width,
-               std::uint32_t* Row, bool Cycles, cRowStats* Stats) {
-    HWY_ALIGN double Xs[ChunkColumns];
-    std::int32_t Cols[ChunkColumns];
+// Sorts one chunk's columns: pixels proven never to escape get colour 0 at once, the others go to
+// the chunk's list with their x and, where one exists, their trap. Returns whether any has a trap.
+HWY_INLINE bool SortChunk(cChunk& Chunk, double MX, double xStep, double y, std::int32_t Start, std::int32_t End) {
+    const D d;
+    constexpr std::size_t Lanes = hn::MaxLanes(d);
+    const V Y = hn::Set(d, y);
+    const V Step = hn::Set(d, xStep), Origin = hn::Set(d, MX);
+    const V None = hn::Set(d, -1.0);
     // Only rows with |y| <= 0.65 cross the cardioid or the bulb.
     const bool RowMayBeInside = y * y <= 0.4225;
-    for (std::int32_t Start = 0; Start < Width; Start += ChunkColumns) {
-        const std::int32_t End = Width - Start < ChunkColumns ? Width : Start + ChunkColumns;
-        std::size_t Count = 0;
-        for (std::int32_t col = Start; col < End; ++col) {
-            const double x = static_cast<double>(col) * xStep + MX;
-            if (RowMayBeInside && modInterior::MayBeInside(x, y) && modInterior::ProvablyInside(x, y)) {
-                Row[col] = Palette[0];
-            } else {
-                Xs[Count] = x;
-                Cols[Count] = col;
-                ++Count;
+    bool AnyTrap = false;
+    for (std::int32_t col = Start; col < End; col += static_cast<std::int32_t>(Lanes)) {
+        const std::size_t Valid = static_cast<std::size_t>(End - col) < Lanes ? static_cast<std::size_t>(End - col) : Lanes;
+        const M InRow = hn::FirstN(d, Valid);
+        const V Col = hn::Iota(d, static_cast<double>(col));
+        // The same x as the scalar iteration's: the product rounded first, then the sum.
+        const V X = hn::Add(hn::Mul(Col, Step), Origin);
+        M Iterate = InRow;
+        cTrap T{X, X, X, X, None, None};
+        M HasTrap = hn::Lt(None, None);
+        if (RowMayBeInside) {
+            const M Candidate = hn::And(InRow, MayBeInside(d, X, Y));
+            if (!hn::AllFalse(d, Candidate)) {
+                T = TrapOf(d, X, Y);
+                const M Trapped = hn::And(Candidate, TrappedAt(T, X, Y));
+                HasTrap = hn::AndNot(Trapped, hn::And(Candidate, hn::Ge(T.RA2, hn::Zero(d))));
+                Iterate = hn::AndNot(Trapped, InRow);
+                std::uint8_t Bits[8] = {};
+                hn::StoreMaskBits(d, Trapped, Bits);
+                for (std::size_t i = 0; i < Valid; ++i)
+                    if ((Bits[0] >> i) & 1u) Chunk.Row[col + static_cast<std::int32_t>(i)] = Chunk.Palette[0];
             }
         }
-        cChunk Chunk{Palette, Row, Xs, Cols, Count, 0, 0, Stats};
-        if (Cycles) {
-            IterateChunk<true>(Chunk, y);
+        AnyTrap = AnyTrap || !hn::AllFalse(d, HasTrap);
+        // Appended lane by lane: few pixels need it where the interior is large.
+        HWY_ALIGN double Values[2 + TrapValues][Lanes];
+        hn::Store(X, d, Values[0]);
+        hn::Store(Col, d, Values[1]);
+        hn::Store(hn::IfThenElse(HasTrap, T.Ar, X), d, Values[2]);
+        hn::Store(hn::IfThenElse(HasTrap, T.Ai, X), d, Values[3]);
+        hn::Store(hn::IfThenElse(HasTrap, T.Br, X), d, Values[4]);
+        hn::Store(hn::IfThenElse(HasTrap, T.Bi, X), d, Values[5]);
+        hn::Store(hn::IfThenElse(HasTrap, T.RA2, None), d, Values[6]);
+        hn::Store(hn::IfThenElse(HasTrap, T.RB2, None), d, Values[7]);
+        std::uint8_t Bits[8] = {};
+        hn::StoreMaskBits(d, Iterate, Bits);
+        for (std::size_t i = 0; i < Valid; ++i) {
+            if (!((Bits[0] >> i) & 1u)) continue;
+            const std::size_t j = Chunk.Count++;
+            Chunk.Xs[j] = Values[0][i];
+            Chunk.Cols[j] = Values[1][i];
+            for (std::size_t k = 0; k < TrapValues; ++k) Chunk.Traps[k][j] = Values[2 + k][i];
+        }
+    }
+    return AnyTrap;
+}
+
+void RowPixels(const std::uint32_t* Palette, double MX, double xStep, double y, std::int32_t Width,
+               std::uint32_t* Row, bool Cycles, cRowStats* Stats) {
+    cChunk Chunk;
+    Chunk.Palette = Palette;
+    Chunk.Row = Row;
+    Chunk.Stats = Stats;
+    for (std::int32_t Start = 0; Start < Width; Start += static_cast<std::int32_t>(ChunkColumns)) {
+        const std::int32_t End = Width - Start < static_cast<std::int32_t>(ChunkColumns) ? Width : Start + static_cast<std::int32_t>(ChunkColumns);
+        Chunk.Count = Chunk.Next = Chunk.Busy = 0;
+        const bool Traps = SortChunk(Chunk, MX, xStep, y, Start, End);
+        if (Traps) {
+            if (Cycles) IterateChunk<true, true>(Chunk, y); else IterateChunk<true, false>(Chunk, y);
         } else {
-            IterateChunk<false>(Chunk, y);
+            if (Cycles) IterateChunk<false, true>(Chunk, y); else IterateChunk<false, false>(Chunk, y);
         }
     }
 }
@@ -239,6 +410,7 @@ namespace modRowKernel {
 
 HWY_EXPORT(RowPixels);
 HWY_EXPORT(ThisTarget);
+HWY_EXPORT(StartsTrapped);
 
 namespace {
 // Whether the rows this thread computed last make the cycle check worth its cost: it pays when a
@@ -258,6 +430,8 @@ void CalcRowPixels(const std::uint32_t* Palette, double MX, double xStep, double
                    std::uint32_t* Row) {
     CalcRowPixelsWith(Palette, MX, xStep, y, Width, Row, eCycleCheck::Adaptive);
 }
+
+bool ProvablyInside(double x, double y) { return HWY_DYNAMIC_DISPATCH(StartsTrapped)(x, y); }
 
 std::int64_t CompiledTargets() { return HWY_TARGETS; }
 
