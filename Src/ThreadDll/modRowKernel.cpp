@@ -31,6 +31,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <bit>
 #include <limits>
 
 #undef HWY_TARGET_INCLUDE
@@ -70,37 +71,13 @@ struct cChunk {
     cRowStats* Stats;
 };
 
-// For each lane whose bit is set in Finished: writes its pixel from its count (if it held one) and
-// hands it the next pixel of the chunk, setting its start x, count and traps in NewX, NewN and
-// NewTraps (count NoPixel when the chunk has none left). LaneCols holds each lane's column, -1 for none.
-inline void Refill(unsigned Finished, std::size_t Lanes, const std::int64_t* Counts, std::int32_t* LaneCols,
-                   double* NewX, std::int64_t* NewN, double (*NewTraps)[8], bool WithTraps, cChunk& Chunk) {
-    for (std::size_t i = 0; i < Lanes; ++i) {
-        if (!((Finished >> i) & 1u)) continue;
-        if (LaneCols[i] >= 0) {
-            const std::int64_t n = Counts[i];
-            const bool Interior = n >= 1024;
-            const std::uint32_t Count = Interior ? 0u : static_cast<std::uint32_t>(n);
-            Chunk.Row[LaneCols[i]] = Chunk.Palette[Count & 255u];
-            Chunk.Stats->Steps += Interior ? 1024 : Count;
-            Chunk.Stats->InteriorSteps += Interior ? 1024 : 0;
-            --Chunk.Busy;
-        }
-        if (Chunk.Next < Chunk.Count) {
-            const std::size_t j = Chunk.Next++;
-            LaneCols[i] = static_cast<std::int32_t>(Chunk.Cols[j]);
-            NewX[i] = Chunk.Xs[j];
-            NewN[i] = 0;
-            if (WithTraps)
-                for (std::size_t k = 0; k < TrapValues; ++k) NewTraps[k][i] = Chunk.Traps[k][j];
-            ++Chunk.Busy;
-        } else {
-            LaneCols[i] = -1;
-            NewX[i] = 0.0;
-            NewN[i] = NoPixel;
-            if (WithTraps) NewTraps[4][i] = NewTraps[5][i] = -1.0;
-        }
-    }
+// Writes a finished lane's pixel from its count n (1024 or more: the point never escapes).
+inline void WritePixel(cChunk& Chunk, std::int32_t Col, std::int64_t n) {
+    const bool Interior = n >= 1024;
+    const std::uint32_t Count = Interior ? 0u : static_cast<std::uint32_t>(n);
+    Chunk.Row[Col] = Chunk.Palette[Count & 255u];
+    Chunk.Stats->Steps += Interior ? 1024 : Count;
+    Chunk.Stats->InteriorSteps += Interior ? 1024 : 0;
 }
 
 } // namespace modRowKernel::Shared
@@ -239,9 +216,9 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
     cTrap Traps[Vectors];
     std::int32_t LaneCols[Vectors][Lanes];
     HWY_ALIGN std::int64_t Counts[Lanes];
-    HWY_ALIGN double NewX[Lanes];
-    HWY_ALIGN std::int64_t NewN[Lanes];
-    HWY_ALIGN double NewTraps[TrapValues][8] = {};
+    const VI Idle = hn::Set(di, NoPixel);
+    M LaneMasks[Lanes];
+    for (std::size_t i = 0; i < Lanes; ++i) LaneMasks[i] = hn::Eq(hn::Iota(d, 0.0), hn::Set(d, static_cast<double>(i)));
     // Every lane starts escaped and without a pixel, so the first check hands out the first pixels.
 #pragma GCC unroll 8
     for (std::size_t v = 0; v < Vectors; ++v) {
@@ -282,24 +259,44 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
             }
             Finished = hn::And(Owned, Finished);
             if (HWY_UNLIKELY(!hn::AllFalse(d, Finished))) {
+                // Finished lanes write their pixels and take the next ones. The new values are
+                // blended into the registers lane by lane: no round trip through memory.
                 std::uint8_t Bits[8] = {};
                 hn::StoreMaskBits(d, Finished, Bits);
                 hn::Store(N[v], di, Counts);
-                Refill(Bits[0], Lanes, Counts, LaneCols[v], NewX, NewN, NewTraps, kTraps, Chunk);
-                const V X = hn::Load(d, NewX);
-                Cr[v] = hn::IfThenElse(Finished, X, Cr[v]);
+                V X = Cr[v];
+                M Assigned = hn::Lt(Two, Two);
+                cTrap& T = Traps[v];
+                for (unsigned Left = Bits[0]; Left != 0; Left &= Left - 1) {
+                    const unsigned i = static_cast<unsigned>(std::countr_zero(Left));
+                    if (LaneCols[v][i] >= 0) {
+                        WritePixel(Chunk, LaneCols[v][i], Counts[i]);
+                        --Chunk.Busy;
+                    }
+                    if (Chunk.Next < Chunk.Count) {
+                        const std::size_t j = Chunk.Next++;
+                        LaneCols[v][i] = static_cast<std::int32_t>(Chunk.Cols[j]);
+                        const M Lane = LaneMasks[i];
+                        X = hn::IfThenElse(Lane, hn::Set(d, Chunk.Xs[j]), X);
+                        Assigned = hn::Or(Assigned, Lane);
+                        if constexpr (kTraps) {
+                            T.Ar = hn::IfThenElse(Lane, hn::Set(d, Chunk.Traps[0][j]), T.Ar);
+                            T.Ai = hn::IfThenElse(Lane, hn::Set(d, Chunk.Traps[1][j]), T.Ai);
+                            T.Br = hn::IfThenElse(Lane, hn::Set(d, Chunk.Traps[2][j]), T.Br);
+                            T.Bi = hn::IfThenElse(Lane, hn::Set(d, Chunk.Traps[3][j]), T.Bi);
+                            T.RA2 = hn::IfThenElse(Lane, hn::Set(d, Chunk.Traps[4][j]), T.RA2);
+                            T.RB2 = hn::IfThenElse(Lane, hn::Set(d, Chunk.Traps[5][j]), T.RB2);
+                        }
+                        ++Chunk.Busy;
+                    } else {
+                        LaneCols[v][i] = -1;
+                    }
+                }
+                Cr[v] = X;
                 Zr[v] = hn::IfThenElse(Finished, X, Zr[v]);
                 Zi[v] = hn::IfThenElse(Finished, Ci, Zi[v]);
-                N[v] = hn::IfThenElse(hn::RebindMask(di, Finished), hn::Load(di, NewN), N[v]);
-                if constexpr (kTraps) {
-                    cTrap& T = Traps[v];
-                    T.Ar = hn::IfThenElse(Finished, hn::Load(d, NewTraps[0]), T.Ar);
-                    T.Ai = hn::IfThenElse(Finished, hn::Load(d, NewTraps[1]), T.Ai);
-                    T.Br = hn::IfThenElse(Finished, hn::Load(d, NewTraps[2]), T.Br);
-                    T.Bi = hn::IfThenElse(Finished, hn::Load(d, NewTraps[3]), T.Bi);
-                    T.RA2 = hn::IfThenElse(Finished, hn::Load(d, NewTraps[4]), T.RA2);
-                    T.RB2 = hn::IfThenElse(Finished, hn::Load(d, NewTraps[5]), T.RB2);
-                }
+                N[v] = hn::IfThenElse(hn::RebindMask(di, Assigned), ZeroCount,
+                                      hn::IfThenElse(hn::RebindMask(di, Finished), Idle, N[v]));
                 if constexpr (kCycles) {
                     Sr[v] = hn::IfThenElse(Finished, X, Sr[v]);
                     Si[v] = hn::IfThenElse(Finished, Ci, Si[v]);
