@@ -2,31 +2,43 @@
 //
 // The iteration. Each lane of a vector runs EscapeCount's iteration for one pixel of the row:
 //   zr2 = zr*zr, zi2 = zi*zi; the lane is inside while zr2 + zi2 < 4;
-//   zi = (zr + zr)*zi + y, zr = (zr2 - zi2) + x.
-// Several independent vectors are in flight so that one vector's multiply, subtract and add chain
-// hides behind the others'. Every few steps the lanes are checked; a lane whose pixel has finished
-// writes its pixel and takes the next pixel of the row in place (its registers are blended with the
-// new pixel's start), so one slow pixel never holds idle lanes back.
+//   zi = (2*zr)*zi + y, zr = (zr2 - zi2) + x.
+// Four independent vectors are in flight so that one vector's multiply, subtract and add chain
+// hides behind the others'. Every 16 steps the lanes are checked; a lane whose pixel has finished
+// writes its pixel and takes the next pixel of the row in place (the new pixel's values are blended
+// into its registers), so one slow pixel never holds idle lanes back.
 //
 // Why it is exact. Every operation is a separate IEEE double Mul, Add or Sub, rounded on its own,
 // on every target (the whole build has contraction into fused multiply-add switched off, and a test
-// disassembles this code to prove it). zr + zr is the same double as 2*zr, also on overflow. Each
-// lane therefore computes, step by step, the very iterates of EscapeCount.
+// disassembles this code to prove it). 2*zr is exact, so computing it as zr + zr changes nothing,
+// also on overflow. x = col*xStep + MX is computed in the same order as for the scalar iteration.
+// Each lane therefore computes, step by step, the very iterates of EscapeCount.
 //
-// Why checking only every few steps keeps the count exact. A lane's "inside" mask is updated every
-// step and is sticky: once a test fails the lane never becomes inside again, however its iterate
-// wanders afterwards. The lane's counter N adds 1 only while the mask is set, so N is the number of
-// consecutive tests passed from z0 = c, which is the index of the first failing test: EscapeCount's
-// result when N < 1024. N >= 1024 means the tests of z0 to z1023 all passed, EscapeCount's 0. The
-// extra steps a finished lane runs until the next check change neither.
+// Why checking only every few steps keeps the count exact. The test runs every step; when it fails,
+// zr is replaced by NaN, so every later test of that lane fails too (NaN is never less than 4): the
+// lane's "inside" state is sticky however its iterate would have wandered. The lane's counter N
+// adds 1 for each passed test, so N is the number of consecutive tests passed from z0 = c, which is
+// the index of the first failing test: EscapeCount's result when N < 1024. N >= 1024 means the tests
+// of z0 to z1023 all passed, EscapeCount's 0. The steps a finished lane runs until the next check
+// change neither.
 //
-// Why the shortcuts keep it exact. (1) Points that modInterior proves never to escape get count 0
-// without iterating (the proof, which holds under double rounding, is beside that code).
+// Why the shortcuts keep it exact. All of them give count 0 only with a proof that the orbit never
+// reaches |z|^2 >= 4; none approximates.
+// (1) Trapping disks. In the main cardioid and the period-2 bulb the orbit is drawn to an
+// attracting fixed point or 2-cycle. TrapOf computes, per pixel, disks around it that the exact map
+// sends into themselves (or into each other) with a Slack of 1e-9 to spare. One computed step is the
+// exact step plus a rounding error below 3e-15 (all values stay below 8.2 in magnitude), and the
+// centres and radii are off by some 1e-15: both vanish in the Slack, so the computed orbit, once in
+// a disk, stays in the disks for ever. The disks lie within |z| <= 1.75, where |z|^2 <= 3.07 is far
+// from 4. A pixel whose c lies in its disk gets colour 0 without iterating; a lane whose iterate
+// enters its disk at a check is finished with count 0. The disk test itself is computed with radii
+// shrunk by the Slack, so its own rounding cannot admit a point outside the proven disk.
 // (2) Cycle check: a lane still inside whose iterate equals, bit for bit, an iterate saved earlier
 // has a periodic orbit whose every state passed the test already, so it never escapes: count 0.
-// Saves are made when a lane's count passes 32, 64, 128, ..., so any cycle of period below half the
-// count is found. The check costs a few percent where nothing converges, so it runs only while the
-// rows this thread computed last spent a fair share of their steps on points that did not escape.
+// Saves are made when a lane's count passes 32, 64, 128, ..., so any cycle whose period is below
+// half the count is found. It costs a few percent where nothing converges, so it runs only while
+// the row this thread computed last spent at least an eighth of its steps on points that never
+// escaped. Both checks run only for lanes still inside: an escaped lane's NaN fails every test.
 #include "modRowKernel.h"
 
 #include <cstddef>
