@@ -14,12 +14,14 @@
 // also on overflow. x = col*xStep + MX is computed in the same order as for the scalar iteration.
 // Each lane therefore computes, step by step, the very iterates of EscapeCount.
 //
-// Why checking only every few steps keeps the count exact. The test runs every step; when it fails,
-// zr is replaced by NaN, so every later test of that lane fails too (NaN is never less than 4): the
-// lane's "inside" state is sticky however its iterate would have wandered. The lane's counter N
-// adds 1 for each passed test, so N is the number of consecutive tests passed from z0 = c, which is
-// the index of the first failing test: EscapeCount's result when N < 1024. N >= 1024 means the tests
-// of z0 to z1023 all passed, EscapeCount's 0. The steps a finished lane runs until the next check
+// Why checking only every few steps keeps the count exact. The test runs every step and the lane's
+// counter N adds 1 for each passed test. Once a test fails it fails at every later step: the vector
+// loop takes only points with |c| <= 1.99 (the others, few and quick, take the scalar iteration),
+// and a computed |z|^2 >= 4 means |z| >= 2 - 1e-15, so |z^2 + c| >= |z|^2 - 1.99 > 2.0099 even after
+// rounding, and from there |z| only grows (|z|^2 - |z| - 1.99 > 0.04) until it overflows to inf or
+// NaN, which fail the test too. So N is the number of consecutive tests passed from z0 = c, the
+// index of the first failing test: EscapeCount's result when N < 1024. N >= 1024 means the tests of
+// z0 to z1023 all passed, EscapeCount's 0. The steps a finished lane runs until the next check
 // change neither.
 //
 // Why the shortcuts keep it exact. All of them give count 0 only with a proof that the orbit never
@@ -38,8 +40,10 @@
 // Saves are made when a lane's count passes 32, 64, 128, ..., so any cycle whose period is below
 // half the count is found. It costs a few percent where nothing converges, so it runs only while
 // the row this thread computed last spent at least an eighth of its steps on points that never
-// escaped. Both checks run only for lanes still inside: an escaped lane's NaN fails every test.
+// escaped. Both checks run only for lanes whose test still passes.
 #include "modRowKernel.h"
+
+#include "modOrvane.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -216,7 +220,7 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
 
     const V Four = hn::Set(d, 4.0);
     const V Two = hn::Set(d, 2.0);
-    const V Escaped = hn::Set(d, std::numeric_limits<double>::quiet_NaN());
+    const V Start = hn::Set(d, std::numeric_limits<double>::quiet_NaN());
     const VI LastStep = hn::Set(di, 1023);
     const VI ZeroCount = hn::Zero(di);
     const VI Proven = hn::Set(di, NeverEscapes);
@@ -231,10 +235,11 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
     const VI Idle = hn::Set(di, NoPixel);
     M LaneMasks[Lanes];
     for (std::size_t i = 0; i < Lanes; ++i) LaneMasks[i] = hn::Eq(hn::Iota(d, 0.0), hn::Set(d, static_cast<double>(i)));
-    // Every lane starts escaped and without a pixel, so the first check hands out the first pixels.
+    // Every lane starts outside (NaN fails the test) and without a pixel, so the first check hands
+    // out the first pixels.
 #pragma GCC unroll 8
     for (std::size_t v = 0; v < Vectors; ++v) {
-        Zr[v] = Escaped;
+        Zr[v] = Start;
         Zi[v] = Cr[v] = Sr[v] = Si[v] = hn::Zero(d);
         N[v] = ZeroCount;
         NextSave[v] = FirstSave;
@@ -245,13 +250,14 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
     for (;;) {
 #pragma GCC unroll 8
         for (std::size_t v = 0; v < Vectors; ++v) {
-            // A lane is done when it escaped (its zr was set to NaN) or passed the test 1024 times.
             // Lanes without a pixel hold a negative count and are never finished.
             const M Owned = hn::RebindMask(d, hn::Not(hn::Gt(ZeroCount, N[v])));
-            const M Running = hn::AndNot(hn::IsNaN(Zr[v]), Owned);
-            M Finished = hn::Or(hn::IsNaN(Zr[v]), hn::RebindMask(d, hn::Gt(N[v], LastStep)));
+            // A lane is done when its test fails (it then fails for ever, see above) or when it
+            // passed the test 1024 times.
+            const M Outside = hn::Not(hn::Lt(hn::Add(hn::Mul(Zr[v], Zr[v]), hn::Mul(Zi[v], Zi[v])), Four));
+            const M Running = hn::AndNot(Outside, Owned);
+            M Finished = hn::Or(Outside, hn::RebindMask(d, hn::Gt(N[v], LastStep)));
             if constexpr (kTraps) {
-                // Only a running lane can be in its trap: an escaped lane's NaN fails every test.
                 const M Trapped = hn::And(Running, TrappedAt(Traps[v], Zr[v], Zi[v]));
                 N[v] = hn::IfThenElse(hn::RebindMask(di, Trapped), Proven, N[v]);
                 Finished = hn::Or(Finished, Trapped);
@@ -260,7 +266,7 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
                 const M Repeats = hn::RebindMask(
                     d, hn::And(hn::Eq(hn::BitCast(du, Zr[v]), hn::BitCast(du, Sr[v])),
                                hn::Eq(hn::BitCast(du, Zi[v]), hn::BitCast(du, Si[v]))));
-                // An escaped lane holds NaN, whose bits may repeat: only running lanes count.
+                // An escaped orbit may end in inf or NaN, whose bits repeat: only running lanes count.
                 const M Cycle = hn::And(Running, Repeats);
                 N[v] = hn::IfThenElse(hn::RebindMask(di, Cycle), Proven, N[v]);
                 Finished = hn::Or(Finished, Cycle);
@@ -327,8 +333,7 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
                 // The mask's lanes are all ones, -1 as an integer: subtracting counts the step.
                 N[v] = hn::Sub(N[v], hn::BitCast(di, hn::VecFromMask(d, Inside)));
                 Zi[v] = hn::Add(hn::Mul(hn::Mul(Zr[v], Two), Zi[v]), Ci);
-                // An escaped lane's zr becomes NaN, so every later test fails: the mask is sticky.
-                Zr[v] = hn::IfThenElse(Inside, hn::Add(hn::Sub(Zr2, Zi2), Cr[v]), Escaped);
+                Zr[v] = hn::Add(hn::Sub(Zr2, Zi2), Cr[v]);
             }
         }
     }
@@ -367,6 +372,10 @@ HWY_INLINE bool SortChunk(cChunk& Chunk, double MX, double xStep, double y, std:
                     if ((Bits[0] >> i) & 1u) Chunk.Row[col + static_cast<std::int32_t>(i)] = Chunk.Palette[0];
             }
         }
+        // Points with |c| near 2 or beyond (or not numbers) take the scalar iteration: the vector
+        // loop relies on |c| <= 1.99 to know that a failed test fails for ever.
+        const M NearCircle = hn::AndNot(hn::Le(hn::Add(hn::Mul(X, X), hn::Mul(Y, Y)), hn::Set(d, 3.96)), Iterate);
+        Iterate = hn::AndNot(NearCircle, Iterate);
         AnyTrap = AnyTrap || !hn::AllFalse(d, HasTrap);
         // Appended lane by lane: few pixels need it where the interior is large.
         HWY_ALIGN double Values[2 + TrapValues][Lanes];
@@ -378,6 +387,14 @@ HWY_INLINE bool SortChunk(cChunk& Chunk, double MX, double xStep, double y, std:
         hn::Store(hn::IfThenElse(HasTrap, T.Bi, X), d, Values[5]);
         hn::Store(hn::IfThenElse(HasTrap, T.RA2, None), d, Values[6]);
         hn::Store(hn::IfThenElse(HasTrap, T.RB2, None), d, Values[7]);
+        if (HWY_UNLIKELY(!hn::AllFalse(d, NearCircle))) {
+            std::uint8_t Near[8] = {};
+            hn::StoreMaskBits(d, NearCircle, Near);
+            for (std::size_t i = 0; i < Valid; ++i)
+                if ((Near[0] >> i) & 1u)
+                    Chunk.Row[col + static_cast<std::int32_t>(i)] =
+                        Chunk.Palette[static_cast<std::uint32_t>(modOrvane::EscapeCount(Values[0][i], y)) & 255u];
+        }
         std::uint8_t Bits[8] = {};
         hn::StoreMaskBits(d, Iterate, Bits);
         for (std::size_t i = 0; i < Valid; ++i) {
