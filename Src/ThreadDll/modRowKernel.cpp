@@ -82,19 +82,8 @@ struct cChunk {
     double Cols[ChunkColumns]; // its column
     double Traps[TrapValues][ChunkColumns];
     std::size_t Count = 0; // pixels to iterate
-    std::size_t Next = 0;  // the next one to hand to a lane
-    std::size_t Busy = 0;  // lanes holding a pixel
     cRowStats* Stats;
 };
-
-// Writes a finished lane's pixel from its count n (1024 or more: the point never escapes).
-inline void WritePixel(cChunk& Chunk, std::int32_t Col, std::int64_t n) {
-    const bool Interior = n >= 1024;
-    const std::uint32_t Count = Interior ? 0u : static_cast<std::uint32_t>(n);
-    Chunk.Row[Col] = Chunk.Palette[Count & 255u];
-    Chunk.Stats->Steps += Interior ? 1024 : Count;
-    Chunk.Stats->InteriorSteps += Interior ? 1024 : 0;
-}
 
 } // namespace modRowKernel::Shared
 #endif
@@ -227,6 +216,13 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
     const VI FirstSave = hn::Set(di, 32);
     const V Ci = hn::Set(d, y);
 
+    // The bookkeeping lives in locals so that the pixel stores cannot make it reload.
+    const std::uint32_t* const Palette = Chunk.Palette;
+    std::uint32_t* const Row = Chunk.Row;
+    const std::size_t Total = Chunk.Count;
+    std::size_t Next = 0, Busy = 0;
+    std::int64_t Steps = 0, InteriorSteps = 0;
+
     V Zr[Vectors], Zi[Vectors], Cr[Vectors], Sr[Vectors], Si[Vectors];
     VI N[Vectors], NextSave[Vectors];
     cTrap Traps[Vectors];
@@ -288,11 +284,17 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
                 for (unsigned Left = Bits[0]; Left != 0; Left &= Left - 1) {
                     const unsigned i = static_cast<unsigned>(std::countr_zero(Left));
                     if (LaneCols[v][i] >= 0) {
-                        WritePixel(Chunk, LaneCols[v][i], Counts[i]);
-                        --Chunk.Busy;
+                        // A count of 1024 or more: the point never escapes.
+                        const std::int64_t n = Counts[i];
+                        const bool Interior = n >= 1024;
+                        const std::uint32_t Count = Interior ? 0u : static_cast<std::uint32_t>(n);
+                        Row[LaneCols[v][i]] = Palette[Count & 255u];
+                        Steps += Interior ? 1024 : Count;
+                        InteriorSteps += Interior ? 1024 : 0;
+                        --Busy;
                     }
-                    if (Chunk.Next < Chunk.Count) {
-                        const std::size_t j = Chunk.Next++;
+                    if (Next < Total) {
+                        const std::size_t j = Next++;
                         LaneCols[v][i] = static_cast<std::int32_t>(Chunk.Cols[j]);
                         const M Lane = LaneMasks[i];
                         X = hn::IfThenElse(Lane, hn::Set(d, Chunk.Xs[j]), X);
@@ -305,7 +307,7 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
                             T.RA2 = hn::IfThenElse(Lane, hn::Set(d, Chunk.Traps[4][j]), T.RA2);
                             T.RB2 = hn::IfThenElse(Lane, hn::Set(d, Chunk.Traps[5][j]), T.RB2);
                         }
-                        ++Chunk.Busy;
+                        ++Busy;
                     } else {
                         LaneCols[v][i] = -1;
                     }
@@ -322,7 +324,7 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
                 }
             }
         }
-        if (Chunk.Busy == 0) return;
+        if (Busy == 0) break;
 
         for (int k = 0; k < StepsPerCheck; ++k) {
 #pragma GCC unroll 8
@@ -337,6 +339,8 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
             }
         }
     }
+    Chunk.Stats->Steps += Steps;
+    Chunk.Stats->InteriorSteps += InteriorSteps;
 }
 
 // Sorts one chunk's columns: pixels proven never to escape get colour 0 at once, the others go to
@@ -416,7 +420,7 @@ void RowPixels(const std::uint32_t* Palette, double MX, double xStep, double y, 
     Chunk.Stats = Stats;
     for (std::int32_t Start = 0; Start < Width; Start += static_cast<std::int32_t>(ChunkColumns)) {
         const std::int32_t End = Width - Start < static_cast<std::int32_t>(ChunkColumns) ? Width : Start + static_cast<std::int32_t>(ChunkColumns);
-        Chunk.Count = Chunk.Next = Chunk.Busy = 0;
+        Chunk.Count = 0;
         const bool Traps = SortChunk(Chunk, MX, xStep, y, Start, End);
         if (Traps) {
             if (Cycles) IterateChunk<true, true>(Chunk, y); else IterateChunk<true, false>(Chunk, y);
