@@ -43,7 +43,12 @@ std::shared_ptr<cSdlVideo> cSdlVideo::Acquire() {
     return Video;
 }
 
-cSdlVideo::~cSdlVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+cSdlVideo::~cSdlVideo() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // When nothing else of SDL is in use, SDL_Quit also ends what video started beside it (the
+    // session bus connection, the hints).
+    if (SDL_WasInit(0) == 0) SDL_Quit();
+}
 
 bool cSdlVideo::WasRequested(std::string_view Driver, const char* Requested) {
     if (Requested == nullptr) return false;

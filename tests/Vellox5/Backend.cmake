@@ -9,9 +9,15 @@ if(TARGET Vellox5RecordingTree)
     # Clears DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER itself before SDL starts.
     orvane_add_test(Vellox5BackendNoDisplayTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/BackendNoDisplayTest.cpp
                     LIBS Vellox5_backend Vellox5_utilities Vellox5RecordingTree LABELS kit)
+    # Failing to find a display, SDL has loaded and unloaded the GL drivers of its offscreen driver;
+    # the leak checker cannot see into unloaded libraries and reports what their globals held.
+    set_tests_properties(Vellox5BackendNoDisplayTest PROPERTIES
+                         ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
 endif()
 find_package(X11)
 if(TARGET Vellox5RecordingTree AND TARGET X11::X11)
     orvane_add_test(Vellox5BackendWindowTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/BackendWindowTest.cpp
                     LIBS Vellox5_backend Vellox5_utilities Vellox5RecordingTree X11::X11 DISPLAY LABELS kit)
+    set_tests_properties(Vellox5BackendWindowTest PROPERTIES
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/BackendLeaks.supp")
 endif()

@@ -3,6 +3,7 @@
 #include "KitServices.h"
 #include "utilities/cMessageLoop.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -43,6 +44,9 @@ TEST_F(BackendNoDisplayTest, AnInvisibleDriverThatWasAskedForIsUsed) {
         auto Forms = Vellox5::NewFormSet(Loop, nullptr);
         EXPECT_NO_THROW(Forms->CreateForm(2, "x", true, 800, 600, 0)) << "SDL_VIDEODRIVER=" << Asked;
     }
+    // SDL unloads its GL drivers when its video stops, after which the leak checker cannot see what
+    // their globals still hold; the video of the last case stays running until the process ends.
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
 }
 
 } // namespace
