@@ -21,3 +21,8 @@ if(TARGET Vellox5RecordingTree AND TARGET X11::X11)
     set_tests_properties(Vellox5BackendWindowTest PROPERTIES
                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/BackendLeaks.supp")
 endif()
+# The backend with the kit's real widgets and drawing.
+if(TARGET Vellox5_backend AND TARGET Vellox5_widgets AND TARGET Vellox5_graphics AND TARGET Vellox5_utilities)
+    orvane_add_test(Vellox5BackendWidgetsTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/BackendWidgetsTest.cpp
+                    LIBS Vellox5_backend Vellox5_widgets Vellox5_graphics Vellox5_utilities LABELS kit)
+endif()
