@@ -36,7 +36,9 @@ public:
     // the live objects of a process and among processes running at once.
     static std::string ThreadKey(const void* Address);
 
+    // "TH" (the handle, or an empty object) and "ThreadIdx".
     Variant GetProperty(std::string_view Name) override;
+    // "CalcOrvanePart" with its seven values, converted as the direct call takes them.
     Variant CallMethod(std::string_view Name, std::span<const Variant> Args) override;
 
 private:

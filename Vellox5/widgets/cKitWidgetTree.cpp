@@ -120,16 +120,17 @@ void cKitWidgetTree::SetHovered(cKitWidgetCore* Over) {
     }
 }
 
-void cKitWidgetTree::DeliverMouse(cKitWidgetCore& Core, const char* Event, std::int32_t Button, std::int32_t Shift,
+void cKitWidgetTree::DeliverMouse(cKitWidgetCore& Core, cMouseEvent Event, std::int32_t Button, std::int32_t Shift,
                                   double x, double y) {
-    const auto Handler = std::string_view(Event) == "MouseDown" ? Core.Events.MouseDown
-                         : std::string_view(Event) == "MouseMove" ? Core.Events.MouseMove
-                                                                  : Core.Events.MouseUp;
+    const auto Handler = Event == cMouseEvent::Down   ? Core.Events.MouseDown
+                         : Event == cMouseEvent::Move ? Core.Events.MouseMove
+                                                      : Core.Events.MouseUp;
     if (!Handler) return;
     double OriginX, OriginY;
     Core.WindowOrigin(OriginX, OriginY);
     const auto LocalX = static_cast<float>(x - OriginX), LocalY = static_cast<float>(y - OriginY);
-    Core.Deliver(Event, [&] { Handler(Button, Shift, LocalX, LocalY); });
+    const char* Name = Event == cMouseEvent::Down ? "MouseDown" : Event == cMouseEvent::Move ? "MouseMove" : "MouseUp";
+    Core.Deliver(Name, [&] { Handler(Button, Shift, LocalX, LocalY); });
 }
 
 void cKitWidgetTree::MouseDown(std::int32_t Button, std::int32_t Shift, float x, float y, std::int32_t Clicks) {
@@ -144,7 +145,7 @@ void cKitWidgetTree::MouseDown(std::int32_t Button, std::int32_t Shift, float x,
     }
     if (Pressed == nullptr) return;
     const auto Target = std::static_pointer_cast<cKitWidgetCore>(Pressed->shared_from_this());
-    DeliverMouse(*Target, "MouseDown", Button, Shift, x, y);
+    DeliverMouse(*Target, cMouseEvent::Down, Button, Shift, x, y);
     if (Clicks == 2 && Target->Enabled() && Target->Tree() == this) {
         auto Handler = Target->Events.DblClick;
         if (Handler) Target->Deliver("DblClick", Handler);
@@ -157,11 +158,11 @@ void cKitWidgetTree::MouseMove(std::int32_t Shift, float x, float y) {
     if (Capturing) {
         // During a capture only the captured widget can be hovered, and it gets every move.
         SetHovered(Pressed != nullptr && Hit == Pressed ? Pressed : nullptr);
-        if (Pressed != nullptr) DeliverMouse(*Pressed, "MouseMove", Buttons, Shift, x, y);
+        if (Pressed != nullptr) DeliverMouse(*Pressed, cMouseEvent::Move, Buttons, Shift, x, y);
         return;
     }
     SetHovered(Hit);
-    if (Hovered != nullptr) DeliverMouse(*Hovered, "MouseMove", Buttons, Shift, x, y);
+    if (Hovered != nullptr) DeliverMouse(*Hovered, cMouseEvent::Move, Buttons, Shift, x, y);
 }
 
 void cKitWidgetTree::MouseUp(std::int32_t Button, std::int32_t Shift, float x, float y) {
@@ -170,13 +171,13 @@ void cKitWidgetTree::MouseUp(std::int32_t Button, std::int32_t Shift, float x, f
     if (!Capturing) {
         // A release without a capture (the press was outside the window) goes to the widget under it.
         SetHovered(HitTest(x, y));
-        if (Hovered != nullptr) DeliverMouse(*Hovered, "MouseUp", Button, Shift, x, y);
+        if (Hovered != nullptr) DeliverMouse(*Hovered, cMouseEvent::Up, Button, Shift, x, y);
         return;
     }
     std::shared_ptr<cKitWidgetCore> Target;
     if (Pressed != nullptr) {
         Target = std::static_pointer_cast<cKitWidgetCore>(Pressed->shared_from_this());
-        DeliverMouse(*Target, "MouseUp", Button, Shift, x, y);
+        DeliverMouse(*Target, cMouseEvent::Up, Button, Shift, x, y);
     }
     if (Buttons != 0) return;
     // The last button is up: the capture ends, with a click when it ends over the pressed widget.

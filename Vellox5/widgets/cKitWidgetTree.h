@@ -71,8 +71,9 @@ private:
     cKitWidgetCore* HitTest(double x, double y) const;
     // Makes Over the hovered widget, with MouseLeave and MouseEnter between the two.
     void SetHovered(cKitWidgetCore* Over);
+    enum class cMouseEvent { Down, Move, Up };
     // Delivers one mouse event to Core at the window point (x, y), in Core's coordinates.
-    void DeliverMouse(cKitWidgetCore& Core, const char* Event, std::int32_t Button, std::int32_t Shift, double x,
+    void DeliverMouse(cKitWidgetCore& Core, cMouseEvent Event, std::int32_t Button, std::int32_t Shift, double x,
                       double y);
     void PaintBackground(cairo_t* Target);
     void PaintCore(cairo_t* Target, const std::shared_ptr<cKitWidgetCore>& Core, double ParentX, double ParentY,

@@ -36,7 +36,8 @@ public:
 
 // One raised bubbling event, as the core saw it.
 struct cFakeBubble {
-    std::shared_ptr<cDispatch> Sender;
+    // Not owned: the sender is usually the widget that owns the core.
+    std::weak_ptr<cDispatch> Sender;
     std::string EventName;
     std::vector<Variant> Values;
 };

@@ -18,3 +18,15 @@ if(TARGET Vellox5 AND TARGET Ignis)
         LABELS view)
     target_include_directories(OrvaneViewKitTests PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/tests/ThreadDll)
 endif()
+
+# Zoom and history in a real window under a private X server, with input injected into the
+# window's event queue.
+find_package(SDL2 CONFIG)
+if(TARGET Vellox5 AND TARGET Ignis AND TARGET SDL2::SDL2)
+    orvane_add_test(OrvaneViewZoomTests
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/cwOrvaneViewZoomTest.cpp
+        LIBS OrvaneViewer SDL2::SDL2
+        DISPLAY
+        LABELS view)
+    target_include_directories(OrvaneViewZoomTests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+endif()

@@ -193,7 +193,7 @@ TEST_P(OrvaneViewHeights, EveryRowOnceAndOneAnnouncementPerPicture) {
         EXPECT_EQ(Done.back().Values[1].Type(), Variant::cType::Single);
         EXPECT_GE(Done.back().Values[1].ToSingle(), 0.0f);
         EXPECT_EQ(Done.back().Values[2], Variant("(x=-2, y=-1.21, Width=3.2, Height=2.4)"));
-        EXPECT_EQ(Done.back().Sender, View);
+        EXPECT_EQ(Done.back().Sender.lock(), View);
         EXPECT_EQ(Kit.Graphics->Store->Item(Key), View->GetImageSurface());
         EXPECT_TRUE(Core->Visible());
     }

@@ -4,3 +4,18 @@ orvane_add_test(Vellox5LoopTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/cMessageLoopTe
                 LIBS Vellox5_utilities LABELS kit)
 orvane_add_test(Vellox5UtilitiesTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/UtilitiesTest.cpp
                 LIBS Vellox5_utilities LABELS kit)
+
+# Worker libraries loaded by the thread host's and the loader's tests.
+foreach(worker KitTestWorker KitMismatchedWorker)
+    add_library(${worker} MODULE ${CMAKE_CURRENT_LIST_DIR}/${worker}.cpp)
+    target_link_libraries(${worker} PRIVATE OrvaneKitInterface)
+    orvane_loadable_library(${worker})
+endforeach()
+
+orvane_add_test(Vellox5ThreadHostTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/ThreadHostTest.cpp
+                LIBS Vellox5_threads Vellox5_utilities LABELS kit)
+add_dependencies(Vellox5ThreadHostTest KitTestWorker KitMismatchedWorker)
+
+orvane_add_test(Vellox5IgnisTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/IgnisTest.cpp LABELS kit)
+target_link_libraries(Vellox5IgnisTest PRIVATE OrvaneKitInterface)
+add_dependencies(Vellox5IgnisTest Ignis KitTestWorker KitMismatchedWorker)

@@ -323,6 +323,29 @@ TEST_F(WidgetTree, HandlersThatRemoveOrDropWidgetsLeaveNoDanglingTargets) {
     EXPECT_THAT(Only({"window dropped"}), ElementsAre("window dropped"));
 }
 
+TEST_F(WidgetTree, APaintHandlerThatRemovesALaterSiblingKeepsItFromBeingPainted) {
+    auto First = Add("First", 0, 0, 10, 10);
+    auto Second = Add("Second", 20, 0, 10, 10);
+    auto Third = Add("Third", 40, 0, 10, 10);
+    std::weak_ptr<cwProbe> WatchSecond = Second;
+    First->W->Events.Paint = [&](cDrawContext&, double, double, double, double, const Variant&) {
+        Log.push_back("First:Paint");
+        Tree->RootWidget()->Widgets()->Remove("Second");
+        Second.reset();
+    };
+    Second->W->Events.Paint = [&](cDrawContext&, double, double, double, double, const Variant&) {
+        Log.push_back("Second:Paint");
+    };
+    Third->W->Events.Paint = [&](cDrawContext&, double, double, double, double, const Variant&) {
+        Log.push_back("Third:Paint");
+    };
+    PixelProbe::cCanvas Canvas(100, 80);
+    Tree->Paint(Canvas.Cr);
+    EXPECT_THAT(Log, ElementsAre("First:Paint", "Third:Paint"));
+    EXPECT_TRUE(WatchSecond.expired());
+    EXPECT_TRUE(Tree->NeedsPaint()) << "the removal asks for another paint";
+}
+
 TEST_F(WidgetTree, AWidgetLeavingTheTreeForgetsItsWindow) {
     auto View = Add("View", 0, 0, 100, 80);
     auto Button = Add("Undo", 5, 5, 20, 20, View);
