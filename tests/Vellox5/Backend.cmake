@@ -26,3 +26,10 @@ if(TARGET Vellox5_backend AND TARGET Vellox5_widgets AND TARGET Vellox5_graphics
     orvane_add_test(Vellox5BackendWidgetsTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/BackendWidgetsTest.cpp
                     LIBS Vellox5_backend Vellox5_widgets Vellox5_graphics Vellox5_utilities LABELS kit)
 endif()
+# The whole kit as the viewer loads it, on a real X server, with the real worker library.
+if(TARGET Vellox5 AND TARGET Ignis AND TARGET OrvaneThread AND TARGET X11::X11)
+    orvane_add_test(Vellox5KitDemo SOURCES ${CMAKE_CURRENT_LIST_DIR}/KitDemo.cpp
+                    LIBS OrvaneKitInterface X11::X11 DISPLAY LABELS kit)
+    set_tests_properties(Vellox5KitDemo PROPERTIES
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/BackendLeaks.supp")
+endif()
