@@ -18,8 +18,6 @@ find_package(X11)
 if(TARGET Vellox5RecordingTree AND TARGET X11::X11)
     orvane_add_test(Vellox5BackendWindowTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/BackendWindowTest.cpp
                     LIBS Vellox5_backend Vellox5_utilities Vellox5RecordingTree X11::X11 DISPLAY LABELS kit)
-    set_tests_properties(Vellox5BackendWindowTest PROPERTIES
-                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/BackendLeaks.supp")
 endif()
 # The backend with the kit's real widgets and drawing.
 if(TARGET Vellox5_backend AND TARGET Vellox5_widgets AND TARGET Vellox5_graphics AND TARGET Vellox5_utilities)
