@@ -161,10 +161,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, OrvaneViewKeys, ::testing::Values(cKeyCase{600, 
 
 TEST_F(OrvaneViewOnKit, NewPictureWhileComputingGetsNoBandOfTheOldOne) {
     // A picture inside the set is slow enough (every point iterates 1023 times) to be interrupted.
-    KitGraphics->ImageStore()->AddSurface("Undo", KitGraphics->NewSurface(24, 120, 0, Variant(), 0, 0));
+    for (const char* Key : {"Undo", "Redo"})
+        KitGraphics->ImageStore()->AddSurface(Key, KitGraphics->NewSurface(24, 120, 0, Variant(), 0, 0));
     Host->AddView(4);
     auto Undo = std::make_shared<cwGlowButton>();
     Host->View->Widgets()->Add(Undo, "Undo", 6, 8, 0, 0, true, 0);
+    Host->View->Widgets()->Add(std::make_shared<cwGlowButton>(), "Redo", 32, 8, 0, 0, true, 0);
     auto& Events = Host->View->Widget()->Events;
     Host->Resize(800, 600);
     ASSERT_TRUE(Host->WaitForPictures(1));
