@@ -66,7 +66,12 @@ protected:
         for (const char* Key : {"BackGnd0", "BackGnd1"})
             KitGraphics->ImageStore()->AddSurface(Key, KitGraphics->NewSurface(4, 4, 0, Variant(), 0, 0));
     }
-    static void TearDownTestSuite() { ReleaseMainWindow(); }
+    // Releasing the main window must take the view, and with it its workers, while the kit is alive.
+    static void TearDownTestSuite() {
+        const std::weak_ptr<cwOrvaneView> LastView = Window().OrvaneView;
+        ReleaseMainWindow();
+        EXPECT_TRUE(LastView.expired()) << "the view outlived the main window";
+    }
 
     static cfMain& Window() { return MainWindow(); }
     static std::shared_ptr<cwOrvaneView> View() { return Window().OrvaneView; }
