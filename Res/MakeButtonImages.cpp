@@ -75,7 +75,8 @@ void DrawGlow(cairo_t* Cr, double Top) {
 }
 
 bool DrawStrip(const std::string& Path, bool Mirror) {
-    cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, FrameWidth, FrameHeight * FrameCount);
+    cairo_surface_t* Surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, FrameWidth, FrameHeight * FrameCount);
     cairo_t* Cr = cairo_create(Surface);
 
     const cRgba Outline{0.10, 0.12, 0.16, 0.9};
@@ -87,8 +88,8 @@ bool DrawStrip(const std::string& Path, bool Mirror) {
     DrawFace(Cr, 2 * FrameHeight, PressedTop, PressedBottom, Outline, true, Mirror);
     DrawFace(Cr, 3 * FrameHeight, PressedTop, PressedBottom, Outline, true, Mirror);
     DrawGlow(Cr, 3 * FrameHeight);
-    DrawFace(Cr, 4 * FrameHeight, {0.55, 0.56, 0.58, 0.55}, {0.42, 0.43, 0.45, 0.55}, {0.2, 0.2, 0.22, 0.6}, false,
-             Mirror);
+    DrawFace(Cr, 4 * FrameHeight, {0.55, 0.56, 0.58, 0.55}, {0.42, 0.43, 0.45, 0.55}, {0.2, 0.2, 0.22, 0.6},
+             false, Mirror);
 
     cairo_destroy(Cr);
     const cairo_status_t Status = cairo_surface_write_to_png(Surface, Path.c_str());

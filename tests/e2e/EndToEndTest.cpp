@@ -27,7 +27,9 @@ using namespace std::chrono_literals;
 namespace {
 
 // The folder of this test program, which is the build folder the program runs from.
-std::string ProgramFolder() { return fs::read_symlink("/proc/self/exe").parent_path().string() + "/"; }
+std::string ProgramFolder() {
+    return fs::read_symlink("/proc/self/exe").parent_path().string() + "/";
+}
 
 struct cRect {
     double x, y, Width, Height;
@@ -118,8 +120,8 @@ int Mismatches(const cScreenshot& Shot, const std::vector<std::uint32_t>& Refere
             ++Compared;
             if (Shot.At(x, y) != (Want & 0xFFFFFF)) {
                 if (Count < 5)
-                    Out << " (" << x << ", " << y << "): want 0x" << std::hex << (Want & 0xFFFFFF) << " got 0x"
-                        << Shot.At(x, y) << std::dec;
+                    Out << " (" << x << ", " << y << "): want 0x" << std::hex << (Want & 0xFFFFFF)
+                        << " got 0x" << Shot.At(x, y) << std::dec;
                 ++Count;
             }
         }
@@ -128,7 +130,8 @@ int Mismatches(const cScreenshot& Shot, const std::vector<std::uint32_t>& Refere
 }
 
 // The share of a button's pixels that look like its disabled frame painted over the picture.
-double DisabledLikeness(const cScreenshot& Shot, const std::vector<std::uint32_t>& Reference, const cButtonPlace& B) {
+double DisabledLikeness(const cScreenshot& Shot, const std::vector<std::uint32_t>& Reference,
+                        const cButtonPlace& B) {
     const cStrip Strip(B.Key);
     const int Width = Strip.FrameWidth(), Height = Strip.FrameHeight();
     cairo_surface_t* Expected = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height);
@@ -140,7 +143,8 @@ double DisabledLikeness(const cScreenshot& Shot, const std::vector<std::uint32_t
     };
     for (int y = 0; y < Height; ++y)
         for (int x = 0; x < Width; ++x) {
-            const std::uint32_t Under = Reference[static_cast<std::size_t>(B.Top + y) * Shot.Width + B.Left + x];
+            const std::uint32_t Under =
+                Reference[static_cast<std::size_t>(B.Top + y) * Shot.Width + B.Left + x];
             Pixel(x, y) = (Under >> 24) == 0xFF ? Under : 0xFF000000;
         }
     cairo_surface_mark_dirty(Expected);
@@ -172,7 +176,8 @@ double DisabledLikeness(const cScreenshot& Shot, const std::vector<std::uint32_t
 int CoresOfThisProcess() {
     cpu_set_t Set;
     CPU_ZERO(&Set);
-    if (sched_getaffinity(0, sizeof Set, &Set) != 0) return static_cast<int>(std::thread::hardware_concurrency());
+    if (sched_getaffinity(0, sizeof Set, &Set) != 0)
+        return static_cast<int>(std::thread::hardware_concurrency());
     return CPU_COUNT(&Set);
 }
 
@@ -204,8 +209,8 @@ protected:
             if (Wrong == 0) break;
             std::this_thread::sleep_for(100ms);
         }
-        EXPECT_EQ(Wrong, 0) << "pixels differing from the reference of " << RectText(R) << " at " << Width << " x "
-                            << Height << ":" << Report;
+        EXPECT_EQ(Wrong, 0) << "pixels differing from the reference of " << RectText(R) << " at " << Width
+                            << " x " << Height << ":" << Report;
         // Most of each picture the test looks at lies outside the set, where every pixel is opaque.
         EXPECT_GT(Compared, Width * Height / 2) << "too few opaque pixels compared";
         return {Shot, Reference};
@@ -216,7 +221,8 @@ protected:
         Xdotool({"mousemove", "--window", Id(), "700", "500"});
         std::this_thread::sleep_for(1200ms);
         const auto [Shot, Reference] = ExpectExactPicture(R);
-        for (const auto& [B, Enabled] : {std::pair{UndoButton, UndoEnabled}, std::pair{RedoButton, RedoEnabled}}) {
+        for (const auto& [B, Enabled] :
+             {std::pair{UndoButton, UndoEnabled}, std::pair{RedoButton, RedoEnabled}}) {
             const double Likeness = DisabledLikeness(Shot, Reference, B);
             if (Enabled)
                 EXPECT_LT(Likeness, 0.5) << B.Key << " should show its enabled frame";
@@ -245,8 +251,8 @@ TEST_F(EndToEnd, ZoomsWalksTheHistoryRecomputesAndResizesWithExactPictures) {
         std::this_thread::sleep_for(10ms);
     std::cout << "first caption: " << Caption << std::endl;
     std::smatch Parts;
-    ASSERT_TRUE(std::regex_match(Caption, Parts,
-                                 std::regex(R"(WorkerThreads: (\d+), Time needed: (-?\d+) msec, OrvaneSet: (.*))")))
+    ASSERT_TRUE(std::regex_match(
+        Caption, Parts, std::regex(R"(WorkerThreads: (\d+), Time needed: (-?\d+) msec, OrvaneSet: (.*))")))
         << Caption;
     EXPECT_EQ(std::stoi(Parts[1]), CoresOfThisProcess());
     EXPECT_EQ(Parts[3].str(), "(x=-2, y=-1.21, Width=3.2, Height=2.4)");
@@ -263,9 +269,9 @@ TEST_F(EndToEnd, ZoomsWalksTheHistoryRecomputesAndResizesWithExactPictures) {
 
     // A drag from (100, 100) to (300, 250) zooms into the rectangle between the two plane points.
     X.MarkCaption(Win);
-    Xdotool({"mousemove", "--window", Id(), "100", "100", "sleep", "0.1", "mousedown", "1", "sleep", "0.1",
-             "mousemove", "--window", Id(), "200", "180", "sleep", "0.1", "mousemove", "--window", Id(), "300",
-             "250", "sleep", "0.1", "mouseup", "1"});
+    Xdotool({"mousemove", "--window", Id(),        "100",      "100", "sleep", "0.1", "mousedown", "1",
+             "sleep",     "0.1",      "mousemove", "--window", Id(),  "200",   "180", "sleep",     "0.1",
+             "mousemove", "--window", Id(),        "300",      "250", "sleep", "0.1", "mouseup",   "1"});
     const double DownX = PlaneX(StartRect, 100, 800), DownY = PlaneY(StartRect, 100, 600);
     const cRect Zoom{DownX, DownY, PlaneX(StartRect, 300, 800) - DownX, PlaneY(StartRect, 250, 600) - DownY};
     ASSERT_TRUE(WaitForCaptionWith(", OrvaneSet: " + RectText(Zoom))) << X.Caption(Win);
@@ -288,9 +294,10 @@ TEST_F(EndToEnd, ZoomsWalksTheHistoryRecomputesAndResizesWithExactPictures) {
 
     // A double-click computes the same rectangle again.
     X.MarkCaption(Win);
-    Xdotool({"mousemove", "--window", Id(), "400", "300", "sleep", "0.1", "click", "--repeat", "2", "--delay", "80",
-             "1"});
-    ASSERT_TRUE(WaitForCaptionWith(RectText(Zoom))) << "no new picture after the double-click: " << X.Caption(Win);
+    Xdotool({"mousemove", "--window", Id(), "400", "300", "sleep", "0.1", "click", "--repeat", "2", "--delay",
+             "80", "1"});
+    ASSERT_TRUE(WaitForCaptionWith(RectText(Zoom)))
+        << "no new picture after the double-click: " << X.Caption(Win);
     ExpectExactPicture(Zoom);
 
     // A resize computes the picture at the new size.
@@ -322,7 +329,8 @@ public:
             fs::create_symlink(Base / "Vellox5Bin" / Name, Dir / "Vellox5Bin" / Name);
         fs::create_symlink(Base / "OrvaneThread.so", Dir / "OrvaneThread.so");
         fs::create_directory(Dir / "Res");
-        for (const char* Name : {"Undo.png", "Redo.png"}) fs::create_symlink(Base / "Res" / Name, Dir / "Res" / Name);
+        for (const char* Name : {"Undo.png", "Redo.png"})
+            fs::create_symlink(Base / "Res" / Name, Dir / "Res" / Name);
     }
     ~cProgramCopy() {
         std::error_code Ignored;
@@ -357,7 +365,8 @@ TEST_P(StartFailure, SaysWhatIsMissingInOneLineAndExitsWithStatusOne) {
     if (Case.WithoutDisplay) Unset.insert(Unset.end(), {"DISPLAY", "WAYLAND_DISPLAY"});
     // A desktop session always has a runtime folder; without one the display library that the kit
     // tries first adds a line of its own.
-    cProgramRun Program((Copy.Dir / "Orvane").string(), {}, Unset, {"XDG_RUNTIME_DIR=" + Copy.Dir.string()}, true);
+    cProgramRun Program((Copy.Dir / "Orvane").string(), {}, Unset, {"XDG_RUNTIME_DIR=" + Copy.Dir.string()},
+                        true);
     const std::optional<int> Status = Program.Wait(60s);
     const std::string Stderr = Program.StderrText();
 
@@ -373,12 +382,13 @@ INSTANTIATE_TEST_SUITE_P(
     Start, StartFailure,
     ::testing::Values(
         cStartFailure{"NoDisplay", [](cProgramCopy&) {}, "display", true},
-        cStartFailure{"NoKitFolder", [](cProgramCopy& C) { fs::remove_all(C.Dir / "Vellox5Bin"); }, "Ignis.so",
-                      false},
-        cStartFailure{"InstantiationLibraryNotALibrary", [](cProgramCopy& C) { C.ReplaceWithText("Vellox5Bin/Ignis.so"); },
+        cStartFailure{"NoKitFolder", [](cProgramCopy& C) { fs::remove_all(C.Dir / "Vellox5Bin"); },
                       "Ignis.so", false},
-        cStartFailure{"KitLibraryMissing", [](cProgramCopy& C) { fs::remove(C.Dir / "Vellox5Bin/Vellox5.so"); },
-                      "Vellox5.so", false},
+        cStartFailure{"InstantiationLibraryNotALibrary",
+                      [](cProgramCopy& C) { C.ReplaceWithText("Vellox5Bin/Ignis.so"); }, "Ignis.so", false},
+        cStartFailure{"KitLibraryMissing",
+                      [](cProgramCopy& C) { fs::remove(C.Dir / "Vellox5Bin/Vellox5.so"); }, "Vellox5.so",
+                      false},
         cStartFailure{"KitLibraryOfAnotherKind",
                       [](cProgramCopy& C) {
                           fs::remove(C.Dir / "Vellox5Bin/Vellox5.so");
@@ -386,10 +396,10 @@ INSTANTIATE_TEST_SUITE_P(
                                              C.Dir / "Vellox5Bin/Vellox5.so");
                       },
                       "cConstructor", false},
-        cStartFailure{"UndoImageMissing", [](cProgramCopy& C) { fs::remove(C.Dir / "Res/Undo.png"); }, "Undo.png",
-                      false},
-        cStartFailure{"RedoImageUnreadable", [](cProgramCopy& C) { C.ReplaceWithText("Res/Redo.png"); }, "Redo.png",
-                      false},
+        cStartFailure{"UndoImageMissing", [](cProgramCopy& C) { fs::remove(C.Dir / "Res/Undo.png"); },
+                      "Undo.png", false},
+        cStartFailure{"RedoImageUnreadable", [](cProgramCopy& C) { C.ReplaceWithText("Res/Redo.png"); },
+                      "Redo.png", false},
         cStartFailure{"WorkerLibraryMissing", [](cProgramCopy& C) { fs::remove(C.Dir / "OrvaneThread.so"); },
                       "OrvaneThread.so", false}),
     [](const auto& Info) { return std::string(Info.param.Name); });
