@@ -129,6 +129,15 @@ INSTANTIATE_TEST_SUITE_P(
         return Name;
     });
 
+TEST_F(BackendTest, WithoutWaitingTheLoopDispatchesWhatIsPendingAndReturns) {
+    Open();
+    SDL_Event Move = Motion(3, 4);
+    Move.motion.windowID = Form->NativeWindowId();
+    SDL_PushEvent(&Move);
+    Forms->RunMessageLoop(0, false);
+    EXPECT_THAT(Tree->Calls, ElementsAre("move shift 0 at 3,4"));
+}
+
 TEST_F(BackendTest, ExtraButtonsAreNotPassedOn) {
     Open();
     Inject(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, 5, 5), 0);
