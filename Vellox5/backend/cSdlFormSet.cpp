@@ -35,6 +35,8 @@ std::shared_ptr<cKitForm> cSdlFormSet::CreateForm(std::int32_t Style, std::strin
 
 void cSdlFormSet::RunMessageLoop(std::int32_t Mode, bool WaitForEvents) {
     if (Mode != 0) throw std::invalid_argument("cFormSet.RunMessageLoop: mode " + std::to_string(Mode) + " is not supported");
+    // The last window was closed before the loop ran: there is nothing left to wait for.
+    if (WaitForEvents && Started && Started->AllClosed()) return;
     // SDL may hold events that arrived outside the loop, which no descriptor announces.
     if (Started) Started->RequestPass();
     if (WaitForEvents)

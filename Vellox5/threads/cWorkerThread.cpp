@@ -18,9 +18,10 @@ cWorkerThread::cWorkerThread(std::string_view ThreadKey, std::string_view Librar
     if (this->LibraryPath.empty() || this->LibraryPath.front() != '/')
         throw std::invalid_argument(Prefix + "the library path '" + this->LibraryPath + "' is not absolute");
 
-    std::promise<void> Created;
-    auto Ready = Created.get_future();
-    Thread = std::thread([this, &Created] { Main(Created); });
+    // Shared with the worker: it may still be inside set_value when this constructor has returned.
+    auto Created = std::make_shared<std::promise<void>>();
+    auto Ready = Created->get_future();
+    Thread = std::thread([this, Created] { Main(*Created); });
     try {
         Ready.get();
     } catch (const std::exception& Failure) {
@@ -85,7 +86,7 @@ void cWorkerThread::Main(std::promise<void>& Created) {
         Created.set_exception(std::current_exception());
         return;
     }
-    Created.set_value(); // Created is gone after this: the starter returns.
+    Created.set_value();
 
     for (;;) {
         cCall Call;

@@ -93,11 +93,12 @@ TEST_F(MainWindowTest, IsCreatedOnceOnFirstUseWithTheViewAndTheTwoButtons) {
     };
     for (const cPlace& Place : {cPlace{"Undo", 6}, cPlace{"Redo", 32}}) {
         const auto Core = Button(Place.Key)->Widget();
+        const auto Strip = KitGraphics->ImageStore()->Item(Place.Key);
         EXPECT_NE(std::dynamic_pointer_cast<cwGlowButton>(Button(Place.Key)), nullptr) << Place.Key;
         EXPECT_FLOAT_EQ(Core->Left(), Place.Left) << Place.Key;
         EXPECT_FLOAT_EQ(Core->Top(), 8) << Place.Key;
-        EXPECT_FLOAT_EQ(Core->Width(), 24) << Place.Key << ": one frame of the image strip";
-        EXPECT_FLOAT_EQ(Core->Height(), 24) << Place.Key;
+        EXPECT_FLOAT_EQ(Core->Width(), Strip->Width()) << Place.Key << ": one frame of the image strip";
+        EXPECT_FLOAT_EQ(Core->Height(), Strip->Height() / 5) << Place.Key;
         EXPECT_TRUE(Core->Visible()) << Place.Key;
     }
 }

@@ -15,7 +15,7 @@ if(TARGET Vellox5 AND TARGET Ignis)
     orvane_add_test(OrvaneViewKitTests
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/cwOrvaneViewKitTest.cpp
         LIBS OrvaneViewer OrvaneThreadCore
-        LABELS view)
+        LABELS view threads)
     target_include_directories(OrvaneViewKitTests PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/tests/ThreadDll)
 endif()
 

@@ -3,7 +3,6 @@
 #include "KitServices.h"
 #include "utilities/cMessageLoop.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -29,7 +28,13 @@ std::string FailureOf(const std::function<void()>& Call) {
     return "(no failure)";
 }
 
-TEST_F(BackendNoDisplayTest, CreateFormAndTheDisplayListSayWhatIsMissing) {
+// Without XDG_RUNTIME_DIR the kit knows before asking SDL; with it SDL probes, falls back to its
+// offscreen driver, and the kit refuses that.
+class BackendNoDisplayCase : public BackendNoDisplayTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(BackendNoDisplayCase, CreateFormAndTheDisplayListSayWhatIsMissing) {
+    if (GetParam() != nullptr) setenv("XDG_RUNTIME_DIR", GetParam(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
     const std::string Expected = "cannot open a display: set DISPLAY or WAYLAND_DISPLAY";
     auto Forms = Vellox5::NewFormSet(Loop, nullptr);
     EXPECT_EQ(FailureOf([&] { Forms->CreateForm(2, "x", true, 800, 600, 0); }), Expected);
@@ -38,15 +43,15 @@ TEST_F(BackendNoDisplayTest, CreateFormAndTheDisplayListSayWhatIsMissing) {
     EXPECT_EQ(FailureOf([] { Vellox5::NewDisplayList()->Count(); }), Expected);
 }
 
+INSTANTIATE_TEST_SUITE_P(RuntimeDir, BackendNoDisplayCase, testing::Values(nullptr, "/tmp"),
+                         [](const auto& Info) { return std::string(Info.param ? "Set" : "Unset"); });
+
 TEST_F(BackendNoDisplayTest, AnInvisibleDriverThatWasAskedForIsUsed) {
     for (const char* Asked : {"offscreen", "x11,offscreen"}) {
         setenv("SDL_VIDEODRIVER", Asked, 1);
         auto Forms = Vellox5::NewFormSet(Loop, nullptr);
         EXPECT_NO_THROW(Forms->CreateForm(2, "x", true, 800, 600, 0)) << "SDL_VIDEODRIVER=" << Asked;
     }
-    // SDL unloads its GL drivers when its video stops, after which the leak checker cannot see what
-    // their globals still hold; the video of the last case stays running until the process ends.
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
 }
 
 } // namespace

@@ -170,6 +170,19 @@ TEST_F(BackendTest, ClosingTheLastShownWindowEndsTheLoop) {
     EXPECT_FALSE(SDL_GetWindowFlags(Window()) & SDL_WINDOW_SHOWN);
 }
 
+TEST_F(BackendTest, ALoopStartedAfterTheLastWindowClosedReturns) {
+    Open();
+    Form->Close();
+    bool TimedOut = false;
+    const auto Guard = Loop->StartTimer(std::chrono::seconds(10), [&] {
+        TimedOut = true;
+        Forms->QuitMessageLoop();
+    });
+    Forms->RunMessageLoop();
+    Loop->StopTimer(Guard);
+    EXPECT_FALSE(TimedOut);
+}
+
 TEST_F(BackendTest, ClosingOneOfTwoWindowsKeepsTheLoopRunning) {
     Open();
     auto Second = Forms->CreateForm(2, "Second", true, 200, 100, 0);

@@ -7,14 +7,8 @@ orvane_add_test(Vellox5GraphicsTest
 orvane_add_test(Vellox5WidgetTreeTest
                 SOURCES ${_kitgfx_dir}/WidgetTreeTest.cpp
                 LIBS Vellox5_widgets Vellox5_graphics Vellox5_utilities LABELS kit)
-foreach(_kitgfx_test Vellox5GraphicsTest Vellox5WidgetTreeTest)
-    set_property(TEST ${_kitgfx_test} APPEND PROPERTY ENVIRONMENT
-                 "LSAN_OPTIONS=suppressions=${_kitgfx_dir}/fontconfig.supp:print_suppressions=0")
-endforeach()
 # The same tree behind a real window of the backend.
 if(TARGET Vellox5_backend)
     orvane_add_test(Vellox5KitWindowTest SOURCES ${_kitgfx_dir}/KitWindowTest.cpp
                     LIBS Vellox5_backend Vellox5_widgets Vellox5_graphics Vellox5_utilities LABELS kit)
-    set_property(TEST Vellox5KitWindowTest APPEND PROPERTY ENVIRONMENT
-                 "LSAN_OPTIONS=suppressions=${_kitgfx_dir}/fontconfig.supp:print_suppressions=0")
 endif()

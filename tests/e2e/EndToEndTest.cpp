@@ -71,22 +71,51 @@ struct cButtonPlace {
     int Left, Top;
 };
 const cButtonPlace UndoButton{"Undo", 6, 8}, RedoButton{"Redo", 32, 8};
-constexpr int ButtonSize = 24;
+
+// A button's image strip, as the program loads it.
+struct cStrip {
+    explicit cStrip(const char* Key)
+        : Surface(cairo_image_surface_create_from_png((ProgramFolder() + "Res/" + Key + ".png").c_str())) {
+        if (cairo_surface_status(Surface) != CAIRO_STATUS_SUCCESS)
+            throw std::runtime_error(std::string("cannot read the image of ") + Key);
+    }
+    ~cStrip() { cairo_surface_destroy(Surface); }
+    cStrip(const cStrip&) = delete;
+    cStrip& operator=(const cStrip&) = delete;
+    int FrameWidth() const { return cairo_image_surface_get_width(Surface); }
+    int FrameHeight() const { return cairo_image_surface_get_height(Surface) / 5; }
+
+    cairo_surface_t* Surface;
+};
 
 bool UnderAButton(int x, int y) {
-    for (const auto& B : {UndoButton, RedoButton})
-        if (x >= B.Left && x < B.Left + ButtonSize && y >= B.Top && y < B.Top + ButtonSize) return true;
+    struct cArea {
+        int Left, Top, Right, Bottom;
+    };
+    static const std::vector<cArea> Areas = [] {
+        std::vector<cArea> A;
+        for (const auto& B : {UndoButton, RedoButton}) {
+            const cStrip Strip(B.Key);
+            A.push_back({B.Left, B.Top, B.Left + Strip.FrameWidth(), B.Top + Strip.FrameHeight()});
+        }
+        return A;
+    }();
+    for (const cArea& A : Areas)
+        if (x >= A.Left && x < A.Right && y >= A.Top && y < A.Bottom) return true;
     return false;
 }
 
 // How many opaque reference pixels outside the buttons the screenshot gets wrong; the first few in Report.
-int Mismatches(const cScreenshot& Shot, const std::vector<std::uint32_t>& Reference, std::string& Report) {
+int Mismatches(const cScreenshot& Shot, const std::vector<std::uint32_t>& Reference, std::string& Report,
+               int& Compared) {
     int Count = 0;
+    Compared = 0;
     std::ostringstream Out;
     for (int y = 0; y < Shot.Height; ++y)
         for (int x = 0; x < Shot.Width; ++x) {
             const std::uint32_t Want = Reference[static_cast<std::size_t>(y) * Shot.Width + x];
             if ((Want >> 24) != 0xFF || UnderAButton(x, y)) continue;
+            ++Compared;
             if (Shot.At(x, y) != (Want & 0xFFFFFF)) {
                 if (Count < 5)
                     Out << " (" << x << ", " << y << "): want 0x" << std::hex << (Want & 0xFFFFFF) << " got 0x"
@@ -100,22 +129,25 @@ int Mismatches(const cScreenshot& Shot, const std::vector<std::uint32_t>& Refere
 
 // The share of a button's pixels that look like its disabled frame painted over the picture.
 double DisabledLikeness(const cScreenshot& Shot, const std::vector<std::uint32_t>& Reference, const cButtonPlace& B) {
-    cairo_surface_t* Strip = cairo_image_surface_create_from_png((ProgramFolder() + "Res/" + B.Key + ".png").c_str());
-    const int StripHeight = cairo_image_surface_get_height(Strip);
-    cairo_surface_t* Expected = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ButtonSize, ButtonSize);
+    const cStrip Strip(B.Key);
+    const int Width = Strip.FrameWidth(), Height = Strip.FrameHeight();
+    cairo_surface_t* Expected = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height);
     cairo_surface_flush(Expected);
     auto* Data = cairo_image_surface_get_data(Expected);
     const int Stride = cairo_image_surface_get_stride(Expected);
-    for (int y = 0; y < ButtonSize; ++y)
-        for (int x = 0; x < ButtonSize; ++x) {
+    const auto Pixel = [&](int x, int y) -> std::uint32_t& {
+        return reinterpret_cast<std::uint32_t*>(Data + static_cast<std::ptrdiff_t>(y) * Stride)[x];
+    };
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
             const std::uint32_t Under = Reference[static_cast<std::size_t>(B.Top + y) * Shot.Width + B.Left + x];
-            reinterpret_cast<std::uint32_t*>(Data + y * Stride)[x] = (Under >> 24) == 0xFF ? Under : 0xFF000000;
+            Pixel(x, y) = (Under >> 24) == 0xFF ? Under : 0xFF000000;
         }
     cairo_surface_mark_dirty(Expected);
     cairo_t* Cr = cairo_create(Expected);
-    cairo_pattern_t* Frame = cairo_pattern_create_for_surface(Strip);
+    cairo_pattern_t* Frame = cairo_pattern_create_for_surface(Strip.Surface);
     cairo_matrix_t M;
-    cairo_matrix_init_translate(&M, 0, 0.8 * StripHeight);
+    cairo_matrix_init_translate(&M, 0, 0.8 * cairo_image_surface_get_height(Strip.Surface));
     cairo_pattern_set_matrix(Frame, &M);
     cairo_set_source(Cr, Frame);
     cairo_paint_with_alpha(Cr, 0.8);
@@ -124,10 +156,9 @@ double DisabledLikeness(const cScreenshot& Shot, const std::vector<std::uint32_t
     cairo_surface_flush(Expected);
 
     int Alike = 0;
-    for (int y = 0; y < ButtonSize; ++y)
-        for (int x = 0; x < ButtonSize; ++x) {
-            const std::uint32_t Want = reinterpret_cast<std::uint32_t*>(Data + y * Stride)[x];
-            const std::uint32_t Got = Shot.At(B.Left + x, B.Top + y);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            const std::uint32_t Want = Pixel(x, y), Got = Shot.At(B.Left + x, B.Top + y);
             bool Close = true;
             for (int Shift : {0, 8, 16})
                 Close = Close && std::abs(static_cast<int>((Want >> Shift) & 0xFF) -
@@ -135,8 +166,7 @@ double DisabledLikeness(const cScreenshot& Shot, const std::vector<std::uint32_t
             Alike += Close;
         }
     cairo_surface_destroy(Expected);
-    cairo_surface_destroy(Strip);
-    return static_cast<double>(Alike) / (ButtonSize * ButtonSize);
+    return static_cast<double>(Alike) / (Width * Height);
 }
 
 int CoresOfThisProcess() {
@@ -165,17 +195,19 @@ protected:
         const auto Reference = ReferencePicture(R, Width, Height);
         const auto Deadline = std::chrono::steady_clock::now() + 20s;
         std::string Report;
-        int Wrong = -1;
+        int Wrong = -1, Compared = 0;
         cScreenshot Shot;
         while (std::chrono::steady_clock::now() < Deadline) {
             Shot = X.Grab(Win);
             if (Shot.Width != Width || Shot.Height != Height) continue;
-            Wrong = Mismatches(Shot, Reference, Report);
+            Wrong = Mismatches(Shot, Reference, Report, Compared);
             if (Wrong == 0) break;
             std::this_thread::sleep_for(100ms);
         }
         EXPECT_EQ(Wrong, 0) << "pixels differing from the reference of " << RectText(R) << " at " << Width << " x "
                             << Height << ":" << Report;
+        // Most of each picture the test looks at lies outside the set, where every pixel is opaque.
+        EXPECT_GT(Compared, Width * Height / 2) << "too few opaque pixels compared";
         return {Shot, Reference};
     }
 
@@ -323,7 +355,9 @@ TEST_P(StartFailure, SaysWhatIsMissingInOneLineAndExitsWithStatusOne) {
     Case.Break(Copy);
     std::vector<std::string> Unset{"SDL_VIDEODRIVER"};
     if (Case.WithoutDisplay) Unset.insert(Unset.end(), {"DISPLAY", "WAYLAND_DISPLAY"});
-    cProgramRun Program((Copy.Dir / "Orvane").string(), {}, Unset, {}, true);
+    // A desktop session always has a runtime folder; without one the display library that the kit
+    // tries first adds a line of its own.
+    cProgramRun Program((Copy.Dir / "Orvane").string(), {}, Unset, {"XDG_RUNTIME_DIR=" + Copy.Dir.string()}, true);
     const std::optional<int> Status = Program.Wait(60s);
     const std::string Stderr = Program.StderrText();
 
