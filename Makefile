@@ -14,10 +14,10 @@ build: bootstrap
 run: build
 	./build/release/Orvane
 
+# The suite three times: release with warnings as errors, then under the address and undefined-behaviour
+# sanitizers, then its threading and end-to-end tests under the thread sanitizer (scripts/run-tests.sh).
 test: bootstrap
-	@cmake --preset ci >/dev/null
-	@cmake --build --preset ci -j $(JOBS)
-	@./scripts/run-tests.sh build/ci
+	@JOBS=$(JOBS) ./scripts/run-tests.sh
 
 bench: build
 	@./scripts/run-bench.sh build/release

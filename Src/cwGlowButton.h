@@ -11,6 +11,8 @@
 class cwGlowButton : public cWidget {
 public:
     cwGlowButton();
+    // Unsubscribes from the core and the timer, which the kit may still hold.
+    ~cwGlowButton() override;
 
     std::string_view ClassName() const override { return "cwGlowButton"; }
     std::shared_ptr<cWidgetCore> Widget() const override { return W; }
@@ -28,6 +30,8 @@ private:
     void W_Paint(cDrawContext& CC, double xAbs, double yAbs, double dx_Aligned, double dy_Aligned,
                  const Variant& UserObj);
     void tmrBlend_Timer();
+    // Starts a fade whose ticks carry Tag, dropping the one running.
+    void StartFade(std::string_view Tag);
 
     std::shared_ptr<cSurfacePattern> FramePattern;
     double BlendLevel = 0.0;

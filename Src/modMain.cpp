@@ -1,5 +1,9 @@
 #include "modMain.h"
 
+#include "KitLoader.h"
+#include "cfMain.h"
+
+#include <clocale>
 #include <stdexcept>
 #include <system_error>
 #include <unistd.h>
@@ -8,6 +12,35 @@ std::shared_ptr<cConstructor> KitRoot;
 std::shared_ptr<cThreadHost> KitThreads;
 std::shared_ptr<cGraphics> KitGraphics;
 
+namespace {
+
+std::shared_ptr<cfMain> MainWindowInstance;
+
+// Lets go of the program's kit objects in the order that keeps the kit alive for each of them: the
+// window and its workers first, then the three globals. Without it they would be released by the
+// program's static destruction, after the kit's own statics are gone.
+class cKitTeardown {
+public:
+    cKitTeardown() = default;
+    cKitTeardown(const cKitTeardown&) = delete;
+    cKitTeardown& operator=(const cKitTeardown&) = delete;
+    ~cKitTeardown() {
+        ReleaseMainWindow();
+        KitGraphics.reset();
+        KitThreads.reset();
+        KitRoot.reset();
+    }
+};
+
+} // namespace
+
+cfMain& MainWindow() {
+    if (!MainWindowInstance) MainWindowInstance = std::make_shared<cfMain>();
+    return *MainWindowInstance;
+}
+
+void ReleaseMainWindow() { MainWindowInstance.reset(); }
+
 std::string BasePath() {
     std::string Path(4096, '\0');
     const ssize_t Length = readlink("/proc/self/exe", Path.data(), Path.size());
@@ -15,4 +48,27 @@ std::string BasePath() {
     if (static_cast<std::size_t>(Length) >= Path.size()) throw std::runtime_error("the program's path is too long");
     Path.resize(static_cast<std::size_t>(Length));
     return Path.substr(0, Path.rfind('/')) + "/";
+}
+
+int Main() {
+    // Number text (the caption's rectangle) uses the user's decimal separator.
+    std::setlocale(LC_NUMERIC, "");
+    const cKitTeardown Teardown;
+    const std::string Base = BasePath();
+
+    // The instantiation library is opened first, from the kit folder; its GetInstanceEx creates the root.
+    const Kit::cGetInstanceExFn GetInstanceEx = KitLoader::OpenIgnis(Base + "Vellox5Bin/Ignis.so");
+    KitRoot = std::dynamic_pointer_cast<cConstructor>(
+        KitLoader::GetInstance(GetInstanceEx, Base + "Vellox5Bin/Vellox5.so", "cConstructor"));
+    if (!KitRoot) throw std::runtime_error("cannot load the kit: " + Base + "Vellox5Bin/Vellox5.so made no cConstructor");
+    KitThreads = KitRoot->ThreadHost();
+    KitGraphics = KitRoot->Graphics();
+
+    // The buttons look their images up when they enter the tree, so they are stored before the window exists.
+    KitGraphics->ImageStore()->AddImageFile("Undo", Base + "Res/Undo.png", 0, 0, 0, 0, 0);
+    KitGraphics->ImageStore()->AddImageFile("Redo", Base + "Res/Redo.png", 0, 0, 0, 0, 0);
+
+    MainWindow().Form->Show(0, Variant(), 0);
+    KitGraphics->FormSet()->RunMessageLoop(0, true);
+    return 0;
 }

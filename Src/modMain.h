@@ -12,6 +12,14 @@ extern std::shared_ptr<cConstructor> KitRoot;
 extern std::shared_ptr<cThreadHost> KitThreads;
 extern std::shared_ptr<cGraphics> KitGraphics;
 
+class cfMain;
+
+// The main window, created on its first use (which is Main showing it); kept until ReleaseMainWindow.
+cfMain& MainWindow();
+// Destroys the main window, if there is one, and with it the view and its worker threads. Main calls
+// it before it lets go of the kit, so that every worker is joined while the kit is still alive.
+void ReleaseMainWindow();
+
 // The folder of the running program followed by "/"; everything the program loads lies below it.
 // Computed anew on every call.
 std::string BasePath();

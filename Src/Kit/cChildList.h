@@ -19,4 +19,7 @@ public:
     virtual std::int32_t Count() const = 0;
     // The widget under Key; fails naming the key when there is none.
     virtual std::shared_ptr<cWidget> Item(std::string_view Key) const = 0;
+    // Takes the widget under Key (and its children) out of the list and out of the window, and lets
+    // the list's hold on it go; fails naming the key when there is none. Lists that cannot remove fail.
+    virtual void Remove(std::string_view /*Key*/) { UnknownMember("method", "Remove"); }
 };

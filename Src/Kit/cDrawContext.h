@@ -14,7 +14,7 @@ public:
     virtual void SetSourceColor(std::int32_t Colour, double Alpha, double AlphaFactor = 1.0) = 0;
     virtual void SetLineWidth(double Width, double Reserved = 0) = 0;
     // Adds a rectangle to the current path. With PixelAligned a line of width 1 along it covers whole
-    // pixels (the path runs through pixel centres).
+    // pixels: Stroke runs through the centres of the rectangle's outer pixels, Fill covers its pixels.
     virtual void Rectangle(double x, double y, double Width, double Height, bool PixelAligned = true) = 0;
     // Fills the path with the source colour, or with Pattern when given; keeps the path when KeepPath.
     virtual void Fill(bool KeepPath, const std::shared_ptr<cSurfacePattern>& Pattern = nullptr) = 0;

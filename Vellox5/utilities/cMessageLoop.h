@@ -1,15 +1,15 @@
 #pragma once
 // The user-interface thread's loop: tasks posted from any thread, timers, and the display's events.
 // It blocks in poll() while there is nothing to do and is woken directly through an eventfd.
+//
+// Threads: Post and Quit may be called from any thread; the posted-task queue is guarded by the
+// loop's mutex and the eventfd wakes the loop. Everything else (timers, the backend, Run and
+// RunUntil) belongs to the loop's own thread, the thread that called Create.
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
-#include <exception>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -30,12 +30,18 @@ public:
     // The loop of the calling thread, which becomes its user-interface thread.
     static std::shared_ptr<cMessageLoop> Create();
     ~cMessageLoop();
+    cMessageLoop(const cMessageLoop&) = delete;
+    cMessageLoop& operator=(const cMessageLoop&) = delete;
 
-    // Queues Task to run on the loop's thread and wakes the loop. Safe from any thread.
+    // Queues Task to run on the loop's thread and wakes the loop. Safe from any thread. Tasks run in
+    // the order they were posted; a failure escaping a task is reported like a handler's.
     void Post(std::function<void()> Task);
 
-    // Calls Tick every Interval on the loop's thread until StopTimer; returns the timer's id.
+    // Calls Tick every Interval on the loop's thread until StopTimer; returns the timer's id (never 0).
+    // Intervals below 1 ms count as 1 ms; a timer that falls behind by more than one interval skips
+    // the missed ticks. Loop thread only.
     std::uint64_t StartTimer(std::chrono::milliseconds Interval, std::function<void()> Tick);
+    // Stops the timer Id; unknown ids (and 0) are ignored. Safe from inside that timer's own Tick.
     void StopTimer(std::uint64_t Id);
 
     // Plugs the display in (null to unplug).
@@ -43,7 +49,8 @@ public:
 
     // Dispatches until Quit. Each pass: posted tasks, due timers, display events, then one paint.
     void Run();
-    // Dispatches until Condition holds (checked after every pass) or Timeout passes.
+    // Dispatches until Condition holds (checked before the first pass and after every pass), Quit is
+    // called, or Timeout passes; returns whether Condition holds at the end.
     bool RunUntil(const std::function<bool()>& Condition, std::chrono::duration<double> Timeout);
     // Ends Run/RunUntil after the current pass; safe from any thread.
     void Quit();
@@ -51,11 +58,13 @@ public:
     bool OnLoopThread() const { return std::this_thread::get_id() == Owner; }
 
     // Runs Handler and reports a failure escaping it once on standard error, naming EventName; the
-    // loop goes on. Every event delivery of the kit goes through here.
+    // loop goes on. Every event delivery of the kit goes through here. An empty Handler does nothing.
     static void Deliver(std::string_view EventName, const std::function<void()>& Handler);
 
 private:
     cMessageLoop();
+    // One pass; waits for something to do, at most until Deadline.
+    void RunPass(std::chrono::steady_clock::time_point Deadline);
     // See cMessageLoop.cpp.
     struct cState;
     std::unique_ptr<cState> State;

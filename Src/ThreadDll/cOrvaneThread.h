@@ -1,0 +1,38 @@
+#pragma once
+// The worker object: one lives on each worker thread and computes bands of up to eight pixel rows
+// into its own row buffer, which the viewer then reads in place through the address in the result.
+
+#include "Dispatch.h"
+#include "modOrvane.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+class cOrvaneThread : public cDispatch {
+public:
+    static constexpr std::int32_t MaxRows = 8;      // rows of one band
+    static constexpr std::int32_t RowPixels = 4096; // pixels of one band row, whatever the request's width
+    static constexpr std::int32_t RowStride = RowPixels * 4; // bytes from one band row to the next
+
+    // Builds the colour table; the row buffer starts all zero.
+    cOrvaneThread();
+
+    std::string_view ClassName() const override { return "cOrvaneThread"; }
+    // Only "CalcOrvanePart" with its seven arguments, each converted to its declared type.
+    Variant CallMethod(std::string_view Name, std::span<const Variant> Args) override;
+
+    // Computes rows RowStartIdx to RowStartIdx + RowCount - 1 (RowCount clamped to 1..8), columns 0 to
+    // RowWidth - 1 (at most RowPixels), into band rows 0.. of RowBuffer; other pixels keep their values.
+    // Returns an array of four: the buffer's address (address-sized), RowStartIdx, the clamped
+    // RowCount and RowStride.
+    Variant CalcOrvanePart(std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowWidth, double MX,
+                           double MY, double xStep, double yStep);
+
+    // Colour of each escape count modulo 256; built once, only read afterwards.
+    modOrvane::cPalette Palette;
+    // Band row k occupies pixels k * RowPixels to k * RowPixels + RowPixels - 1. It is the last member
+    // and keeps one address for the object's life, so the viewer may read it after each call.
+    alignas(64) std::array<std::uint32_t, MaxRows * RowPixels> RowBuffer{};
+};

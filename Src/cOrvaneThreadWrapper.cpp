@@ -1,0 +1,75 @@
+#include "cOrvaneThreadWrapper.h"
+
+#include "cOrvaneThreadPool.h"
+#include "modMain.h"
+
+#include <unistd.h>
+
+cOrvaneThreadWrapper::~cOrvaneThreadWrapper() {
+    if (TH) TH->Shutdown(3.0);
+    SetTH(nullptr);
+    ParentPool.reset();
+}
+
+std::string cOrvaneThreadWrapper::ThreadKey(const void* Address) {
+    // The address at its full width: a 32-bit text would repeat across the address space.
+    return "OrvaneThread_" + std::to_string(static_cast<std::int64_t>(gettid())) +
+           std::to_string(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(Address)));
+}
+
+void cOrvaneThreadWrapper::CreateThread(const std::shared_ptr<cOrvaneThreadPool>& ThreadPool,
+                                        std::int32_t ThreadIdxZeroBased) {
+    Index = ThreadIdxZeroBased;
+    ParentPool = ThreadPool;
+    const std::string LibraryPath = BasePath() + "OrvaneThread.so";
+    const std::string ClassName = "cOrvaneThread";
+    SetTH(KitThreads->CreateWorker(ThreadKey(this), LibraryPath, ClassName, 0));
+}
+
+void cOrvaneThreadWrapper::CalcOrvanePart(std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowWidth,
+                                          double MX, double MY, double xStep, double yStep) {
+    if (!TH) return;
+    const Variant Args[] = {RowStartIdx, RowCount, RowWidth, MX, MY, xStep, yStep};
+    TH->CallAsync("CalcOrvanePart", Args);
+}
+
+void cOrvaneThreadWrapper::SetTH(std::shared_ptr<cWorkerHandle> Handle) {
+    if (TH) TH->Events.MethodFinished = nullptr;
+    TH = std::move(Handle);
+    if (TH)
+        TH->Events.MethodFinished = [this](const std::string& MethodName, const Variant& Result,
+                                           const std::string& ErrString, const std::string& ErrSource,
+                                           std::int32_t ErrNumber) {
+            TH_MethodFinished(MethodName, Result, ErrString, ErrSource, ErrNumber);
+        };
+}
+
+void cOrvaneThreadWrapper::TH_MethodFinished(const std::string& MethodName, const Variant& Result,
+                                             const std::string& /*ErrString*/, const std::string& /*ErrSource*/,
+                                             std::int32_t /*ErrNumber*/) {
+    if (MethodName != "CalcOrvanePart") return;
+    const std::intptr_t pRow = Result.Element(0).ToIntPtr();
+    const std::int32_t RowStartIdx = Result.Element(1).ToInt32();
+    const std::int32_t RowCount = Result.Element(2).ToInt32();
+    const std::int32_t RowStride = Result.Element(3).ToInt32();
+    // A subscriber may drop the last list that holds this wrapper (a new view list) while it runs.
+    auto Self = std::static_pointer_cast<cOrvaneThreadWrapper>(shared_from_this());
+    auto Pool = ParentPool;
+    if (Pool) Pool->RaiseRowsFinished(Self, pRow, RowStartIdx, RowCount, RowStride);
+}
+
+Variant cOrvaneThreadWrapper::GetProperty(std::string_view Name) {
+    if (Name == "TH") return Variant(TH);
+    if (Name == "ThreadIdx") return Variant(Index);
+    return cDispatch::GetProperty(Name);
+}
+
+Variant cOrvaneThreadWrapper::CallMethod(std::string_view Name, std::span<const Variant> Args) {
+    if (Name == "CalcOrvanePart") {
+        ExpectArguments(Name, Args, 7);
+        CalcOrvanePart(Args[0].ToInt32(), Args[1].ToInt32(), Args[2].ToInt32(), Args[3].ToDouble(),
+                       Args[4].ToDouble(), Args[5].ToDouble(), Args[6].ToDouble());
+        return {};
+    }
+    return cDispatch::CallMethod(Name, Args);
+}

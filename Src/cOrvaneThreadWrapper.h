@@ -1,0 +1,55 @@
+#pragma once
+// One worker thread of the pool: it sends band requests to its worker by method name and turns
+// each finished band into one RowsFinished of its pool. Reached by name: "TH", "ThreadIdx" and
+// "CalcOrvanePart".
+
+#include "Kit.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+class cOrvaneThreadPool;
+
+class cOrvaneThreadWrapper : public cDispatch {
+public:
+    cOrvaneThreadWrapper() = default;
+    // Shuts the worker down (when there is one), then lets go of the handle and of the pool.
+    ~cOrvaneThreadWrapper() override;
+
+    std::string_view ClassName() const override { return "cOrvaneThreadWrapper"; }
+
+    // Starts this wrapper's worker thread, hosting a cOrvaneThread of the worker library, and keeps
+    // ThreadPool (counted) to report bands to.
+    void CreateThread(const std::shared_ptr<cOrvaneThreadPool>& ThreadPool, std::int32_t ThreadIdxZeroBased);
+    // The worker's handle ("TH"); empty until CreateThread has one.
+    const std::shared_ptr<cWorkerHandle>& GetTH() const { return TH; }
+    // The index given to CreateThread.
+    std::int32_t ThreadIdx() const { return Index; }
+    // Queues one band request with the worker and returns at once; nothing when there is no worker.
+    void CalcOrvanePart(std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowWidth, double MX, double MY,
+                        double xStep, double yStep);
+
+    // "OrvaneThread_" followed by the thread id and Address as signed 64-bit decimals: unique among
+    // the live objects of a process and among processes running at once.
+    static std::string ThreadKey(const void* Address);
+
+    // "TH" (the handle, or an empty object) and "ThreadIdx".
+    Variant GetProperty(std::string_view Name) override;
+    // "CalcOrvanePart" with its seven values, converted as the direct call takes them.
+    Variant CallMethod(std::string_view Name, std::span<const Variant> Args) override;
+
+private:
+    // Replaces the handle, moving the MethodFinished subscription from the old one to the new one.
+    void SetTH(std::shared_ptr<cWorkerHandle> Handle);
+    // A finished "CalcOrvanePart" becomes one RowsFinished of the pool; other methods are ignored.
+    void TH_MethodFinished(const std::string& MethodName, const Variant& Result, const std::string& ErrString,
+                           const std::string& ErrSource, std::int32_t ErrNumber);
+
+    // The wrapper is subscribed to its MethodFinished while it holds it.
+    std::shared_ptr<cWorkerHandle> TH;
+    std::int32_t Index = 0;
+    std::shared_ptr<cOrvaneThreadPool> ParentPool;
+};

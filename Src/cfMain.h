@@ -1,0 +1,36 @@
+#pragma once
+// The main window: the kit window with the fractal view over its whole client area and the two
+// history buttons inside the view. Every finished picture becomes the window's background, and the
+// caption reports the worker threads, the time the picture took and its plane rectangle.
+
+#include "Kit.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+class cwOrvaneView;
+
+class cfMain {
+public:
+    // Creates the window (not shown yet), the view under "OrvaneView", hidden and without size, and
+    // the buttons "Undo" at (6, 8) and "Redo" at (32, 8) in the view's child list.
+    cfMain();
+    // Unsubscribes from the window's events.
+    ~cfMain();
+    cfMain(const cfMain&) = delete;
+    cfMain& operator=(const cfMain&) = delete;
+
+    // The caption's elapsed-time text: 1000 x Seconds in single precision, rounded to a whole number
+    // with halves away from zero, followed by " msec" ("123 msec", "-250 msec").
+    static std::string ElapsedTimeText(float Seconds);
+
+    std::shared_ptr<cKitForm> Form;
+    std::shared_ptr<cwOrvaneView> OrvaneView;
+
+private:
+    void Form_ResizeWithDimensions(std::int32_t NewWidth, std::int32_t NewHeight);
+    void Form_BubblingEvent(const std::shared_ptr<cDispatch>& Sender, const std::string& EventName,
+                            std::span<const Variant> P);
+};

@@ -1,0 +1,120 @@
+#include "cwGlowButton.h"
+
+#include "modMain.h"
+
+#include <cmath>
+
+namespace {
+
+// The tags of the fade timer; the tick tells the two fades apart by them.
+constexpr std::string_view FadeInTag = "MouseEnter";
+constexpr std::string_view FadeOutTag = "MouseLeave";
+constexpr std::int32_t FadeIntervalMs = 15;
+
+// The arrows of the symbol font: 0xE8 points right (forward), 0xE7 left (back), as UTF-8.
+constexpr std::string_view RightArrowGlyph = "\xC3\xA8";
+constexpr std::string_view LeftArrowGlyph = "\xC3\xA7";
+
+} // namespace
+
+cwGlowButton::cwGlowButton() : W(KitGraphics->NewWidgetCore()) {
+    W->Events.AddedToHierarchy = [this] { W_AddedToHierarchy(); };
+    W->Events.MouseEnter = [this](cWidgetCore* MouseLeaveWidget) { W_MouseEnter(MouseLeaveWidget); };
+    W->Events.MouseLeave = [this](cWidgetCore* MouseEnterWidget) { W_MouseLeave(MouseEnterWidget); };
+    W->Events.MouseDown = [this](std::int32_t Button, std::int32_t Shift, float x, float y) {
+        W_MouseDown(Button, Shift, x, y);
+    };
+    W->Events.MouseUp = [this](std::int32_t Button, std::int32_t Shift, float x, float y) {
+        W_MouseUp(Button, Shift, x, y);
+    };
+    W->Events.Paint = [this](cDrawContext& CC, double xAbs, double yAbs, double dx_Aligned, double dy_Aligned,
+                             const Variant& UserObj) { W_Paint(CC, xAbs, yAbs, dx_Aligned, dy_Aligned, UserObj); };
+    W->SetAlpha(0.8f);
+    BlendInSteps = 15;
+    BlendOutSteps = 45;
+}
+
+cwGlowButton::~cwGlowButton() {
+    // The core and the timer may outlive this object in the kit's hands; they must not call back into it.
+    W->Events = {};
+    if (tmrBlend) tmrBlend->Events = {};
+}
+
+void cwGlowButton::W_AddedToHierarchy() {
+    W->SetImageKey(W->Key());
+    const std::shared_ptr<cPixelSurface> S = KitGraphics->ImageStore()->Item(W->Key());
+    FramePattern = KitGraphics->NewSurfacePattern(S);
+    const std::shared_ptr<cPixelSurface> Strip = FramePattern->Surface();
+    W->Move(W->Left(), W->Top(), static_cast<float>(Strip->Width()), static_cast<float>(Strip->Height() / 5));
+}
+
+void cwGlowButton::W_MouseEnter(cWidgetCore* /*MouseLeaveWidget*/) {
+    if (BlendLevel < 0 || std::isnan(BlendLevel)) BlendLevel = 0;
+    if (W->Enabled()) StartFade(FadeInTag);
+}
+
+void cwGlowButton::W_MouseLeave(cWidgetCore* /*MouseEnterWidget*/) {
+    if (BlendLevel > 1) BlendLevel = 1;
+    if (W->Enabled()) StartFade(FadeOutTag);
+}
+
+void cwGlowButton::StartFade(std::string_view Tag) {
+    // Replacing the timer drops the running one, so only the new fade's ticks arrive.
+    if (tmrBlend) tmrBlend->Events = {};
+    tmrBlend = KitRoot->NewTimer(FadeIntervalMs, true, Variant(Tag));
+    tmrBlend->Events.Timer = [this] { tmrBlend_Timer(); };
+}
+
+void cwGlowButton::tmrBlend_Timer() {
+    const std::string Tag = tmrBlend->Tag().ToText();
+    if (Tag == FadeInTag) {
+        if (BlendInSteps != 0)
+            BlendLevel = BlendLevel + 1.0 / BlendInSteps;
+        else
+            BlendLevel = 1.1;
+    } else if (Tag == FadeOutTag) {
+        if (BlendOutSteps != 0)
+            BlendLevel = BlendLevel - 1.0 / BlendOutSteps;
+        else
+            BlendLevel = -0.1;
+    }
+    // A fade ends on the tick that carries the level out of [0, 1]; the level is left there and the
+    // button is not repainted for that tick.
+    if (BlendLevel < 0 || BlendLevel > 1 || std::isnan(BlendLevel)) {
+        tmrBlend->Events = {};
+        tmrBlend = nullptr;
+    } else {
+        W->Refresh();
+    }
+}
+
+void cwGlowButton::W_MouseDown(std::int32_t /*Button*/, std::int32_t /*Shift*/, float /*x*/, float /*y*/) {
+    W->Refresh();
+}
+
+void cwGlowButton::W_MouseUp(std::int32_t /*Button*/, std::int32_t /*Shift*/, float /*x*/, float /*y*/) {
+    W->Refresh();
+}
+
+void cwGlowButton::W_Paint(cDrawContext& CC, double /*xAbs*/, double /*yAbs*/, double /*dx_Aligned*/,
+                           double /*dy_Aligned*/, const Variant& /*UserObj*/) {
+    const std::shared_ptr<cPatternMatrix> M = KitGraphics->NewMatrix();
+    const double H = FramePattern->Surface()->Height();
+
+    if (!W->Enabled()) {
+        FramePattern->SetMatrix(M->Translate(0, 0.8 * H));
+        CC.Paint(W->Alpha(), FramePattern);
+        return;
+    }
+
+    const bool Pressed = W->Root()->MouseButtonsHeld() != 0 && W->MouseOver();
+    FramePattern->SetMatrix(M->Translate(0, Pressed ? 0.4 * H : 0.0));
+    CC.Paint(W->Alpha(), FramePattern);
+
+    // Translate gives a copy, so the glow always comes from the top of the strip's second frame.
+    FramePattern->SetMatrix(M->Translate(0, 0.2 * H));
+    if (BlendLevel > 0) CC.Paint(static_cast<double>(W->Alpha()) * BlendLevel, FramePattern);
+
+    CC.SelectFont("WingDings", 11.0, 0, false, false, false, false);
+    CC.DrawText(4.0, 5.0, W->Key() == "Redo" ? RightArrowGlyph : LeftArrowGlyph, 0, 0.5, 0);
+}

@@ -1,0 +1,232 @@
+#include "cwOrvaneView.h"
+
+#include "cOrvaneCoords.h"
+#include "cOrvaneThreadPool.h"
+#include "cOrvaneThreadWrapper.h"
+#include "cUndoRedo.h"
+#include "cwGlowButton.h"
+#include "cwSelectRect.h"
+#include "modMain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace {
+
+// Rows per band; a worker's band has room for at most this many.
+constexpr std::int32_t BandRows = 8;
+
+// Ends the access to a surface's pixels however the copy ends.
+class cMappedPixels {
+public:
+    cMappedPixels(cPixelSurface& Surface) : Surface(Surface), Mapped(Surface.MapPixels(View)) {}
+    ~cMappedPixels() {
+        if (Mapped) Surface.UnmapPixels(View);
+    }
+    cMappedPixels(const cMappedPixels&) = delete;
+    cMappedPixels& operator=(const cMappedPixels&) = delete;
+
+    cPixelSurface& Surface;
+    cPixelView View;
+    const bool Mapped;
+};
+
+} // namespace
+
+cwOrvaneView::cwOrvaneView(std::optional<std::int32_t> WorkerCount)
+    : W(KitGraphics->NewWidgetCore()), Coords(std::make_shared<cOrvaneCoords>()),
+      History(std::make_shared<cUndoRedo>()) {
+    W->Events.Resize = [this] { W_Resize(); };
+    W->Events.Paint = [this](cDrawContext& CC, double xAbs, double yAbs, double dx_Aligned, double dy_Aligned,
+                             const Variant& UserObj) { W_Paint(CC, xAbs, yAbs, dx_Aligned, dy_Aligned, UserObj); };
+    W->Events.DblClick = [this] { W_DblClick(); };
+    W->Events.MouseDown = [this](std::int32_t Button, std::int32_t Shift, float x, float y) {
+        W_MouseDown(Button, Shift, x, y);
+    };
+    W->Events.MouseMove = [this](std::int32_t Button, std::int32_t Shift, float x, float y) {
+        W_MouseMove(Button, Shift, x, y);
+    };
+    W->Events.MouseUp = [this](std::int32_t Button, std::int32_t Shift, float x, float y) {
+        W_MouseUp(Button, Shift, x, y);
+    };
+    W->Events.BubblingEvent = [this](const std::shared_ptr<cDispatch>& Sender, const std::string& EventName,
+                                     std::span<const Variant> P) { W_BubblingEvent(Sender, EventName, P); };
+
+    Coords->SetValues(Variant(std::int16_t{-2}), -1.21, 3.2, 2.4);
+    History->SaveState(Coords->Clone());
+
+    ThreadPool = std::make_shared<cOrvaneThreadPool>();
+    ThreadPool->Events.RowsFinished = [this](const std::shared_ptr<cOrvaneThreadWrapper>& Sender, std::intptr_t pRow,
+                                             std::int32_t RowStartIdx, std::int32_t RowCount,
+                                             std::int32_t RowStride) {
+        ThreadPool_RowsFinished(Sender, pRow, RowStartIdx, RowCount, RowStride);
+    };
+    ThreadCount = WorkerCount ? *WorkerCount : KitRoot->CpuCoreCount();
+    if (ThreadCount < 1)
+        throw std::invalid_argument("the view needs at least one worker, not " + std::to_string(ThreadCount));
+
+    // The wrappers hold the pool; if the view is never made, nothing else would break that cycle
+    // and the workers already started would keep running.
+    try {
+        for (std::int32_t I = 0; I < ThreadCount; ++I) ThreadPool->AddThreadInstance(I);
+        SelRect = std::dynamic_pointer_cast<cwSelectRect>(
+            Widgets()->Add(std::make_shared<cwSelectRect>(), "SelRect", 0, 0, 0, 0, false, 0));
+    } catch (...) {
+        ThreadPool->Events.RowsFinished = nullptr;
+        ThreadPool->ThreadInstances = KitRoot->NewKeyedList(false, 1, true);
+        throw;
+    }
+}
+
+cwOrvaneView::~cwOrvaneView() {
+    // The core and the pool may outlive the view in someone's hands; they must not call back here.
+    W->Events = {};
+    ThreadPool->Events.RowsFinished = nullptr;
+    // Dropping the old list releases the wrappers, and each shuts its worker down.
+    ThreadPool->ThreadInstances = KitRoot->NewKeyedList(false, 1, true);
+}
+
+void cwOrvaneView::W_Resize() {
+    // A worker's band row holds MaxSurfaceColumns pixels; a wider view is drawn stretched.
+    const auto Columns = std::clamp<long>(std::lrint(W->Width()), 0, MaxSurfaceColumns);
+    const auto Rows = std::max<long>(std::lrint(W->Height()), 0);
+    ImageSurface = KitGraphics->NewSurface(static_cast<std::int32_t>(Columns), static_cast<std::int32_t>(Rows), 0,
+                                           Variant(), 0, 0);
+    Recalculate();
+}
+
+void cwOrvaneView::W_Paint(cDrawContext& CC, double /*xAbs*/, double /*yAbs*/, double /*dx_Aligned*/,
+                           double /*dy_Aligned*/, const Variant& /*UserObj*/) {
+    if (!ImageSurface || ImageSurface->Width() == 0 || ImageSurface->Height() == 0) return;
+    if (ImageSurface->Width() == std::lrint(W->Width()))
+        CC.DrawSurface(ImageSurface, 0, 0, 0, 0, 1, 1.0, 0);
+    else
+        CC.DrawSurface(ImageSurface, 0, 0, W->Width(), ImageSurface->Height(), 1, 1.0, 0);
+}
+
+void cwOrvaneView::W_DblClick() { Recalculate(); }
+
+void cwOrvaneView::Recalculate() {
+    UpdateHistoryButtons();
+    StartTime = std::chrono::steady_clock::now();
+
+    // An empty surface (a minimised window) has no rows to deal: the workers only drop what they
+    // still have for the previous picture, and no picture is announced.
+    const bool Empty = !ImageSurface || ImageSurface->Width() == 0 || ImageSurface->Height() == 0;
+    if (!Empty) {
+        xStep = Coords->Width / ImageSurface->Width();
+        yStep = Coords->Height / ImageSurface->Height();
+    }
+    ActiveThreads = Empty ? 0 : ThreadCount;
+
+    for (std::int32_t I = 0; I < ThreadCount; ++I) {
+        const auto Wrapper = ThreadPool->ThreadInstances->Item(I).ToObject();
+        const auto Handle = Wrapper->GetProperty("TH").ToObject();
+        if (!Handle) throw std::runtime_error("worker " + std::to_string(I) + " of the view has no thread");
+        Handle->CallMethod("CancelExecution", {});
+        if (Empty) continue;
+        const Variant Band[] = {BandRows * I,  BandRows, ImageSurface->Width(), Coords->x,
+                                Coords->y,     xStep,    yStep};
+        Wrapper->CallMethod("CalcOrvanePart", Band);
+    }
+}
+
+void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWrapper>& Sender, std::intptr_t pRow,
+                                           std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowStride) {
+    BandToggle = ~BandToggle;
+
+    {
+        if (!ImageSurface) return;
+        cMappedPixels Pixels(*ImageSurface);
+        if (!Pixels.Mapped) return;
+        // A surface row never holds more than a band row, but neither may be overrun.
+        const auto RowBytes = static_cast<std::size_t>(std::max(0, std::min(Pixels.View.Stride, RowStride)));
+        const auto* Source = reinterpret_cast<const std::uint8_t*>(pRow);
+        for (std::int32_t Row = RowStartIdx; Row < RowStartIdx + RowCount; ++Row) {
+            if (Row >= Pixels.View.Height) break;
+            KitRoot->CopyMemory(Pixels.View.Row(Row), Source, RowBytes);
+            Source += RowStride;
+        }
+    }
+
+    const std::int32_t Next = RowStartIdx + RowCount * ThreadCount;
+    if (Next < ImageSurface->Height()) {
+        Sender->CalcOrvanePart(Next, RowCount, ImageSurface->Width(), Coords->x, Coords->y, xStep, yStep);
+        if (Next % (RowCount * ThreadCount * 8) == 0) W->Refresh();
+        return;
+    }
+
+    if (--ActiveThreads != 0) return;
+    const std::string Key = "BackGnd" + std::to_string(std::abs(BandToggle));
+    KitGraphics->ImageStore()->AddSurface(Key, ImageSurface);
+    const auto Elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - StartTime);
+    const Variant Values[] = {Variant(Key), Variant(static_cast<float>(Elapsed.count())), Variant(Coords->ToString())};
+    W->RaiseBubblingEvent(shared_from_this(), "OrvaneSetDone", Values);
+    if (!W->Visible())
+        W->SetVisible(true);
+    else
+        W->Refresh();
+}
+
+void cwOrvaneView::UpdateHistoryButtons() {
+    const auto Children = Widgets();
+    if (Children->Count() <= 1) return;
+    Children->Item("Redo")->GetProperty("Widget").ToObject()->SetProperty("Enabled", Variant(History->RedoEnabled()));
+    Children->Item("Undo")->GetProperty("Widget").ToObject()->SetProperty("Enabled", Variant(History->UndoEnabled()));
+}
+
+double cwOrvaneView::PlaneX(float x) const {
+    return static_cast<double>(x) * Coords->Width / static_cast<double>(W->ScaledWidth()) + Coords->x;
+}
+
+double cwOrvaneView::PlaneY(float y) const {
+    return static_cast<double>(y) * Coords->Height / static_cast<double>(W->ScaledHeight()) + Coords->y;
+}
+
+void cwOrvaneView::W_MouseDown(std::int32_t /*Button*/, std::int32_t /*Shift*/, float x, float y) {
+    const auto Selection = SelRect->Widget();
+    Selection->Move(x + 1, y + 1, 1, 1);
+    Selection->SetVisible(true);
+    DownX = PlaneX(x);
+    DownY = PlaneY(y);
+}
+
+void cwOrvaneView::W_MouseMove(std::int32_t /*Button*/, std::int32_t /*Shift*/, float x, float y) {
+    const auto Selection = SelRect->Widget();
+    const float Left = Selection->Left();
+    const float Top = Selection->Top();
+    Selection->Move(Left, Top, x - Left, y - Top);
+    const auto Root = Selection->Root();
+    if (!Root) throw std::runtime_error("the view's selection rectangle is in no window");
+    Root->RootWidget()->Refresh();
+}
+
+void cwOrvaneView::W_MouseUp(std::int32_t /*Button*/, std::int32_t /*Shift*/, float x, float y) {
+    const auto Selection = SelRect->Widget();
+    Selection->SetVisible(false);
+    const float Left = Selection->Left();
+    const float Top = Selection->Top();
+    // The selection starts one unit past the press, so this asks for a drag of at least 3 units.
+    if (x - Left < 2 || y - Top < 2) return;
+    UpX = PlaneX(x);
+    UpY = PlaneY(y);
+    Coords->SetValues(DownX, DownY, UpX - DownX, UpY - DownY);
+    History->SaveState(Coords->Clone());
+    Recalculate();
+}
+
+void cwOrvaneView::W_BubblingEvent(const std::shared_ptr<cDispatch>& Sender, const std::string& EventName,
+                                   std::span<const Variant> /*P*/) {
+    if (!std::dynamic_pointer_cast<cwGlowButton>(Sender) || EventName != "W_Click") return;
+    const std::string Key = Sender->GetProperty("Widget").ToObject()->GetProperty("Key").ToText();
+    std::shared_ptr<cDispatch> State;
+    if (Key == "Redo")
+        State = History->NextState();
+    else if (Key == "Undo")
+        State = History->PreviousState();
+    // The history keeps its entry; the view works on a copy of it.
+    if (State) Coords = Variant(State).As<cOrvaneCoords>()->Clone();
+    Recalculate();
+}

@@ -1,0 +1,52 @@
+#pragma once
+// What SDL gives the message loop: the display connection to poll, the translation of SDL's queued
+// events to the windows they address, and the painting of every window after a batch of events.
+
+#include "utilities/cMessageLoop.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+class cSdlForm;
+class cSdlVideo;
+
+class cSdlBackend : public cMessageLoop::cBackend, public std::enable_shared_from_this<cSdlBackend> {
+public:
+    cSdlBackend(std::shared_ptr<cMessageLoop> Loop, std::shared_ptr<cSdlVideo> Video);
+    ~cSdlBackend() override;
+    cSdlBackend(const cSdlBackend&) = delete;
+    cSdlBackend& operator=(const cSdlBackend&) = delete;
+
+    // The X11 connection's socket or the Wayland display's fd; -1 for drivers without one (dummy,
+    // offscreen) and before the first window exists.
+    int DisplayFd() override;
+    void PumpEvents() override;
+    void PaintDirty() override;
+
+    // Registers a window for its events and painting; the first one plugs the backend into the loop.
+    void AddForm(const std::shared_ptr<cSdlForm>& Form);
+    void RemoveForm(std::uint32_t WindowId);
+    // A window was shown; counts towards AllClosed.
+    void WindowShown() { AnyShown = true; }
+    // A window was closed: the loop ends when no window is shown any more.
+    void WindowClosed();
+    // Whether windows were shown and every one of them has been closed since.
+    bool AllClosed() const;
+    // Makes the loop run a pass soon (each pass pumps SDL's queue and paints); coalesced until it runs.
+    void RequestPass();
+
+    cMessageLoop& Loop() const { return *MessageLoop; }
+
+private:
+    // The fd of the connection behind Window's driver, or -1.
+    static int ConnectionFd(struct SDL_Window* Window);
+
+    std::shared_ptr<cMessageLoop> MessageLoop;
+    std::shared_ptr<cSdlVideo> Video;
+    std::map<std::uint32_t, std::weak_ptr<cSdlForm>> Forms;
+    bool Plugged = false;
+    bool PassRequested = false;
+    bool AnyShown = false;
+    int Fd = -1;
+};

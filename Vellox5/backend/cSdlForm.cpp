@@ -1,0 +1,193 @@
+#include "cSdlForm.h"
+
+#include "cDisplay.h"
+#include "cSdlBackend.h"
+#include "cWidgetCore.h"
+#include "utilities/cMessageLoop.h"
+#include "widgets/cWidgetTree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// SDL's buttons as the kit numbers them: 1 left, 2 right, 4 middle; 0 for the others.
+std::int32_t KitButton(std::uint8_t Button) {
+    switch (Button) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_MIDDLE: return 4;
+    default: return 0;
+    }
+}
+
+// The modifier keys held now: 1 Shift, 2 Ctrl, 4 Alt.
+std::int32_t KitShift() {
+    const SDL_Keymod Mod = SDL_GetModState();
+    return ((Mod & KMOD_SHIFT) ? 1 : 0) | ((Mod & KMOD_CTRL) ? 2 : 0) | ((Mod & KMOD_ALT) ? 4 : 0);
+}
+
+} // namespace
+
+cSdlForm::cSdlForm(cToken, std::shared_ptr<cSdlBackend> Backend) : Backend(std::move(Backend)) {}
+
+std::shared_ptr<cSdlForm> cSdlForm::Create(const std::shared_ptr<cSdlBackend>& Backend,
+                                           const std::shared_ptr<cImageStore>& Images, std::string_view Caption,
+                                           bool Resizable, std::int32_t Width, std::int32_t Height) {
+    auto Form = std::make_shared<cSdlForm>(cToken{}, Backend);
+    Form->Title = Caption;
+    const Uint32 Flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | (Resizable ? SDL_WINDOW_RESIZABLE : 0);
+    Form->SdlWindow.reset(SDL_CreateWindow(Form->Title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                           Width, Height, Flags));
+    if (!Form->SdlWindow) throw std::runtime_error(std::string("cannot create a window: ") + SDL_GetError());
+    Form->WindowId = SDL_GetWindowID(Form->SdlWindow.get());
+    Form->Presenter = std::make_unique<cSdlPresenter>(Form->SdlWindow.get());
+
+    // The size is given in drawable pixels; on a scaled display the window's own units are fewer.
+    const SDL_Point Output = Form->Presenter->OutputSize();
+    int WindowWidth = 0, WindowHeight = 0;
+    SDL_GetWindowSize(Form->SdlWindow.get(), &WindowWidth, &WindowHeight);
+    if (Output.x > 0 && Output.y > 0 && (Output.x != WindowWidth || Output.y != WindowHeight))
+        SDL_SetWindowSize(Form->SdlWindow.get(),
+                          std::max(1, static_cast<int>(std::lround(double(Width) * WindowWidth / Output.x))),
+                          std::max(1, static_cast<int>(std::lround(double(Height) * WindowHeight / Output.y))));
+
+    std::weak_ptr<cSdlBackend> WeakBackend = Backend;
+    Form->Tree = cWidgetTree::Create(Images, [WeakBackend] {
+        if (auto B = WeakBackend.lock()) B->RequestPass();
+    });
+    std::weak_ptr<cSdlForm> WeakForm = Form;
+    Form->Tree->SetBubblingSink(
+        [WeakForm](const std::shared_ptr<cDispatch>& Sender, const std::string& EventName, std::span<const Variant> P) {
+            auto Self = WeakForm.lock();
+            if (!Self || !Self->Events.BubblingEvent) return;
+            cMessageLoop::Deliver("BubblingEvent", [&] { Self->Events.BubblingEvent(Sender, EventName, P); });
+        });
+    Backend->AddForm(Form);
+    return Form;
+}
+
+cSdlForm::~cSdlForm() {
+    if (WindowId != 0) Backend->RemoveForm(WindowId);
+}
+
+std::shared_ptr<cFormRoot> cSdlForm::Root() { return Tree; }
+
+std::shared_ptr<cChildList> cSdlForm::Widgets() { return Tree->RootWidget()->Widgets(); }
+
+void cSdlForm::SetCaption(std::string_view Caption) {
+    Title = Caption;
+    SDL_SetWindowTitle(SdlWindow.get(), Title.c_str());
+}
+
+void cSdlForm::PlaceOnDisplay(const std::shared_ptr<cDisplay>& Display) {
+    if (!Display) throw std::invalid_argument("cKitForm.PlaceOnDisplay: no display was given");
+    // The client area is centred; a window larger than the display keeps its top-left corner on it.
+    int Width = 0, Height = 0;
+    SDL_GetWindowSize(SdlWindow.get(), &Width, &Height);
+    const int x = Display->Left() + std::max(0, (Display->Width() - Width) / 2);
+    const int y = Display->Top() + std::max(0, (Display->Height() - Height) / 2);
+    SDL_SetWindowPosition(SdlWindow.get(), x, y);
+}
+
+void cSdlForm::Show(std::int32_t Mode, const Variant& Owner, std::int32_t Flags) {
+    if (Mode != 0) throw std::invalid_argument("cKitForm.Show: mode " + std::to_string(Mode) + " is not supported (0 shows the window and returns)");
+    if (!Owner.IsEmpty() && Owner.Type() != Variant::cType::Object)
+        throw std::invalid_argument(std::string("cKitForm.Show: the owner must be an object, not ") + Owner.TypeName());
+    if (Flags != 0) throw std::invalid_argument("cKitForm.Show: the flags must be 0, not " + std::to_string(Flags));
+    SDL_ShowWindow(SdlWindow.get());
+    IsShown = true;
+    Backend->WindowShown();
+    // The first size and the first picture come from the loop's next pass.
+    Backend->RequestPass();
+}
+
+void cSdlForm::Close() {
+    if (!IsShown) return;
+    SDL_HideWindow(SdlWindow.get());
+    IsShown = false;
+    Backend->WindowClosed();
+}
+
+SDL_FPoint cSdlForm::ToDrawable(std::int32_t x, std::int32_t y) const {
+    int Width = 0, Height = 0;
+    SDL_GetWindowSize(SdlWindow.get(), &Width, &Height);
+    const SDL_Point Output = Presenter->OutputSize();
+    const float ScaleX = Width > 0 && Output.x > 0 ? float(Output.x) / float(Width) : 1.0f;
+    const float ScaleY = Height > 0 && Output.y > 0 ? float(Output.y) / float(Height) : 1.0f;
+    return SDL_FPoint{float(x) * ScaleX, float(y) * ScaleY};
+}
+
+bool cSdlForm::IsInside(SDL_FPoint Point) const {
+    const SDL_Point Output = Presenter->OutputSize();
+    return Point.x >= 0 && Point.y >= 0 && Point.x < float(Output.x) && Point.y < float(Output.y);
+}
+
+void cSdlForm::HandleEvent(const SDL_Event& Event) {
+    switch (Event.type) {
+    case SDL_MOUSEBUTTONDOWN: {
+        const std::int32_t Button = KitButton(Event.button.button);
+        if (Button == 0) return;
+        const SDL_FPoint At = ToDrawable(Event.button.x, Event.button.y);
+        // SDL counts on past two for a quick third press; that one starts the next pair.
+        Tree->MouseDown(Button, KitShift(), At.x, At.y, Event.button.clicks % 2 == 0 ? 2 : 1);
+        return;
+    }
+    case SDL_MOUSEBUTTONUP: {
+        const std::int32_t Button = KitButton(Event.button.button);
+        if (Button == 0) return;
+        const SDL_FPoint At = ToDrawable(Event.button.x, Event.button.y);
+        Tree->MouseUp(Button, KitShift(), At.x, At.y);
+        // A drag that ended outside the window leaves the pointer outside it.
+        if (Tree->MouseButtonsHeld() == 0 && !IsInside(At)) Tree->MouseLeftWindow();
+        return;
+    }
+    case SDL_MOUSEMOTION: {
+        const SDL_FPoint At = ToDrawable(Event.motion.x, Event.motion.y);
+        Tree->MouseMove(KitShift(), At.x, At.y);
+        return;
+    }
+    case SDL_WINDOWEVENT:
+        switch (Event.window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            if (IsShown) CheckSize();
+            return;
+        case SDL_WINDOWEVENT_EXPOSED: Uncovered = true; return;
+        case SDL_WINDOWEVENT_LEAVE:
+            // While a button is held the pressed widget keeps the pointer; the release settles it.
+            if (Tree->MouseButtonsHeld() == 0) Tree->MouseLeftWindow();
+            return;
+        case SDL_WINDOWEVENT_CLOSE: Close(); return;
+        default: return;
+        }
+    default: return;
+    }
+}
+
+void cSdlForm::CheckSize() {
+    const SDL_Point Size = Presenter->OutputSize();
+    if (SizeReported && Size.x == ReportedSize.x && Size.y == ReportedSize.y) return;
+    SizeReported = true;
+    ReportedSize = Size;
+    Tree->Resize(Size.x, Size.y);
+    if (Events.ResizeWithDimensions)
+        cMessageLoop::Deliver("ResizeWithDimensions", [&] { Events.ResizeWithDimensions(Size.x, Size.y); });
+}
+
+void cSdlForm::PaintIfNeeded() {
+    if (!IsShown) return;
+    CheckSize();
+    if (Tree->NeedsPaint() || !Presenter->FrameFits()) {
+        Presenter->Paint(*Tree);
+        Uncovered = false;
+    } else if (Uncovered) {
+        Presenter->Present();
+        Uncovered = false;
+    }
+}

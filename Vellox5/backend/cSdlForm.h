@@ -1,0 +1,75 @@
+#pragma once
+// A top-level window on SDL: the window itself, its widget tree (which is the window's client area),
+// the translation of the window's SDL events into the tree's input, and its painting.
+
+#include "cKitForm.h"
+#include "cSdlPresenter.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class cImageStore;
+class cSdlBackend;
+class cWidgetTree;
+
+class cSdlForm : public cKitForm {
+public:
+    // A hidden window whose client area has Width x Height drawable pixels, registered with Backend.
+    // Fails with SDL's reason when the window cannot be made.
+    static std::shared_ptr<cSdlForm> Create(const std::shared_ptr<cSdlBackend>& Backend,
+                                            const std::shared_ptr<cImageStore>& Images, std::string_view Caption,
+                                            bool Resizable, std::int32_t Width, std::int32_t Height);
+    ~cSdlForm() override;
+
+    std::string_view ClassName() const override { return "cKitForm"; }
+    std::shared_ptr<cFormRoot> Root() override;
+    std::shared_ptr<cChildList> Widgets() override;
+    std::string Caption() const override { return Title; }
+    void SetCaption(std::string_view Caption) override;
+    std::string FormImageKey() const override { return ImageKey; }
+    void SetFormImageKey(std::string_view Key) override { ImageKey = Key; }
+    void PlaceOnDisplay(const std::shared_ptr<cDisplay>& Display) override;
+    void Show(std::int32_t Mode = 0, const Variant& Owner = {}, std::int32_t Flags = 0) override;
+    void Close() override;
+    std::uint32_t NativeWindowId() const override { return WindowId; }
+
+    bool Shown() const { return IsShown; }
+    SDL_Window* Window() const { return SdlWindow.get(); }
+    // Turns one SDL event addressed to this window into the tree's input or the window's events.
+    void HandleEvent(const SDL_Event& Event);
+    // Reports a new drawable size, then repaints when the tree asks for it or the frame is stale.
+    void PaintIfNeeded();
+
+    // Only Create makes one.
+    struct cToken {};
+    cSdlForm(cToken, std::shared_ptr<cSdlBackend> Backend);
+
+private:
+    struct cWindowDeleter {
+        void operator()(SDL_Window* Window) const { SDL_DestroyWindow(Window); }
+    };
+
+    // Raises ResizeWithDimensions when the drawable size is not the one last reported.
+    void CheckSize();
+    // A point of the window's own coordinates in drawable pixels.
+    SDL_FPoint ToDrawable(std::int32_t x, std::int32_t y) const;
+    bool IsInside(SDL_FPoint Point) const;
+
+    // Declared first so that the window and the renderer go before SDL's video does.
+    std::shared_ptr<cSdlBackend> Backend;
+    std::unique_ptr<SDL_Window, cWindowDeleter> SdlWindow;
+    std::unique_ptr<cSdlPresenter> Presenter;
+    std::shared_ptr<cWidgetTree> Tree;
+
+    std::uint32_t WindowId = 0;
+    std::string Title;
+    std::string ImageKey;
+    bool IsShown = false;
+    bool SizeReported = false;
+    SDL_Point ReportedSize{0, 0};
+    bool Uncovered = false;
+};

@@ -1,0 +1,33 @@
+#pragma once
+// The kit's windows on SDL and the message loop that dispatches their events. SDL's video starts
+// with the first window, so making the form set never fails.
+
+#include "cFormSet.h"
+
+#include <memory>
+
+class cImageStore;
+class cMessageLoop;
+class cSdlBackend;
+
+class cSdlFormSet : public cFormSet {
+public:
+    cSdlFormSet(std::shared_ptr<cMessageLoop> Loop, std::shared_ptr<cImageStore> Images);
+    ~cSdlFormSet() override;
+
+    std::string_view ClassName() const override { return "cFormSet"; }
+    std::shared_ptr<cKitForm> CreateForm(std::int32_t Style, std::string_view Caption, bool Resizable,
+                                         std::int32_t Width, std::int32_t Height, std::int32_t Flags = 0) override;
+    // Mode must be 0. Returns at once when every window shown has been closed already. Without
+    // WaitForEvents it dispatches what is pending and returns.
+    void RunMessageLoop(std::int32_t Mode = 0, bool WaitForEvents = true) override;
+    bool RunMessageLoopUntil(const std::function<bool()>& Condition, double TimeoutSeconds) override;
+    void QuitMessageLoop() override;
+
+private:
+    cSdlBackend& Backend();
+
+    std::shared_ptr<cMessageLoop> Loop;
+    std::shared_ptr<cImageStore> Images;
+    std::shared_ptr<cSdlBackend> Started;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// Puts a widget tree's painting on a window: cairo paints the whole client area into an image surface
+// of the renderer's output size (the drawable pixels, also on a scaled display), which is uploaded
+// into streaming textures and presented through the window's SDL renderer.
+
+#include <SDL.h>
+#include <cairo.h>
+
+#include <cstdint>
+#include <vector>
+
+class cWidgetTree;
+
+class cSdlPresenter {
+public:
+    // Textures are at most this wide and high; a larger frame is shown in tiles, since renderers
+    // differ in the texture sizes that they accept and some report more than they manage.
+    static constexpr int MaxTileSize = 4096;
+
+    // Makes the window's renderer; fails with SDL's reason.
+    explicit cSdlPresenter(SDL_Window* Window);
+    ~cSdlPresenter();
+    cSdlPresenter(const cSdlPresenter&) = delete;
+    cSdlPresenter& operator=(const cSdlPresenter&) = delete;
+
+    // The window's drawable size in pixels; 0 x 0 for a window that has none.
+    SDL_Point OutputSize() const;
+    // Whether the last frame was painted at the current output size.
+    bool FrameFits() const;
+    // Paints Tree into a frame of the output size and shows it; a zero-sized frame shows nothing.
+    void Paint(cWidgetTree& Tree);
+    // Shows the last frame again, after the window was uncovered.
+    void Present();
+
+private:
+    struct cTile {
+        SDL_Rect Area;
+        SDL_Texture* Texture;
+    };
+    void MakeFrame(int Width, int Height);
+    void DropFrame();
+
+    SDL_Renderer* Renderer = nullptr;
+    cairo_surface_t* Frame = nullptr;
+    int FrameWidth = -1, FrameHeight = -1;
+    std::vector<cTile> Tiles;
+};

@@ -1,0 +1,19 @@
+#pragma once
+// What the kit's other parts (the widget tree, the window backend) need of the graphics part beyond
+// the interface: the cairo surface behind a pixel surface, and a draw context over a cairo context.
+
+#include "Kit.h"
+
+#include <cairo.h>
+
+#include <memory>
+
+namespace Vellox5 {
+
+// The cairo image surface behind Surface; null when Surface was not made by this kit.
+cairo_surface_t* CairoSurfaceOf(const cPixelSurface& Surface);
+
+// A draw context that draws on Target, which it references for its own life. Widgets get one per paint.
+std::shared_ptr<cDrawContext> NewDrawContext(cairo_t* Target);
+
+} // namespace Vellox5

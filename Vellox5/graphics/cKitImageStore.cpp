@@ -1,0 +1,96 @@
+#include "cKitImageStore.h"
+
+#include "KitServices.h"
+#include "cCairoPixelSurface.h"
+
+#include <cairo.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void CannotLoad(std::string_view Path, const std::string& Why) {
+    throw std::runtime_error("cannot load the image '" + std::string(Path) + "': " + Why);
+}
+
+// Says why Path cannot be a PNG before cairo sees it: cairo reports a file that is no PNG as
+// "out of memory", which would mislead whoever reads the message.
+void CheckPngFile(std::string_view Path) {
+    const std::filesystem::path File(Path);
+    std::error_code Error;
+    if (!std::filesystem::exists(File, Error)) CannotLoad(Path, "the file does not exist");
+    if (std::filesystem::is_directory(File, Error)) CannotLoad(Path, "it is a folder, not a file");
+    std::ifstream In(File, std::ios::binary);
+    if (!In) CannotLoad(Path, std::string("the file cannot be read (") + std::strerror(errno) + ")");
+    static constexpr std::array<unsigned char, 8> Signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::array<char, 8> Head{};
+    In.read(Head.data(), Head.size());
+    if (In.gcount() != static_cast<std::streamsize>(Head.size()) ||
+        std::memcmp(Head.data(), Signature.data(), Signature.size()) != 0)
+        CannotLoad(Path, "it is not a PNG file");
+}
+
+// The same image as an ARGB32 surface; Loaded is released.
+cairo_surface_t* ToArgb32(cairo_surface_t* Loaded) {
+    if (cairo_image_surface_get_format(Loaded) == CAIRO_FORMAT_ARGB32) return Loaded;
+    cairo_surface_t* Converted = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(Loaded),
+                                                            cairo_image_surface_get_height(Loaded));
+    cairo_t* Cr = cairo_create(Converted);
+    cairo_set_source_surface(Cr, Loaded, 0, 0);
+    cairo_set_operator(Cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(Cr);
+    cairo_destroy(Cr);
+    cairo_surface_destroy(Loaded);
+    return Converted;
+}
+
+void CheckKey(std::string_view Key) {
+    if (Key.empty()) throw std::invalid_argument("an image needs a key, not an empty one");
+}
+
+} // namespace
+
+std::shared_ptr<cPixelSurface> cKitImageStore::AddImageFile(std::string_view Key, std::string_view Path,
+                                                            std::int32_t Width, std::int32_t Height,
+                                                            std::int32_t Flags, std::int32_t Reserved1,
+                                                            std::int32_t Reserved2) {
+    CheckKey(Key);
+    if (Width != 0 || Height != 0 || Flags != 0 || Reserved1 != 0 || Reserved2 != 0)
+        throw std::invalid_argument("AddImageFile('" + std::string(Key) +
+                                    "'): the arguments after the path must be 0 (images load at their own size)");
+    CheckPngFile(Path);
+    cairo_surface_t* Loaded = cairo_image_surface_create_from_png(std::string(Path).c_str());
+    const cairo_status_t Status = cairo_surface_status(Loaded);
+    if (Status != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(Loaded);
+        CannotLoad(Path, std::string("it is not a readable PNG (") + cairo_status_to_string(Status) + ")");
+    }
+    auto Surface = std::make_shared<cCairoPixelSurface>(ToArgb32(Loaded));
+    Images.insert_or_assign(std::string(Key), Surface);
+    return Surface;
+}
+
+void cKitImageStore::AddSurface(std::string_view Key, const std::shared_ptr<cPixelSurface>& Surface) {
+    CheckKey(Key);
+    if (!Surface) throw std::invalid_argument("AddSurface('" + std::string(Key) + "'): the surface is none");
+    Images.insert_or_assign(std::string(Key), Surface);
+}
+
+std::shared_ptr<cPixelSurface> cKitImageStore::Item(std::string_view Key) const {
+    const auto Found = Images.find(Key);
+    if (Found == Images.end()) throw std::out_of_range("the image store has no image '" + std::string(Key) + "'");
+    return Found->second;
+}
+
+bool cKitImageStore::Exists(std::string_view Key) const { return Images.find(Key) != Images.end(); }
+
+namespace Vellox5 {
+
+std::shared_ptr<cImageStore> NewImageStore() { return std::make_shared<cKitImageStore>(); }
+
+} // namespace Vellox5

@@ -1,0 +1,75 @@
+#include "cKitWorkerHandle.h"
+
+#include "utilities/cMessageLoop.h"
+
+#include <stdexcept>
+#include <vector>
+
+cKitWorkerHandle::cKitWorkerHandle(std::shared_ptr<cMessageLoop> Loop, std::string_view ThreadKey)
+    : Loop(std::move(Loop)), Key(ThreadKey) {}
+
+cKitWorkerHandle::~cKitWorkerHandle() { Shutdown(3.0); }
+
+void cKitWorkerHandle::Start(std::string_view LibraryPath, std::string_view ClassName) {
+    if (Worker) throw std::logic_error("cWorkerHandle: the worker '" + Key + "' was started already");
+    // The worker holds the handle weakly: a handle dropped with calls in flight simply gets no outcomes.
+    std::weak_ptr<cKitWorkerHandle> Weak = std::static_pointer_cast<cKitWorkerHandle>(shared_from_this());
+    Worker = std::make_unique<cWorkerThread>(
+        Key, LibraryPath, ClassName, [Loop = Loop, Weak](cWorkerThread::cOutcome&& Outcome) {
+            Loop->Post([Weak, Outcome = std::move(Outcome)] {
+                // The protecting reference: a MethodFinished handler may drop the last holder.
+                if (const auto Self = Weak.lock()) Self->Deliver(Outcome);
+            });
+        });
+}
+
+Variant cKitWorkerHandle::CallAsync(std::string_view MethodName, std::span<const Variant> Values) {
+    if (!Worker) throw std::logic_error("cWorkerHandle.CallAsync: the worker '" + Key + "' is shut down");
+    // Copies now: the values may refer to the caller's variables, which do not outlive this call.
+    Worker->Queue({std::string(MethodName), std::vector<Variant>(Values.begin(), Values.end()), Generation});
+    return {};
+}
+
+void cKitWorkerHandle::CancelExecution() {
+    ++Generation;
+    if (Worker) Worker->DropQueued();
+}
+
+void cKitWorkerHandle::Shutdown(double TimeoutSeconds) {
+    if (!Worker) return;
+    Worker->Stop(TimeoutSeconds);
+    Worker.reset();
+}
+
+void cKitWorkerHandle::Deliver(const cWorkerThread::cOutcome& Outcome) {
+    if (!Worker || Outcome.Generation != Generation) return;
+    // A copy: the handler may replace or clear its own subscription.
+    const auto Handler = Events.MethodFinished;
+    if (!Handler) return;
+    cMessageLoop::Deliver("MethodFinished", [&] {
+        Handler(Outcome.Method, Outcome.Result, Outcome.ErrString, Outcome.ErrSource, Outcome.ErrNumber);
+    });
+}
+
+Variant cKitWorkerHandle::CallMethod(std::string_view Name, std::span<const Variant> Args) {
+    if (Name == "CancelExecution") {
+        ExpectArguments(Name, Args, 0);
+        CancelExecution();
+        return {};
+    }
+    if (Name == "Shutdown") {
+        ExpectArguments(Name, Args, 1);
+        Shutdown(Args[0].ToDouble());
+        return {};
+    }
+    if (Name == "CallAsync") {
+        if (Args.empty()) throw std::invalid_argument("cWorkerHandle.CallAsync takes the method name first");
+        return CallAsync(Args[0].ToText(), Args.subspan(1));
+    }
+    return cDispatch::CallMethod(Name, Args);
+}
+
+Variant cKitWorkerHandle::GetProperty(std::string_view Name) {
+    if (Name == "ThreadKey") return Variant(Key);
+    return cDispatch::GetProperty(Name);
+}

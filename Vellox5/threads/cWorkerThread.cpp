@@ -1,0 +1,168 @@
+#include "cWorkerThread.h"
+
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+cWorkerThread::cWorkerThread(std::string_view ThreadKey, std::string_view LibraryPath, std::string_view ClassName,
+                             cFinished Finished)
+    : ThreadKey(ThreadKey), LibraryPath(LibraryPath), ClassName(ClassName), Finished(std::move(Finished)) {
+    const std::string Prefix = "cannot start the worker '" + this->ThreadKey + "': ";
+    // Loading through the library search path or the current folder could pick up a stranger's file.
+    if (this->LibraryPath.empty() || this->LibraryPath.front() != '/')
+        throw std::invalid_argument(Prefix + "the library path '" + this->LibraryPath + "' is not absolute");
+
+    // Shared with the worker: it may still be inside set_value when this constructor has returned.
+    auto Created = std::make_shared<std::promise<void>>();
+    auto Ready = Created->get_future();
+    Thread = std::thread([this, Created] { Main(*Created); });
+    try {
+        Ready.get();
+    } catch (const std::exception& Failure) {
+        // The worker has ended on its own after reporting why.
+        Thread.join();
+        if (Library != nullptr) dlclose(Library);
+        Library = nullptr;
+        throw std::runtime_error(Prefix + Failure.what());
+    }
+}
+
+cWorkerThread::~cWorkerThread() { Stop(3.0); }
+
+void cWorkerThread::Queue(cCall Call) {
+    {
+        std::lock_guard Guard(Lock);
+        if (Stopping) return;
+        Calls.push_back(std::move(Call));
+    }
+    Wake.notify_one();
+}
+
+void cWorkerThread::DropQueued() {
+    std::deque<cCall> Dropped;
+    std::lock_guard Guard(Lock);
+    Dropped.swap(Calls);
+}
+
+void cWorkerThread::Stop(double TimeoutSeconds) {
+    if (!Thread.joinable()) return;
+    {
+        std::lock_guard Guard(Lock);
+        Stopping = true;
+        Calls.clear();
+    }
+    Wake.notify_one();
+    {
+        // NaN and negative timeouts count as 0; a day is as good as for ever and cannot overflow.
+        const double Seconds = std::isnan(TimeoutSeconds) ? 0.0 : std::clamp(TimeoutSeconds, 0.0, 86400.0);
+        std::unique_lock Guard(Lock);
+        if (!Done.wait_for(Guard, std::chrono::duration<double>(Seconds), [this] { return Exited; })) {
+            std::fprintf(stderr, "Vellox5: the worker '%s' is still busy after %g s; waiting for it to finish\n",
+                         ThreadKey.c_str(), Seconds);
+            Done.wait(Guard, [this] { return Exited; });
+        }
+    }
+    Thread.join();
+    // Only now that its object is gone and its thread has ended may the library's code go.
+    if (Library != nullptr) dlclose(Library);
+    Library = nullptr;
+}
+
+void cWorkerThread::Main(std::promise<void>& Created) {
+    // The thread's name shows in debuggers and process lists; the system allows 15 bytes.
+    pthread_setname_np(pthread_self(), ThreadKey.substr(0, 15).c_str());
+    try {
+        Open();
+    } catch (...) {
+        Object.reset();
+        std::lock_guard Guard(Lock);
+        Exited = true;
+        Created.set_exception(std::current_exception());
+        return;
+    }
+    Created.set_value();
+
+    for (;;) {
+        cCall Call;
+        {
+            std::unique_lock Guard(Lock);
+            Wake.wait(Guard, [this] { return Stopping || !Calls.empty(); });
+            if (Stopping) break;
+            Call = std::move(Calls.front());
+            Calls.pop_front();
+        }
+        Finished(Run(Call));
+    }
+
+    // The object's code lives in the library and its state belongs to this thread: release it here.
+    Object.reset();
+    {
+        std::lock_guard Guard(Lock);
+        Exited = true;
+    }
+    Done.notify_all();
+}
+
+void cWorkerThread::Open() {
+    // dlerror's text is per thread, so it is read on the thread that called dlopen.
+    Library = dlopen(LibraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (Library == nullptr) throw std::runtime_error(std::string("cannot open the library: ") + dlerror());
+    auto* Describe = reinterpret_cast<Kit::cDescribeLibraryFn>(dlsym(Library, Kit::DescribeLibrarySymbol));
+    auto* Create = reinterpret_cast<Kit::cCreateInstanceFn>(dlsym(Library, Kit::CreateInstanceSymbol));
+    if (Describe == nullptr || Create == nullptr)
+        throw std::runtime_error(LibraryPath + " exports no " + Kit::DescribeLibrarySymbol + " and " +
+                                 Kit::CreateInstanceSymbol + ": it is no library of this system");
+    const Kit::cLibraryInfo* Info = Describe();
+    if (const std::string Refused = Kit::CheckLibraryInfo(Info, LibraryPath); !Refused.empty())
+        throw std::runtime_error(Refused);
+    Class = Kit::FindClass(*Info, ClassName);
+    if (Class == nullptr) throw std::runtime_error(LibraryPath + " has no class '" + ClassName + "'");
+    std::string Error;
+    if (!Create(ClassName.c_str(), &Object, &Error) || !Object)
+        throw std::runtime_error(LibraryPath + " could not create a " + ClassName +
+                                 (Error.empty() ? std::string() : ": " + Error));
+}
+
+cWorkerThread::cOutcome cWorkerThread::Run(cCall& Call) {
+    cOutcome Outcome;
+    Outcome.Method = std::move(Call.Method);
+    Outcome.Generation = Call.Generation;
+    Outcome.ErrSource = ClassName + "." + Outcome.Method;
+    const auto Fail = [&](cCallError Number, std::string Text) {
+        Outcome.ErrNumber = Number;
+        Outcome.ErrString = std::move(Text);
+        Outcome.Result = Variant();
+        return std::move(Outcome);
+    };
+
+    const Kit::cMethodInfo* Method = Kit::FindMethod(*Class, Outcome.Method);
+    if (Method == nullptr) return Fail(UnknownMethod, ClassName + " has no method '" + Outcome.Method + "'");
+    if (Call.Values.size() != Method->ParameterCount)
+        return Fail(ArgumentCount, Outcome.ErrSource + " takes " + std::to_string(Method->ParameterCount) +
+                                       " arguments, not " + std::to_string(Call.Values.size()));
+    // A parameter declared Empty takes any value unchanged.
+    for (std::size_t I = 0; I < Call.Values.size(); ++I) {
+        const Kit::cParameterInfo& Parameter = Method->Parameters[I];
+        if (Parameter.Type == Variant::cType::Empty) continue;
+        try {
+            Call.Values[I] = Call.Values[I].ConvertTo(Parameter.Type);
+        } catch (const std::exception& Failure) {
+            return Fail(ArgumentType, "argument " + std::to_string(I + 1) + " (" + Parameter.Name + ") of " +
+                                          Outcome.ErrSource + ": " + Failure.what());
+        }
+    }
+    try {
+        Outcome.Result = Object->CallMethod(Outcome.Method, Call.Values);
+    } catch (const std::exception& Failure) {
+        return Fail(MethodFailed, Failure.what());
+    } catch (...) {
+        return Fail(MethodFailed, Outcome.ErrSource + " failed with an exception that is no std::exception");
+    }
+    return Outcome;
+}

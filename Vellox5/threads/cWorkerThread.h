@@ -1,0 +1,94 @@
+#pragma once
+// One worker thread: it opens a library, hosts one object of its class and runs the calls queued for
+// it, one at a time, in order. It knows nothing of the user-interface thread: each call's outcome
+// goes to the Finished function, on the worker thread.
+//
+// What crosses threads and how it is guarded:
+// - the call queue, the Stopping flag and the Exited flag: guarded by Lock; Wake tells the worker
+//   that a call was queued or Stopping was set, Done tells Stop that the worker has exited;
+// - a queued call's values: copied by the caller before they are queued, then touched only by the
+//   worker (objects inside them are shared, not copied);
+// - Library, Object and Class: written by the worker before it reports the object created (through
+//   a promise) and read by other threads only after that, or after the join;
+// - an outcome: built by the worker and handed to Finished, which owns it from then on.
+
+#include "Kit.h"
+#include "LibraryInterface.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+class cWorkerThread {
+public:
+    // Why a call failed, in a failed call's ErrNumber.
+    enum cCallError : std::int32_t { Succeeded = 0, UnknownMethod = 1, ArgumentCount = 2, ArgumentType = 3, MethodFailed = 4 };
+
+    struct cCall {
+        std::string Method;
+        std::vector<Variant> Values;
+        // The caller's mark, handed back unchanged in the outcome.
+        std::uint64_t Generation = 0;
+    };
+    struct cOutcome {
+        std::string Method;
+        Variant Result;
+        std::string ErrString;
+        std::string ErrSource;
+        std::int32_t ErrNumber = Succeeded;
+        std::uint64_t Generation = 0;
+    };
+    using cFinished = std::function<void(cOutcome&& Outcome)>;
+
+    // Starts the thread, which opens the library at the absolute LibraryPath (dlopen, RTLD_NOW |
+    // RTLD_LOCAL), checks its description and creates ClassName there; returns once the object
+    // exists. Otherwise fails with a message naming ThreadKey and the library, after the thread ended.
+    cWorkerThread(std::string_view ThreadKey, std::string_view LibraryPath, std::string_view ClassName,
+                  cFinished Finished);
+    // Stops the thread as Stop(3.0) does, if that has not happened yet.
+    ~cWorkerThread();
+    cWorkerThread(const cWorkerThread&) = delete;
+    cWorkerThread& operator=(const cWorkerThread&) = delete;
+
+    // Queues Call behind the others. Any thread.
+    void Queue(cCall Call);
+    // Drops the calls not yet started; the running one goes on. Any thread.
+    void DropQueued();
+    // Drops the queued calls, lets a running call finish, releases the object on the worker thread,
+    // joins it and closes the library. Says on standard error when the wait exceeds TimeoutSeconds.
+    // Not from the worker thread itself; later calls do nothing.
+    void Stop(double TimeoutSeconds);
+
+    const std::string& Key() const { return ThreadKey; }
+
+private:
+    void Main(std::promise<void>& Created);
+    void Open();
+    cOutcome Run(cCall& Call);
+
+    const std::string ThreadKey;
+    const std::string LibraryPath;
+    const std::string ClassName;
+    const cFinished Finished;
+
+    std::mutex Lock;
+    std::condition_variable Wake;
+    std::condition_variable Done;
+    std::deque<cCall> Calls;
+    bool Stopping = false;
+    bool Exited = false;
+
+    void* Library = nullptr;
+    const Kit::cClassInfo* Class = nullptr;
+    std::shared_ptr<cDispatch> Object;
+
+    std::thread Thread;
+};

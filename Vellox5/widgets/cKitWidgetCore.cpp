@@ -1,0 +1,151 @@
+#include "cKitWidgetCore.h"
+
+#include "KitServices.h"
+#include "cKitChildList.h"
+#include "cKitWidgetTree.h"
+#include "utilities/cMessageLoop.h"
+
+#include <array>
+#include <stdexcept>
+#include <string>
+
+cKitWidgetCore::cKitWidgetCore() : ChildList(std::make_shared<cKitChildList>(*this)) {}
+
+cKitWidgetCore::~cKitWidgetCore() {
+    // Children that outlive this core through other holders must not point back at it.
+    ChildList->OwnerGone();
+    if (OwnTree != nullptr) OwnTree->Forget(this);
+}
+
+void cKitWidgetCore::MarkDirty() {
+    if (OwnTree != nullptr) OwnTree->MarkDirty();
+}
+
+void cKitWidgetCore::Move(float x, float y, float Width, float Height) {
+    const bool Resized = Width != W || Height != H;
+    X = x;
+    Y = y;
+    W = Width;
+    H = Height;
+    MarkDirty();
+    if (Resized) {
+        auto Handler = Events.Resize;
+        if (Handler) Deliver("Resize", Handler);
+    }
+}
+
+void cKitWidgetCore::SetAlpha(float Alpha) {
+    CoreAlpha = Alpha;
+    MarkDirty();
+}
+
+void cKitWidgetCore::SetBackColor(std::int32_t Colour) {
+    CoreBackColor = Colour;
+    MarkDirty();
+}
+
+void cKitWidgetCore::SetBorderColor(std::int32_t Colour) {
+    CoreBorderColor = Colour;
+    MarkDirty();
+}
+
+void cKitWidgetCore::SetImageKey(std::string_view Key) {
+    CoreImageKey = Key;
+    MarkDirty();
+}
+
+void cKitWidgetCore::SetVisible(bool Visible) {
+    if (Visible == CoreVisible) return;
+    CoreVisible = Visible;
+    MarkDirty();
+}
+
+void cKitWidgetCore::SetEnabled(bool Enabled) {
+    if (Enabled == CoreEnabled) return;
+    CoreEnabled = Enabled;
+    MarkDirty();
+}
+
+std::shared_ptr<cFormRoot> cKitWidgetCore::Root() const {
+    if (OwnTree == nullptr) return nullptr;
+    return std::static_pointer_cast<cFormRoot>(OwnTree->shared_from_this());
+}
+
+std::shared_ptr<cChildList> cKitWidgetCore::Widgets() { return ChildList; }
+
+void cKitWidgetCore::Refresh() { MarkDirty(); }
+
+void cKitWidgetCore::RaiseBubblingEvent(const std::shared_ptr<cDispatch>& Sender, std::string_view EventName,
+                                        std::span<const Variant> Values) {
+    if (Values.size() > 7)
+        throw std::invalid_argument("bubbling event '" + std::string(EventName) + "' carries " +
+                                    std::to_string(Values.size()) + " values; at most 7 are passed on");
+    std::array<Variant, 7> P;
+    std::copy(Values.begin(), Values.end(), P.begin());
+    // Copies: a handler may drop the sender, or free what the name was read from.
+    const std::shared_ptr<cDispatch> KeepSender = Sender;
+    const std::string Name(EventName);
+
+    // The path is taken before the first handler runs; handlers that rearrange the tree do not
+    // change who hears this event.
+    std::vector<std::shared_ptr<cKitWidgetCore>> Ancestors;
+    for (cKitWidgetCore* A = ParentCore; A != nullptr; A = A->ParentCore)
+        Ancestors.push_back(std::static_pointer_cast<cKitWidgetCore>(A->shared_from_this()));
+    std::shared_ptr<cKitWidgetTree> Window;
+    if (OwnTree != nullptr) Window = std::static_pointer_cast<cKitWidgetTree>(OwnTree->shared_from_this());
+
+    const std::string Delivery = "BubblingEvent '" + Name + "'";
+    for (const auto& A : Ancestors) {
+        auto Handler = A->Events.BubblingEvent;
+        if (Handler) A->Deliver(Delivery, [&] { Handler(KeepSender, Name, std::span<const Variant>(P)); });
+    }
+    if (Window) Window->DeliverToWindow(KeepSender, Name, P);
+}
+
+void cKitWidgetCore::Join(cKitWidgetCore& Parent, const std::shared_ptr<cWidget>& Widget, std::string_view Key,
+                          float x, float y, float Width, float Height, bool Visible) {
+    ParentCore = &Parent;
+    Owner = Widget;
+    CoreKey = Key;
+    X = x;
+    Y = y;
+    W = Width;
+    H = Height;
+    CoreVisible = Visible;
+    SetTree(Parent.OwnTree);
+    MarkDirty();
+}
+
+void cKitWidgetCore::Leave() {
+    ParentCore = nullptr;
+    SetTree(nullptr);
+}
+
+void cKitWidgetCore::SetTree(cKitWidgetTree* Tree) {
+    if (OwnTree != nullptr && OwnTree != Tree) OwnTree->Forget(this);
+    OwnTree = Tree;
+    for (const auto& E : ChildList->Items()) E.Core->SetTree(Tree);
+}
+
+void cKitWidgetCore::WindowOrigin(double& x, double& y) const {
+    x = 0;
+    y = 0;
+    for (const cKitWidgetCore* C = this; C != nullptr; C = C->ParentCore) {
+        x += C->X;
+        y += C->Y;
+    }
+}
+
+void cKitWidgetCore::Deliver(std::string_view Event, const std::function<void()>& Call) {
+    const auto KeepCore = shared_from_this();
+    const auto KeepWidget = Owner.lock();
+    const std::string Name =
+        std::string(Event) + (CoreKey.empty() ? std::string(" of a root widget") : " of widget '" + CoreKey + "'");
+    cMessageLoop::Deliver(Name, Call);
+}
+
+namespace Vellox5 {
+
+std::shared_ptr<cWidgetCore> NewWidgetCore() { return std::make_shared<cKitWidgetCore>(); }
+
+} // namespace Vellox5

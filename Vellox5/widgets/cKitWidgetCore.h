@@ -1,0 +1,100 @@
+#pragma once
+// The kit's widget core: geometry, look and state, its child list, its place in a window's tree,
+// and the delivery of its events.
+
+#include "Kit.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class cKitChildList;
+class cKitWidgetTree;
+
+class cKitWidgetCore final : public cWidgetCore {
+public:
+    cKitWidgetCore();
+    ~cKitWidgetCore() override;
+    cKitWidgetCore(const cKitWidgetCore&) = delete;
+    cKitWidgetCore& operator=(const cKitWidgetCore&) = delete;
+
+    std::string_view ClassName() const override { return "cWidgetCore"; }
+
+    std::string Key() const override { return CoreKey; }
+    float Left() const override { return X; }
+    float Top() const override { return Y; }
+    float Width() const override { return W; }
+    float Height() const override { return H; }
+    float ScaledWidth() const override { return W; }
+    float ScaledHeight() const override { return H; }
+    // Raises Resize when the size changed; marks the window for repainting.
+    void Move(float x, float y, float Width, float Height) override;
+
+    float Alpha() const override { return CoreAlpha; }
+    void SetAlpha(float Alpha) override;
+    std::int32_t BackColor() const override { return CoreBackColor; }
+    void SetBackColor(std::int32_t Colour) override;
+    std::int32_t BorderColor() const override { return CoreBorderColor; }
+    void SetBorderColor(std::int32_t Colour) override;
+    std::string ImageKey() const override { return CoreImageKey; }
+    void SetImageKey(std::string_view Key) override;
+
+    bool Visible() const override { return CoreVisible; }
+    void SetVisible(bool Visible) override;
+    bool Enabled() const override { return CoreEnabled; }
+    void SetEnabled(bool Enabled) override;
+    bool MouseOver() const override { return CoreMouseOver; }
+
+    std::shared_ptr<cFormRoot> Root() const override;
+    std::shared_ptr<cChildList> Widgets() override;
+
+    // Marks the window for repainting; nothing to mark while the core is in no window.
+    void Refresh() override;
+    // Values may be up to 7; the handlers always get 7, Empty-padded. The window gets the event only
+    // when the core is in one.
+    void RaiseBubblingEvent(const std::shared_ptr<cDispatch>& Sender, std::string_view EventName,
+                            std::span<const Variant> Values) override;
+
+    // --- For the child lists and the tree of this kit ---
+
+    cKitWidgetCore* Parent() const { return ParentCore; }
+    cKitWidgetTree* Tree() const { return OwnTree; }
+    cKitChildList& Children() { return *ChildList; }
+    // The program widget that offers this core (the Sender of its events); null for a window's root.
+    std::shared_ptr<cWidget> ProgramWidget() const { return Owner.lock(); }
+
+    // Links the core into Parent's list under Key with its geometry; the tree follows the parent's.
+    void Join(cKitWidgetCore& Parent, const std::shared_ptr<cWidget>& Widget, std::string_view Key, float x, float y,
+              float Width, float Height, bool Visible);
+    // Unlinks the core from its parent and its whole subtree from the window.
+    void Leave();
+    // Puts this core and its subtree into Tree (null for none), telling the old tree they left it.
+    void SetTree(cKitWidgetTree* Tree);
+    void SetMouseOver(bool Over) { CoreMouseOver = Over; }
+    // The core's origin in window coordinates.
+    void WindowOrigin(double& x, double& y) const;
+
+    // Runs Call as the delivery of Event to this core, holding this core and its program widget
+    // for the whole call, so a handler may drop or remove them.
+    void Deliver(std::string_view Event, const std::function<void()>& Call);
+
+private:
+    std::string CoreKey;
+    float X = 0, Y = 0, W = 0, H = 0;
+    float CoreAlpha = 1.0f;
+    std::int32_t CoreBackColor = 0;
+    std::int32_t CoreBorderColor = 0;
+    std::string CoreImageKey;
+    bool CoreVisible = true;
+    bool CoreEnabled = true;
+    bool CoreMouseOver = false;
+
+    cKitWidgetCore* ParentCore = nullptr;
+    cKitWidgetTree* OwnTree = nullptr;
+    std::weak_ptr<cWidget> Owner;
+    std::shared_ptr<cKitChildList> ChildList;
+
+    void MarkDirty();
+};

@@ -1,0 +1,257 @@
+#include "cKitWidgetTree.h"
+
+#include "cKitChildList.h"
+#include "cKitWidgetCore.h"
+#include "graphics/CairoAccess.h"
+#include "utilities/cMessageLoop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+// A widget's size in whole pixels, as its Paint event gets it; a widget without a positive one is
+// neither painted nor hit.
+double Aligned(float Extent) { return std::nearbyint(static_cast<double>(Extent)); }
+
+} // namespace
+
+std::shared_ptr<cWidgetTree> cWidgetTree::Create(std::shared_ptr<cImageStore> Images,
+                                                 std::function<void()> RepaintNeeded) {
+    return std::make_shared<cKitWidgetTree>(std::move(Images), std::move(RepaintNeeded));
+}
+
+cKitWidgetTree::cKitWidgetTree(std::shared_ptr<cImageStore> Images, std::function<void()> RepaintNeeded)
+    : Images(std::move(Images)), RepaintNeeded(std::move(RepaintNeeded)),
+      RootCore(std::make_shared<cKitWidgetCore>()) {
+    RootCore->SetTree(this);
+}
+
+cKitWidgetTree::~cKitWidgetTree() {
+    Hovered = nullptr;
+    Pressed = nullptr;
+    // Widgets that outlive the window through other holders must not point at it.
+    RootCore->SetTree(nullptr);
+}
+
+void cKitWidgetTree::SetImageKey(std::string_view Key) {
+    if (!Key.empty() && !(Images && Images->Exists(Key)))
+        throw std::invalid_argument("the window's background '" + std::string(Key) + "' is not in the image store");
+    BackgroundKey = Key;
+    MarkDirty();
+}
+
+std::shared_ptr<cWidgetCore> cKitWidgetTree::RootWidget() { return RootCore; }
+
+void cKitWidgetTree::Resize(std::int32_t Width, std::int32_t Height) {
+    const auto Self = shared_from_this();
+    RootCore->Move(0, 0, static_cast<float>(std::max(Width, 0)), static_cast<float>(std::max(Height, 0)));
+}
+
+void cKitWidgetTree::MarkDirty() {
+    if (Dirty) return;
+    Dirty = true;
+    if (RepaintNeeded) RepaintNeeded();
+}
+
+void cKitWidgetTree::Forget(cKitWidgetCore* Core) {
+    if (Hovered == Core) {
+        Hovered = nullptr;
+        Core->SetMouseOver(false);
+    }
+    if (Pressed == Core) Pressed = nullptr;
+}
+
+void cKitWidgetTree::DeliverToWindow(const std::shared_ptr<cDispatch>& Sender, const std::string& EventName,
+                                     const std::array<Variant, 7>& P) {
+    const auto Self = shared_from_this();
+    auto Sink = BubblingSink;
+    if (Sink)
+        cMessageLoop::Deliver("BubblingEvent '" + EventName + "' of the window",
+                              [&] { Sink(Sender, EventName, std::span<const Variant>(P)); });
+}
+
+cKitWidgetCore* cKitWidgetTree::HitTest(double x, double y) const {
+    cKitWidgetCore* Hit = nullptr;
+    cKitWidgetCore* Core = RootCore.get();
+    double LocalX = x, LocalY = y;
+    // Descend from the root: at each level the last visible child containing the point wins.
+    while (Core != nullptr) {
+        if (!Core->Visible()) break;
+        const double InX = LocalX - Core->Left(), InY = LocalY - Core->Top();
+        if (!(InX >= 0 && InY >= 0 && InX < Aligned(Core->Width()) && InY < Aligned(Core->Height()))) break;
+        Hit = Core;
+        LocalX = InX;
+        LocalY = InY;
+        cKitWidgetCore* Next = nullptr;
+        const auto& Items = Core->Children().Items();
+        for (auto It = Items.rbegin(); It != Items.rend() && Next == nullptr; ++It) {
+            cKitWidgetCore* Child = It->Core.get();
+            const double CX = LocalX - Child->Left(), CY = LocalY - Child->Top();
+            if (Child->Visible() && CX >= 0 && CY >= 0 && CX < Aligned(Child->Width()) &&
+                CY < Aligned(Child->Height()))
+                Next = Child;
+        }
+        Core = Next;
+    }
+    return Hit;
+}
+
+void cKitWidgetTree::SetHovered(cKitWidgetCore* Over) {
+    if (Over == Hovered) return;
+    // Both are held for the whole change: a handler may remove either of them.
+    std::shared_ptr<cKitWidgetCore> Old, New;
+    if (Hovered != nullptr) Old = std::static_pointer_cast<cKitWidgetCore>(Hovered->shared_from_this());
+    if (Over != nullptr) New = std::static_pointer_cast<cKitWidgetCore>(Over->shared_from_this());
+    Hovered = Over;
+    if (Old) {
+        Old->SetMouseOver(false);
+        auto Handler = Old->Events.MouseLeave;
+        if (Handler) Old->Deliver("MouseLeave", [&] { Handler(New.get()); });
+    }
+    // A leave handler may have moved the pointer's target on or removed the new widget.
+    if (New && Hovered == New.get() && New->Tree() == this) {
+        New->SetMouseOver(true);
+        auto Handler = New->Events.MouseEnter;
+        if (Handler) New->Deliver("MouseEnter", [&] { Handler(Old.get()); });
+    }
+}
+
+void cKitWidgetTree::DeliverMouse(cKitWidgetCore& Core, cMouseEvent Event, std::int32_t Button, std::int32_t Shift,
+                                  double x, double y) {
+    const auto Handler = Event == cMouseEvent::Down   ? Core.Events.MouseDown
+                         : Event == cMouseEvent::Move ? Core.Events.MouseMove
+                                                      : Core.Events.MouseUp;
+    if (!Handler) return;
+    double OriginX, OriginY;
+    Core.WindowOrigin(OriginX, OriginY);
+    const auto LocalX = static_cast<float>(x - OriginX), LocalY = static_cast<float>(y - OriginY);
+    const char* Name = Event == cMouseEvent::Down ? "MouseDown" : Event == cMouseEvent::Move ? "MouseMove" : "MouseUp";
+    Core.Deliver(Name, [&] { Handler(Button, Shift, LocalX, LocalY); });
+}
+
+void cKitWidgetTree::MouseDown(std::int32_t Button, std::int32_t Shift, float x, float y, std::int32_t Clicks) {
+    const auto Self = shared_from_this();
+    Buttons |= Button;
+    if (!Capturing) {
+        // The first button down starts a capture on the widget under the pointer.
+        cKitWidgetCore* Hit = HitTest(x, y);
+        SetHovered(Hit);
+        Pressed = Hit;
+        Capturing = true;
+    }
+    if (Pressed == nullptr) return;
+    const auto Target = std::static_pointer_cast<cKitWidgetCore>(Pressed->shared_from_this());
+    DeliverMouse(*Target, cMouseEvent::Down, Button, Shift, x, y);
+    if (Clicks == 2 && Target->Enabled() && Target->Tree() == this) {
+        auto Handler = Target->Events.DblClick;
+        if (Handler) Target->Deliver("DblClick", Handler);
+    }
+}
+
+void cKitWidgetTree::MouseMove(std::int32_t Shift, float x, float y) {
+    const auto Self = shared_from_this();
+    cKitWidgetCore* Hit = HitTest(x, y);
+    if (Capturing) {
+        // During a capture only the captured widget can be hovered, and it gets every move.
+        SetHovered(Pressed != nullptr && Hit == Pressed ? Pressed : nullptr);
+        if (Pressed != nullptr) DeliverMouse(*Pressed, cMouseEvent::Move, Buttons, Shift, x, y);
+        return;
+    }
+    SetHovered(Hit);
+    if (Hovered != nullptr) DeliverMouse(*Hovered, cMouseEvent::Move, Buttons, Shift, x, y);
+}
+
+void cKitWidgetTree::MouseUp(std::int32_t Button, std::int32_t Shift, float x, float y) {
+    const auto Self = shared_from_this();
+    Buttons &= ~Button;
+    if (!Capturing) {
+        // A release without a capture (the press was outside the window) goes to the widget under it.
+        SetHovered(HitTest(x, y));
+        if (Hovered != nullptr) DeliverMouse(*Hovered, cMouseEvent::Up, Button, Shift, x, y);
+        return;
+    }
+    std::shared_ptr<cKitWidgetCore> Target;
+    if (Pressed != nullptr) {
+        Target = std::static_pointer_cast<cKitWidgetCore>(Pressed->shared_from_this());
+        DeliverMouse(*Target, cMouseEvent::Up, Button, Shift, x, y);
+    }
+    if (Buttons != 0) return;
+    // The last button is up: the capture ends, with a click when it ends over the pressed widget.
+    const bool StillPressed = Target && Pressed == Target.get();
+    Pressed = nullptr;
+    Capturing = false;
+    if (StillPressed && Target->Tree() == this && HitTest(x, y) == Target.get() && Target->Enabled()) {
+        if (const auto Sender = Target->ProgramWidget())
+            Target->RaiseBubblingEvent(Sender, "W_Click", std::span<const Variant>());
+    }
+    SetHovered(HitTest(x, y));
+}
+
+void cKitWidgetTree::MouseLeftWindow() {
+    const auto Self = shared_from_this();
+    if (!Capturing) SetHovered(nullptr);
+}
+
+void cKitWidgetTree::Paint(cairo_t* Target) {
+    const auto Self = shared_from_this();
+    // Marks made while painting ask for another paint.
+    Dirty = false;
+    PaintBackground(Target);
+    const double Big = 1e9;
+    PaintCore(Target, RootCore, 0, 0, {-Big, -Big, Big, Big});
+}
+
+void cKitWidgetTree::PaintBackground(cairo_t* Target) {
+    cairo_save(Target);
+    cairo_set_operator(Target, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgb(Target, 0, 0, 0);
+    cairo_paint(Target);
+    const double Width = RootCore->Width(), Height = RootCore->Height();
+    if (!BackgroundKey.empty() && Images && Images->Exists(BackgroundKey) && Width > 0 && Height > 0) {
+        const auto Image = Images->Item(BackgroundKey);
+        cairo_surface_t* Source = Vellox5::CairoSurfaceOf(*Image);
+        const int ImageWidth = Image->Width(), ImageHeight = Image->Height();
+        if (Source != nullptr && ImageWidth > 0 && ImageHeight > 0) {
+            cairo_set_operator(Target, CAIRO_OPERATOR_OVER);
+            cairo_scale(Target, Width / ImageWidth, Height / ImageHeight);
+            cairo_set_source_surface(Target, Source, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(Target), CAIRO_FILTER_GOOD);
+            cairo_pattern_set_extend(cairo_get_source(Target), CAIRO_EXTEND_PAD);
+            cairo_paint(Target);
+        }
+    }
+    cairo_restore(Target);
+}
+
+void cKitWidgetTree::PaintCore(cairo_t* Target, const std::shared_ptr<cKitWidgetCore>& Core, double ParentX,
+                               double ParentY, const std::array<double, 4>& ParentClip) {
+    if (!Core->Visible() || Core->Tree() != this) return;
+    const double dx = Aligned(Core->Width()), dy = Aligned(Core->Height());
+    if (!(dx > 0 && dy > 0)) return;
+    const double x = ParentX + Core->Left(), y = ParentY + Core->Top();
+    // The widget is clipped to its rectangle within its ancestors' rectangles.
+    const std::array<double, 4> Clip{std::max(ParentClip[0], x), std::max(ParentClip[1], y),
+                                     std::min(ParentClip[2], x + dx), std::min(ParentClip[3], y + dy)};
+    if (!(Clip[2] > Clip[0] && Clip[3] > Clip[1])) return;
+
+    auto Handler = Core->Events.Paint;
+    if (Handler) {
+        // Each widget draws on a context of its own, so a drawing error stays with that widget.
+        cairo_matrix_t Base;
+        cairo_get_matrix(Target, &Base);
+        cairo_t* Cr = cairo_create(cairo_get_target(Target));
+        cairo_set_matrix(Cr, &Base);
+        cairo_rectangle(Cr, Clip[0], Clip[1], Clip[2] - Clip[0], Clip[3] - Clip[1]);
+        cairo_clip(Cr);
+        cairo_translate(Cr, x, y);
+        const auto CC = Vellox5::NewDrawContext(Cr);
+        cairo_destroy(Cr);
+        Core->Deliver("Paint", [&] { Handler(*CC, x, y, dx, dy, Variant()); });
+    }
+    for (const auto& Child : Core->Children().CoreSnapshot())
+        if (Child->Parent() == Core.get()) PaintCore(Target, Child, x, y, Clip);
+}

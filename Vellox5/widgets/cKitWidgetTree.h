@@ -1,0 +1,81 @@
+#pragma once
+// The widget tree of one window: its root widget and background, input routing and painting.
+//
+// Input rules: the widget hit is the topmost visible one under the point (children over their parent,
+// later siblings over earlier ones; disabled widgets are hit too, they only get no click); a point
+// outside a widget's rectangle hits none of its children. The widget pressed captures the pointer
+// until every button is up; while it does, only it can be hovered. When it leaves the tree during the
+// capture, the rest of the gesture goes to no widget. Hovered and pressed widgets are
+// held without owning them and forgotten when they leave the tree.
+
+#include "widgets/cWidgetTree.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class cKitWidgetCore;
+
+class cKitWidgetTree final : public cWidgetTree {
+public:
+    cKitWidgetTree(std::shared_ptr<cImageStore> Images, std::function<void()> RepaintNeeded);
+    ~cKitWidgetTree() override;
+    cKitWidgetTree(const cKitWidgetTree&) = delete;
+    cKitWidgetTree& operator=(const cKitWidgetTree&) = delete;
+
+    std::string_view ClassName() const override { return "cFormRoot"; }
+
+    std::string ImageKey() const override { return BackgroundKey; }
+    void SetImageKey(std::string_view Key) override;
+    std::shared_ptr<cWidgetCore> RootWidget() override;
+    std::int32_t MouseButtonsHeld() const override { return Buttons; }
+
+    void SetBubblingSink(cBubblingSink Sink) override { BubblingSink = std::move(Sink); }
+    // Negative sizes count as 0.
+    void Resize(std::int32_t Width, std::int32_t Height) override;
+    void MouseDown(std::int32_t Button, std::int32_t Shift, float x, float y, std::int32_t Clicks) override;
+    void MouseMove(std::int32_t Shift, float x, float y) override;
+    void MouseUp(std::int32_t Button, std::int32_t Shift, float x, float y) override;
+    void MouseLeftWindow() override;
+    bool NeedsPaint() const override { return Dirty; }
+    void Paint(cairo_t* Target) override;
+
+    // --- For the cores of this kit ---
+
+    // Marks the window for painting; the first mark after a paint calls RepaintNeeded.
+    void MarkDirty();
+    // Core is leaving the tree (or going): it is no longer hovered or pressed.
+    void Forget(cKitWidgetCore* Core);
+    // A bubbling event that passed every ancestor reaches the window.
+    void DeliverToWindow(const std::shared_ptr<cDispatch>& Sender, const std::string& EventName,
+                         const std::array<Variant, 7>& P);
+
+private:
+    std::shared_ptr<cImageStore> Images;
+    std::function<void()> RepaintNeeded;
+    cBubblingSink BubblingSink;
+    std::string BackgroundKey;
+    std::shared_ptr<cKitWidgetCore> RootCore;
+    cKitWidgetCore* Hovered = nullptr;
+    cKitWidgetCore* Pressed = nullptr;
+    // A press started a capture that lasts until every button is up, also when the pressed widget
+    // left the tree meanwhile (its moves and release then go to no widget).
+    bool Capturing = false;
+    std::int32_t Buttons = 0;
+    bool Dirty = false;
+
+    // The widget under the window point (x, y); never null inside the window, which the root covers.
+    cKitWidgetCore* HitTest(double x, double y) const;
+    // Makes Over the hovered widget, with MouseLeave and MouseEnter between the two.
+    void SetHovered(cKitWidgetCore* Over);
+    enum class cMouseEvent { Down, Move, Up };
+    // Delivers one mouse event to Core at the window point (x, y), in Core's coordinates.
+    void DeliverMouse(cKitWidgetCore& Core, cMouseEvent Event, std::int32_t Button, std::int32_t Shift, double x,
+                      double y);
+    void PaintBackground(cairo_t* Target);
+    void PaintCore(cairo_t* Target, const std::shared_ptr<cKitWidgetCore>& Core, double ParentX, double ParentY,
+                   const std::array<double, 4>& ParentClip);
+};

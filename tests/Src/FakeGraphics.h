@@ -1,0 +1,237 @@
+#pragma once
+// A stand-in for the kit's graphics, for tests of the viewer's widgets without a window: cores that
+// keep their geometry and count their repaints, child lists, surfaces in plain memory, an image
+// store, and a draw context that writes down what it was asked to draw.
+
+#include "FakeKit.h"
+
+#include <map>
+#include <sstream>
+
+class cFakeFormRoot;
+
+class cFakeChildList : public cChildList {
+public:
+    std::string_view ClassName() const override { return "cFakeChildList"; }
+    std::shared_ptr<cWidget> Add(const std::shared_ptr<cWidget>& Widget, std::string_view Key, double x, double y,
+                                 double Width, double Height, bool Visible, std::int32_t Flags) override;
+    std::int32_t Count() const override { return static_cast<std::int32_t>(Children.size()); }
+    std::shared_ptr<cWidget> Item(std::string_view Key) const override {
+        for (const auto& [ChildKey, Child] : Children)
+            if (ChildKey == Key) return Child;
+        throw std::invalid_argument("no child '" + std::string(Key) + "'");
+    }
+    void Remove(std::string_view Key) override {
+        for (auto It = Children.begin(); It != Children.end(); ++It)
+            if (It->first == Key) {
+                Children.erase(It);
+                return;
+            }
+        throw std::invalid_argument("no child '" + std::string(Key) + "'");
+    }
+
+    std::vector<std::pair<std::string, std::shared_ptr<cWidget>>> Children;
+    std::shared_ptr<cFormRoot> Root;
+};
+
+// One raised bubbling event, as the core saw it.
+struct cFakeBubble {
+    // Not owned: the sender is usually the widget that owns the core.
+    std::weak_ptr<cDispatch> Sender;
+    std::string EventName;
+    std::vector<Variant> Values;
+};
+
+class cFakeWidgetCore : public cWidgetCore {
+public:
+    std::string_view ClassName() const override { return "cFakeWidgetCore"; }
+    std::string Key() const override { return OwnKey; }
+    float Left() const override { return X; }
+    float Top() const override { return Y; }
+    float Width() const override { return W; }
+    float Height() const override { return H; }
+    float ScaledWidth() const override { return W; }
+    float ScaledHeight() const override { return H; }
+    void Move(float x, float y, float Width, float Height) override {
+        const bool Resized = Width != W || Height != H;
+        X = x, Y = y, W = Width, H = Height;
+        if (Resized && Events.Resize) Events.Resize();
+    }
+    float Alpha() const override { return OwnAlpha; }
+    void SetAlpha(float Alpha) override { OwnAlpha = Alpha; }
+    std::int32_t BackColor() const override { return Back; }
+    void SetBackColor(std::int32_t Colour) override { Back = Colour; }
+    std::int32_t BorderColor() const override { return Border; }
+    void SetBorderColor(std::int32_t Colour) override { Border = Colour; }
+    std::string ImageKey() const override { return Image; }
+    void SetImageKey(std::string_view Key) override { Image = Key; }
+    bool Visible() const override { return IsVisible; }
+    void SetVisible(bool Visible) override { IsVisible = Visible; }
+    bool Enabled() const override { return IsEnabled; }
+    void SetEnabled(bool Enabled) override { IsEnabled = Enabled; }
+    bool MouseOver() const override { return false; }
+    std::shared_ptr<cFormRoot> Root() const override { return Children->Root; }
+    std::shared_ptr<cChildList> Widgets() override { return Children; }
+    void Refresh() override { ++Refreshes; }
+    void RaiseBubblingEvent(const std::shared_ptr<cDispatch>& Sender, std::string_view EventName,
+                            std::span<const Variant> Values) override {
+        Raised.push_back({Sender, std::string(EventName), {Values.begin(), Values.end()}});
+    }
+
+    std::string OwnKey;
+    float X = 0, Y = 0, W = 0, H = 0;
+    float OwnAlpha = 1;
+    std::int32_t Back = 0, Border = 0;
+    std::string Image;
+    bool IsVisible = true, IsEnabled = true;
+    int Refreshes = 0;
+    std::vector<cFakeBubble> Raised;
+    std::shared_ptr<cFakeChildList> Children = std::make_shared<cFakeChildList>();
+};
+
+class cFakeFormRoot : public cFormRoot {
+public:
+    std::string_view ClassName() const override { return "cFakeFormRoot"; }
+    std::string ImageKey() const override { return Image; }
+    void SetImageKey(std::string_view Key) override { Image = Key; }
+    std::shared_ptr<cWidgetCore> RootWidget() override { return Root; }
+    std::int32_t MouseButtonsHeld() const override { return 0; }
+
+    std::string Image;
+    std::shared_ptr<cFakeWidgetCore> Root = std::make_shared<cFakeWidgetCore>();
+};
+
+inline std::shared_ptr<cWidget> cFakeChildList::Add(const std::shared_ptr<cWidget>& Widget, std::string_view Key,
+                                                    double x, double y, double Width, double Height, bool Visible,
+                                                    std::int32_t /*Flags*/) {
+    auto Core = std::dynamic_pointer_cast<cFakeWidgetCore>(Widget->Widget());
+    Core->OwnKey = Key;
+    Core->Children->Root = Root;
+    Core->X = static_cast<float>(x), Core->Y = static_cast<float>(y);
+    Core->W = static_cast<float>(Width), Core->H = static_cast<float>(Height);
+    Core->IsVisible = Visible;
+    Children.emplace_back(std::string(Key), Widget);
+    if (Core->Events.AddedToHierarchy) Core->Events.AddedToHierarchy();
+    return Widget;
+}
+
+class cFakeSurface : public cPixelSurface {
+public:
+    cFakeSurface(std::int32_t Width, std::int32_t Height)
+        : W(Width), H(Height), Pixels(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height)) {}
+    std::string_view ClassName() const override { return "cFakeSurface"; }
+    std::int32_t Width() const override { return W; }
+    std::int32_t Height() const override { return H; }
+    std::int32_t Stride() const override { return W * 4; }
+    bool MapPixels(cPixelView& View) override {
+        if (Pixels.empty() || FailMapping) return false;
+        View = {reinterpret_cast<std::uint8_t*>(Pixels.data()), W, H, W * 4};
+        ++Maps;
+        return true;
+    }
+    void UnmapPixels(cPixelView&) override { ++Unmaps; }
+    std::uint32_t At(std::int32_t Column, std::int32_t Row) const {
+        return Pixels[static_cast<std::size_t>(Row) * static_cast<std::size_t>(W) + static_cast<std::size_t>(Column)];
+    }
+
+    std::int32_t W, H;
+    std::vector<std::uint32_t> Pixels;
+    bool FailMapping = false;
+    int Maps = 0, Unmaps = 0;
+};
+
+class cFakeImageStore : public cImageStore {
+public:
+    std::string_view ClassName() const override { return "cFakeImageStore"; }
+    std::shared_ptr<cPixelSurface> AddImageFile(std::string_view, std::string_view, std::int32_t, std::int32_t,
+                                                std::int32_t, std::int32_t, std::int32_t) override {
+        throw std::logic_error("the fake store reads no files");
+    }
+    void AddSurface(std::string_view Key, const std::shared_ptr<cPixelSurface>& Surface) override {
+        Surfaces[std::string(Key)] = Surface;
+    }
+    std::shared_ptr<cPixelSurface> Item(std::string_view Key) const override { return Surfaces.at(std::string(Key)); }
+    bool Exists(std::string_view Key) const override { return Surfaces.count(std::string(Key)) != 0; }
+
+    std::map<std::string, std::shared_ptr<cPixelSurface>> Surfaces;
+};
+
+class cFakeGraphics : public cGraphics {
+public:
+    std::string_view ClassName() const override { return "cFakeGraphics"; }
+    std::shared_ptr<cFormSet> FormSet() override { throw std::logic_error("the fake kit has no windows"); }
+    std::shared_ptr<cImageStore> ImageStore() override { return Store; }
+    std::shared_ptr<cWidgetCore> NewWidgetCore() override {
+        Cores.push_back(std::make_shared<cFakeWidgetCore>());
+        return Cores.back();
+    }
+    std::shared_ptr<cPixelSurface> NewSurface(std::int32_t Width, std::int32_t Height, std::int32_t, const Variant&,
+                                              std::int32_t, std::int32_t) override {
+        if (Width < 0 || Height < 0) throw std::invalid_argument("negative surface size");
+        Surfaces.push_back(std::make_shared<cFakeSurface>(Width, Height));
+        return Surfaces.back();
+    }
+    std::shared_ptr<cSurfacePattern> NewSurfacePattern(const std::shared_ptr<cPixelSurface>&) override {
+        throw std::logic_error("the fake kit has no patterns");
+    }
+    std::shared_ptr<cPatternMatrix> NewMatrix() override { throw std::logic_error("the fake kit has no matrices"); }
+
+    std::shared_ptr<cFakeImageStore> Store = std::make_shared<cFakeImageStore>();
+    std::vector<std::shared_ptr<cFakeWidgetCore>> Cores;
+    std::vector<std::shared_ptr<cFakeSurface>> Surfaces;
+};
+
+// Writes every drawing call down as one line of text.
+class cFakeDrawContext : public cDrawContext {
+public:
+    std::string_view ClassName() const override { return "cFakeDrawContext"; }
+    void SetSourceColor(std::int32_t Colour, double Alpha, double AlphaFactor) override {
+        Log("SetSourceColor", Colour, Alpha, AlphaFactor);
+    }
+    void SetLineWidth(double Width, double Reserved) override { Log("SetLineWidth", Width, Reserved); }
+    void Rectangle(double x, double y, double Width, double Height, bool PixelAligned) override {
+        Log("Rectangle", x, y, Width, Height, PixelAligned);
+    }
+    void Fill(bool KeepPath, const std::shared_ptr<cSurfacePattern>& Pattern) override {
+        Log("Fill", KeepPath, Pattern != nullptr);
+    }
+    void Stroke(bool KeepPath, const std::shared_ptr<cSurfacePattern>& Pattern) override {
+        Log("Stroke", KeepPath, Pattern != nullptr);
+    }
+    void Paint(double Alpha, const std::shared_ptr<cSurfacePattern>& Pattern) override {
+        Log("Paint", Alpha, Pattern != nullptr);
+    }
+    void SelectFont(std::string_view Name, double Size, std::int32_t, bool, bool, bool, bool) override {
+        Log("SelectFont", Name, Size);
+    }
+    void DrawText(double x, double y, std::string_view Text, std::int32_t, double, std::int32_t) override {
+        Log("DrawText", x, y, Text);
+    }
+    void DrawSurface(const std::shared_ptr<cPixelSurface>& Surface, double x, double y, double Width, double Height,
+                     std::int32_t Mode, double Alpha, std::int32_t Flags) override {
+        LastSurface = Surface;
+        Log("DrawSurface", x, y, Width, Height, Mode, Alpha, Flags);
+    }
+
+    std::vector<std::string> Calls;
+    std::shared_ptr<cPixelSurface> LastSurface;
+
+private:
+    template <class... T> void Log(const char* Name, const T&... Args) {
+        std::ostringstream Line;
+        Line << Name << "(";
+        const char* Separator = "";
+        ((Line << Separator << Args, Separator = ", "), ...);
+        Line << ")";
+        Calls.push_back(Line.str());
+    }
+};
+
+// The fake kit with graphics in the viewer's globals for one test.
+class cFakeGraphicsScope : public cFakeKitScope {
+public:
+    cFakeGraphicsScope() : Graphics(std::make_shared<cFakeGraphics>()) { KitGraphics = Graphics; }
+    ~cFakeGraphicsScope() { KitGraphics = nullptr; }
+
+    std::shared_ptr<cFakeGraphics> Graphics;
+};

@@ -1,0 +1,172 @@
+// The main window on the real kit: what it builds, what a finished picture does to it, which
+// bubbling events it ignores, and how it sizes the view.
+
+#include "KitFixture.h"
+#include "cfMain.h"
+#include "cwGlowButton.h"
+#include "cwOrvaneView.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct cElapsedCase {
+    float Seconds;
+    const char* Text;
+};
+
+class ElapsedTime : public ::testing::TestWithParam<cElapsedCase> {};
+
+TEST_P(ElapsedTime, IsTheRoundedMillisecondsWithHalvesAwayFromZero) {
+    EXPECT_EQ(cfMain::ElapsedTimeText(GetParam().Seconds), GetParam().Text) << "P2 = " << GetParam().Seconds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Caption, ElapsedTime,
+                         ::testing::Values(cElapsedCase{0.1234f, "123 msec"}, cElapsedCase{0.0005f, "1 msec"},
+                                           cElapsedCase{0.0015f, "2 msec"}, cElapsedCase{0.0025f, "3 msec"},
+                                           cElapsedCase{0.0f, "0 msec"}, cElapsedCase{0.75f, "750 msec"},
+                                           cElapsedCase{-0.25f, "-250 msec"}, cElapsedCase{-0.0005f, "-1 msec"}));
+
+// The real root with another processor count.
+class cCoreCountRoot : public cConstructor {
+public:
+    cCoreCountRoot(std::shared_ptr<cConstructor> Real, std::int32_t Cores) : Real(std::move(Real)), Cores(Cores) {}
+    std::string_view ClassName() const override { return "cCoreCountRoot"; }
+    std::shared_ptr<cThreadHost> ThreadHost() override { return Real->ThreadHost(); }
+    std::shared_ptr<cGraphics> Graphics() override { return Real->Graphics(); }
+    std::shared_ptr<cDisplayList> DisplayList() override { return Real->DisplayList(); }
+    std::shared_ptr<cKeyedList> NewKeyedList(bool OneBased, std::int32_t Mode, bool UniqueKeys,
+                                             const Variant& Reserved) override {
+        return Real->NewKeyedList(OneBased, Mode, UniqueKeys, Reserved);
+    }
+    std::shared_ptr<cTickTimer> NewTimer(std::int32_t IntervalMs, bool Enabled, const Variant& Tag) override {
+        return Real->NewTimer(IntervalMs, Enabled, Tag);
+    }
+    std::shared_ptr<cTextBuilder> NewTextBuilder() override { return Real->NewTextBuilder(); }
+    void CopyMemory(void* Destination, const void* Source, std::size_t Count) override {
+        Real->CopyMemory(Destination, Source, Count);
+    }
+    std::int32_t CpuCoreCount() override { return Cores; }
+
+private:
+    std::shared_ptr<cConstructor> Real;
+    std::int32_t Cores;
+};
+
+const char* const FirstCaption = "MainWindow (BackGround is automatically stretched on Resize)";
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        EnsureKitLoaded();
+        KitGraphics->ImageStore()->AddImageFile("Undo", BasePath() + "Res/Undo.png", 0, 0, 0, 0, 0);
+        KitGraphics->ImageStore()->AddImageFile("Redo", BasePath() + "Res/Redo.png", 0, 0, 0, 0, 0);
+        for (const char* Key : {"BackGnd0", "BackGnd1"})
+            KitGraphics->ImageStore()->AddSurface(Key, KitGraphics->NewSurface(4, 4, 0, Variant(), 0, 0));
+    }
+    static void TearDownTestSuite() { ReleaseMainWindow(); }
+
+    static cfMain& Window() { return MainWindow(); }
+    static std::shared_ptr<cwOrvaneView> View() { return Window().OrvaneView; }
+    static std::shared_ptr<cWidget> Button(const char* Key) { return View()->Widgets()->Item(Key); }
+
+    // Raises a finished picture's event from Sender's core, through the kit's bubbling delivery.
+    static void RaiseFinished(const std::shared_ptr<cWidget>& Sender, const std::string& EventName,
+                              const char* ImageKey, float Seconds, const char* Rectangle) {
+        const std::vector<Variant> Values{Variant(ImageKey), Variant(Seconds), Variant(Rectangle)};
+        Sender->Widget()->RaiseBubblingEvent(Sender, EventName, Values);
+    }
+};
+
+TEST_F(MainWindowTest, IsCreatedOnceOnFirstUseWithTheViewAndTheTwoButtons) {
+    EXPECT_EQ(&MainWindow(), &MainWindow());
+    ASSERT_TRUE(Window().Form);
+    ASSERT_TRUE(View());
+    EXPECT_EQ(Window().Form->Widgets()->Item("OrvaneView"), View());
+    EXPECT_EQ(View()->Widgets()->Count(), 3) << "SelRect, Undo, Redo";
+
+    struct cPlace {
+        const char* Key;
+        float Left;
+    };
+    for (const cPlace& Place : {cPlace{"Undo", 6}, cPlace{"Redo", 32}}) {
+        const auto Core = Button(Place.Key)->Widget();
+        const auto Strip = KitGraphics->ImageStore()->Item(Place.Key);
+        EXPECT_NE(std::dynamic_pointer_cast<cwGlowButton>(Button(Place.Key)), nullptr) << Place.Key;
+        EXPECT_FLOAT_EQ(Core->Left(), Place.Left) << Place.Key;
+        EXPECT_FLOAT_EQ(Core->Top(), 8) << Place.Key;
+        EXPECT_FLOAT_EQ(Core->Width(), Strip->Width()) << Place.Key << ": one frame of the image strip";
+        EXPECT_FLOAT_EQ(Core->Height(), Strip->Height() / 5) << Place.Key;
+        EXPECT_TRUE(Core->Visible()) << Place.Key;
+    }
+}
+
+TEST_F(MainWindowTest, AFinishedPictureBecomesTheBackgroundAndItsFiguresTheCaption) {
+    RaiseFinished(View(), "OrvaneSetDone", "BackGnd1", 0.1234f, "(x=1, y=2, Width=3, Height=4)");
+    EXPECT_EQ(Window().Form->Root()->ImageKey(), "BackGnd1");
+    EXPECT_EQ(Window().Form->FormImageKey(), "BackGnd1");
+    EXPECT_EQ(Window().Form->Caption(), "WorkerThreads: " + std::to_string(KitRoot->CpuCoreCount()) +
+                                            ", Time needed: 123 msec, OrvaneSet: (x=1, y=2, Width=3, Height=4)");
+}
+
+TEST_F(MainWindowTest, CountsTheCoresAnewAtEveryPicture) {
+    const std::shared_ptr<cConstructor> Real = KitRoot;
+    KitRoot = std::make_shared<cCoreCountRoot>(Real, 8);
+    RaiseFinished(View(), "OrvaneSetDone", "BackGnd0", 0.5f, "(rect)");
+    KitRoot = Real;
+    EXPECT_EQ(Window().Form->Caption(), "WorkerThreads: 8, Time needed: 500 msec, OrvaneSet: (rect)");
+}
+
+struct cIgnoredCase {
+    const char* Name;
+    const char* Sender; // "View" or a button's key
+    const char* EventName;
+};
+
+class MainWindowIgnores : public MainWindowTest, public ::testing::WithParamInterface<cIgnoredCase> {};
+
+TEST_P(MainWindowIgnores, EventsOfOtherSendersOrNames) {
+    RaiseFinished(View(), "OrvaneSetDone", "BackGnd0", 0.25f, "(before)");
+    const std::string Caption = Window().Form->Caption();
+
+    const cIgnoredCase& Case = GetParam();
+    const std::shared_ptr<cWidget> Sender =
+        std::string(Case.Sender) == "View" ? std::shared_ptr<cWidget>(View()) : Button(Case.Sender);
+    RaiseFinished(Sender, Case.EventName, "BackGnd1", 0.75f, "(after)");
+
+    EXPECT_EQ(Window().Form->Caption(), Caption);
+    EXPECT_EQ(Window().Form->Root()->ImageKey(), "BackGnd0");
+    EXPECT_EQ(Window().Form->FormImageKey(), "BackGnd0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Bubbling, MainWindowIgnores,
+                         ::testing::Values(cIgnoredCase{"FromAButton", "Undo", "OrvaneSetDone"},
+                                           cIgnoredCase{"LowerCase", "View", "orvanesetdone"},
+                                           cIgnoredCase{"UpperCase", "View", "ORVANESETDONE"}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(MainWindowTest, KeepsTheViewOverTheClientAreaAndShowsItsFirstPicture) {
+    Window().Form->Events.ResizeWithDimensions(1000, 700);
+    const auto Core = View()->Widget();
+    EXPECT_FLOAT_EQ(Core->Left(), 0);
+    EXPECT_FLOAT_EQ(Core->Top(), 0);
+    EXPECT_FLOAT_EQ(Core->Width(), 1000);
+    EXPECT_FLOAT_EQ(Core->Height(), 700);
+
+    // The resize starts a picture; its end reaches the window through the view.
+    const bool Finished = KitGraphics->FormSet()->RunMessageLoopUntil(
+        [] { return Window().Form->Caption().find("(x=-2, y=-1.21, Width=3.2, Height=2.4)") != std::string::npos; },
+        60.0);
+    ASSERT_TRUE(Finished) << "caption: " << Window().Form->Caption();
+    EXPECT_EQ(Window().Form->Caption().rfind("WorkerThreads: " + std::to_string(KitRoot->CpuCoreCount()) +
+                                                 ", Time needed: ",
+                                             0),
+              0u)
+        << Window().Form->Caption();
+    EXPECT_TRUE(Core->Visible());
+    EXPECT_EQ(Window().Form->Root()->ImageKey().rfind("BackGnd", 0), 0u);
+}
+
+} // namespace

@@ -1,0 +1,571 @@
+// The view's render cycle and its mouse and button handling on stand-ins of the kit, where every
+// band delivery is dealt by the test: which rows are asked for, which are copied, when the view
+// repaints and how each picture is announced.
+
+#include "FakeGraphics.h"
+#include "cOrvaneCoords.h"
+#include "cOrvaneThreadPool.h"
+#include "cUndoRedo.h"
+#include "cwGlowButton.h"
+#include "cwOrvaneView.h"
+#include "cwSelectRect.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+// A widget with nothing of its own, for the history buttons' places and for foreign senders.
+class cPlainWidget : public cWidget {
+public:
+    cPlainWidget() : Core(KitGraphics->NewWidgetCore()) {}
+    std::string_view ClassName() const override { return "cPlainWidget"; }
+    std::shared_ptr<cWidgetCore> Widget() const override { return Core; }
+    std::shared_ptr<cWidgetCore> Core;
+};
+
+class OrvaneViewOnFakes : public ::testing::Test {
+protected:
+    struct cBand {
+        int Worker;
+        std::int32_t RowStartIdx;
+        int Refreshes; // repaints this delivery asked for
+    };
+
+    void Make(int Workers) {
+        View = std::make_shared<cwOrvaneView>(Workers);
+        Core = std::dynamic_pointer_cast<cFakeWidgetCore>(View->Widget());
+        // The main window adds the view hidden.
+        Core->IsVisible = false;
+        Buffers.assign(static_cast<std::size_t>(Workers), std::vector<std::uint32_t>(8 * 4096));
+    }
+    cFakeWorkerHandle& Worker(int I) { return *Kit.Root->Threads->Workers.at(static_cast<std::size_t>(I)); }
+    void Resize(float Width, float Height) { Core->Move(0, 0, Width, Height); }
+    cFakeSurface& Surface() { return dynamic_cast<cFakeSurface&>(*View->GetImageSurface()); }
+
+    // The pixel a band row carries: its image row and column, so a misplaced row shows.
+    static std::uint32_t Expected(std::int32_t Row, std::int32_t Column) {
+        return 0xFF000000u | static_cast<std::uint32_t>(Row) << 12 | static_cast<std::uint32_t>(Column);
+    }
+
+    // Computes worker I's oldest pending band into its buffer as the worker library lays it out and
+    // delivers the band result.
+    void DeliverNext(int I) {
+        auto& Handle = Worker(I);
+        const cFakeCall Call = Handle.TakeNext();
+        ASSERT_EQ(Call.MethodName, "CalcOrvanePart");
+        const std::int32_t Start = Call.Values.at(0).ToInt32();
+        const std::int32_t Count = std::clamp(Call.Values.at(1).ToInt32(), 1, 8);
+        const std::int32_t Width = Call.Values.at(2).ToInt32();
+        ASSERT_LE(Width, 4096) << "a band row holds 4096 pixels";
+        auto& Buffer = Buffers[static_cast<std::size_t>(I)];
+        for (std::int32_t K = 0; K < Count; ++K)
+            for (std::int32_t Column = 0; Column < Width; ++Column)
+                Buffer[static_cast<std::size_t>(K * 4096 + Column)] = Expected(Start + K, Column);
+        const int Before = Core->Refreshes;
+        Handle.Finish("CalcOrvanePart", Variant(Variant::Array{Variant::FromAddress(Buffer.data()), Variant(Start),
+                                                               Variant(Count), Variant(std::int32_t{16384})}));
+        Delivered.push_back({I, Start, Core->Refreshes - Before});
+    }
+    // Delivers bands worker by worker, round robin, until none is pending; returns how many.
+    int RunToEnd() {
+        int Count = 0;
+        for (bool Any = true; Any;) {
+            Any = false;
+            for (int I = 0; I < View->GetThreadCount(); ++I)
+                if (Worker(I).Pending()) {
+                    DeliverNext(I);
+                    ++Count;
+                    Any = true;
+                }
+        }
+        return Count;
+    }
+    std::vector<cFakeBubble> Announced() const {
+        std::vector<cFakeBubble> Done;
+        for (const auto& Bubble : Core->Raised)
+            if (Bubble.EventName == "OrvaneSetDone") Done.push_back(Bubble);
+        return Done;
+    }
+    void ExpectPictureComplete() {
+        auto& S = Surface();
+        int Wrong = 0;
+        for (std::int32_t Row = 0; Row < S.H; ++Row)
+            for (std::int32_t Column = 0; Column < S.W; ++Column)
+                if (S.At(Column, Row) != Expected(Row, Column) && Wrong++ < 5)
+                    ADD_FAILURE() << "pixel (" << Column << ", " << Row << ") is " << std::hex << S.At(Column, Row)
+                                  << ", expected " << Expected(Row, Column);
+        EXPECT_EQ(Wrong, 0);
+    }
+    std::size_t CallCount() {
+        std::size_t Count = 0;
+        for (const auto& W : Kit.Root->Threads->Workers) Count += W->Calls.size();
+        return Count;
+    }
+
+    cFakeGraphicsScope Kit;
+    std::shared_ptr<cwOrvaneView> View;
+    std::shared_ptr<cFakeWidgetCore> Core;
+    std::vector<std::vector<std::uint32_t>> Buffers;
+    std::vector<cBand> Delivered;
+};
+
+TEST_F(OrvaneViewOnFakes, CreationPreparesEverythingAndComputesNothing) {
+    Kit.Root->Cores = 3;
+    View = std::make_shared<cwOrvaneView>();
+    EXPECT_EQ(View->GetThreadCount(), 3);
+    EXPECT_EQ(Kit.Root->Threads->Workers.size(), 3u);
+    EXPECT_EQ(CallCount(), 0u);
+    EXPECT_EQ(View->GetImageSurface(), nullptr);
+    EXPECT_EQ(View->GetCoords().ToString(), "(x=-2, y=-1.21, Width=3.2, Height=2.4)");
+    EXPECT_EQ(View->GetHistory().Count(), 1);
+    EXPECT_EQ(View->GetHistory().Position(), 1);
+
+    ASSERT_EQ(View->Widgets()->Count(), 1);
+    EXPECT_EQ(View->Widgets()->Item("SelRect"), View->GetSelRect());
+    const auto Selection = View->GetSelRect()->Widget();
+    EXPECT_FALSE(Selection->Visible());
+    EXPECT_EQ(Selection->Width(), 0);
+    EXPECT_EQ(Selection->Height(), 0);
+}
+
+TEST_F(OrvaneViewOnFakes, WorkerCountBelowOneFails) {
+    EXPECT_THROW(std::make_shared<cwOrvaneView>(0), std::invalid_argument);
+}
+
+TEST_F(OrvaneViewOnFakes, FailedWorkerStartStopsTheWorkersAlreadyStarted) {
+    Kit.Root->Threads->FailAfter = 2;
+    EXPECT_THROW(std::make_shared<cwOrvaneView>(4), std::runtime_error);
+    ASSERT_EQ(Kit.Root->Threads->Workers.size(), 2u);
+    for (const auto& W : Kit.Root->Threads->Workers) EXPECT_EQ(W->Shutdowns, 1);
+}
+
+TEST_F(OrvaneViewOnFakes, ResizeCancelsAndDealsTheFirstBandWorkerByWorker) {
+    Make(4);
+    Resize(800, 600);
+    EXPECT_EQ(Surface().W, 800);
+    EXPECT_EQ(Surface().H, 600);
+    EXPECT_THAT(*Kit.Root->Threads->Log, ::testing::ElementsAre("cancel 0", "call 0", "cancel 1", "call 1", "cancel 2",
+                                                               "call 2", "cancel 3", "call 3"));
+    EXPECT_EQ(View->GetxStep(), 3.2 / 800);
+    EXPECT_EQ(View->GetyStep(), 2.4 / 600);
+    EXPECT_EQ(View->GetActiveThreads(), 4);
+    for (int I = 0; I < 4; ++I)
+        EXPECT_THAT(Worker(I).Calls.at(0).Values,
+                    ::testing::ElementsAre(Variant(std::int32_t{8 * I}), Variant(std::int32_t{8}),
+                                           Variant(std::int32_t{800}), Variant(-2.0), Variant(-1.21),
+                                           Variant(3.2 / 800), Variant(2.4 / 600)))
+            << "worker " << I;
+}
+
+struct cHeightCase {
+    std::int32_t Height;
+    int Workers;
+    int Deliveries;   // per picture
+    const char* Keys; // the key digits of three successive pictures
+};
+
+void PrintTo(const cHeightCase& Case, std::ostream* Out) {
+    *Out << "height " << Case.Height << ", " << Case.Workers << " workers";
+}
+
+class OrvaneViewHeights : public OrvaneViewOnFakes, public ::testing::WithParamInterface<cHeightCase> {};
+
+TEST_P(OrvaneViewHeights, EveryRowOnceAndOneAnnouncementPerPicture) {
+    const auto& Case = GetParam();
+    Make(Case.Workers);
+    Resize(160, static_cast<float>(Case.Height));
+    for (int Picture = 0; Picture < 3; ++Picture) {
+        SCOPED_TRACE("picture " + std::to_string(Picture + 1));
+        if (Picture > 0) Core->Events.DblClick();
+        Delivered.clear();
+        EXPECT_EQ(RunToEnd(), Case.Deliveries);
+        EXPECT_EQ(View->GetActiveThreads(), 0);
+        ExpectPictureComplete();
+
+        const auto Done = Announced();
+        ASSERT_EQ(Done.size(), static_cast<std::size_t>(Picture + 1));
+        const std::string Key = std::string("BackGnd") + Case.Keys[Picture];
+        ASSERT_EQ(Done.back().Values.size(), 3u);
+        EXPECT_EQ(Done.back().Values[0], Variant(Key));
+        EXPECT_EQ(Done.back().Values[1].Type(), Variant::cType::Single);
+        EXPECT_GE(Done.back().Values[1].ToSingle(), 0.0f);
+        EXPECT_EQ(Done.back().Values[2], Variant("(x=-2, y=-1.21, Width=3.2, Height=2.4)"));
+        EXPECT_EQ(Done.back().Sender.lock(), View);
+        EXPECT_EQ(Kit.Graphics->Store->Item(Key), View->GetImageSurface());
+        EXPECT_TRUE(Core->Visible());
+    }
+    // Each worker's chain ends with the first band that starts at or below the last row.
+    for (int I = 0; I < Case.Workers; ++I) {
+        std::int32_t Last = -1;
+        for (const auto& Band : Delivered)
+            if (Band.Worker == I) Last = Band.RowStartIdx;
+        EXPECT_GE(Last + 8 * Case.Workers, Case.Height) << "worker " << I;
+        EXPECT_LT(Last - 8 * Case.Workers, Case.Height) << "worker " << I;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OrvaneViewHeights,
+                         ::testing::Values(cHeightCase{600, 4, 75, "101"}, cHeightCase{592, 4, 74, "000"},
+                                           cHeightCase{601, 4, 76, "000"}, cHeightCase{20, 4, 4, "000"},
+                                           cHeightCase{8, 1, 1, "101"}),
+                         [](const ::testing::TestParamInfo<cHeightCase>& Info) {
+                             return "H" + std::to_string(Info.param.Height) + "W" + std::to_string(Info.param.Workers);
+                         });
+
+TEST_F(OrvaneViewOnFakes, MoreWorkersThanBandsStillRunsEveryChain) {
+    Make(4);
+    Resize(160, 20);
+    EXPECT_EQ(Worker(3).Calls.at(0).Values.at(0), Variant(std::int32_t{24}));
+    const std::uint32_t Untouched = 0;
+    ASSERT_EQ(Surface().H, 20);
+    DeliverNext(3); // copies nothing: row 24 lies below the surface
+    EXPECT_EQ(Surface().At(0, 19), Untouched);
+    EXPECT_EQ(View->GetActiveThreads(), 3);
+    RunToEnd();
+    EXPECT_EQ(View->GetActiveThreads(), 0);
+    EXPECT_EQ(Announced().size(), 1u);
+}
+
+TEST_F(OrvaneViewOnFakes, RepaintsAfterEveryEighthBandOfWorkerZero) {
+    Make(2);
+    Resize(160, 600);
+    RunToEnd();
+    std::vector<std::int32_t> RepaintedAfter;
+    for (const auto& Band : Delivered)
+        if (Band.Refreshes > 0) RepaintedAfter.push_back(Band.Worker * 10000 + Band.RowStartIdx);
+    // Worker 0's bands whose successors start at 128, 256, 384 and 512; the first picture ends by
+    // becoming visible, without a repaint of its own.
+    EXPECT_THAT(RepaintedAfter, ::testing::ElementsAre(112, 240, 368, 496));
+    EXPECT_TRUE(Core->Visible());
+
+    Delivered.clear();
+    Core->Events.DblClick();
+    RunToEnd();
+    RepaintedAfter.clear();
+    for (const auto& Band : Delivered)
+        if (Band.Refreshes > 0) RepaintedAfter.push_back(Band.Worker * 10000 + Band.RowStartIdx);
+    // Later pictures end with a repaint: the delivery that ends the last chain.
+    const auto& Last = Delivered.back();
+    EXPECT_THAT(RepaintedAfter,
+                ::testing::ElementsAre(112, 240, 368, 496, Last.Worker * 10000 + Last.RowStartIdx));
+}
+
+TEST_F(OrvaneViewOnFakes, DoubleClickWhileComputingRestartsFromRowZero) {
+    Make(4);
+    Resize(160, 600);
+    for (int I = 0; I < 10; ++I) DeliverNext(I % 4);
+    Core->Events.DblClick();
+    EXPECT_EQ(View->GetActiveThreads(), 4);
+    for (int I = 0; I < 4; ++I) {
+        SCOPED_TRACE("worker " + std::to_string(I));
+        EXPECT_EQ(Worker(I).Cancels, 2);
+        // Only the new first band is left to run.
+        EXPECT_EQ(Worker(I).Calls.size() - Worker(I).Done, 1u);
+        EXPECT_EQ(Worker(I).Calls.back().Values.at(0), Variant(std::int32_t{8 * I}));
+    }
+    RunToEnd();
+    EXPECT_EQ(Announced().size(), 1u);
+    ExpectPictureComplete();
+}
+
+TEST_F(OrvaneViewOnFakes, EmptyViewComputesNothingAndFailsNowhere) {
+    Make(2);
+    Resize(800, 600);
+    RunToEnd();
+    ASSERT_EQ(Announced().size(), 1u);
+
+    for (auto [Width, Height] : {std::pair{800.0f, 0.0f}, {0.0f, 600.0f}, {0.0f, 0.0f}, {-5.0f, -3.0f}}) {
+        SCOPED_TRACE("size " + std::to_string(Width) + " x " + std::to_string(Height));
+        const auto Cancels = Worker(0).Cancels;
+        const auto Calls = CallCount();
+        ASSERT_NO_THROW(Resize(Width, Height));
+        ASSERT_NO_THROW(Core->Events.DblClick());
+        // The workers drop what they had, and get nothing new.
+        EXPECT_EQ(Worker(0).Cancels, Cancels + 2);
+        EXPECT_EQ(CallCount(), Calls);
+        EXPECT_EQ(View->GetActiveThreads(), 0);
+        cFakeDrawContext CC;
+        ASSERT_NO_THROW(Core->Events.Paint(CC, 0, 0, 0, 0, Variant()));
+        EXPECT_TRUE(CC.Calls.empty());
+    }
+    EXPECT_EQ(Announced().size(), 1u);
+
+    Resize(800, 600);
+    RunToEnd();
+    EXPECT_EQ(Announced().size(), 2u);
+    ExpectPictureComplete();
+}
+
+TEST_F(OrvaneViewOnFakes, WideViewComputesAtMost4096ColumnsAndDrawsThemStretched) {
+    Make(2);
+    Resize(5000, 40);
+    EXPECT_EQ(Surface().W, 4096);
+    EXPECT_EQ(Surface().H, 40);
+    EXPECT_EQ(Worker(0).Calls.at(0).Values.at(2), Variant(std::int32_t{4096}));
+    EXPECT_EQ(View->GetxStep(), 3.2 / 4096);
+    RunToEnd();
+    ExpectPictureComplete();
+
+    cFakeDrawContext Wide;
+    Core->Events.Paint(Wide, 0, 0, 5000, 40, Variant());
+    EXPECT_THAT(Wide.Calls, ::testing::ElementsAre("DrawSurface(0, 0, 5000, 40, 1, 1, 0)"));
+    EXPECT_EQ(Wide.LastSurface, View->GetImageSurface());
+
+    Resize(800, 600);
+    cFakeDrawContext Exact;
+    Core->Events.Paint(Exact, 0, 0, 800, 600, Variant());
+    EXPECT_THAT(Exact.Calls, ::testing::ElementsAre("DrawSurface(0, 0, 0, 0, 1, 1, 0)"));
+}
+
+TEST_F(OrvaneViewOnFakes, BandThatCannotBeCopiedIsDropped) {
+    Make(1);
+    Resize(160, 16);
+    Surface().FailMapping = true;
+    DeliverNext(0);
+    EXPECT_EQ(View->GetBandToggle(), -1);
+    EXPECT_EQ(Worker(0).Calls.size(), 1u); // no next band
+    EXPECT_EQ(View->GetActiveThreads(), 1);
+    EXPECT_TRUE(Announced().empty());
+}
+
+TEST_F(OrvaneViewOnFakes, DestructionShutsEveryWorkerDownOnceAndFreesThePool) {
+    Make(3);
+    Resize(160, 600);
+    DeliverNext(1);
+    std::weak_ptr<cOrvaneThreadPool> Pool = View->GetThreadPool();
+    View.reset();
+    EXPECT_TRUE(Pool.expired());
+    for (int I = 0; I < 3; ++I) EXPECT_EQ(Worker(I).Shutdowns, 1) << "worker " << I;
+    EXPECT_FALSE(Core->Events.Resize);
+}
+
+TEST(OrvaneSelectRect, PaintsFillThenBorderAtOneAndAHalfTheOpacity) {
+    cFakeGraphicsScope Kit;
+    auto Selection = std::make_shared<cwSelectRect>();
+    const auto Core = Selection->Widget();
+    EXPECT_EQ(Core->Alpha(), 0.5f);
+    EXPECT_EQ(Core->BackColor(), 0x00FFFF);
+    EXPECT_EQ(Core->BorderColor(), 0x00FF00);
+
+    cFakeDrawContext CC;
+    Core->Events.Paint(CC, 10, 20, 1, 1, Variant());
+    EXPECT_THAT(CC.Calls, ::testing::ElementsAre("SetLineWidth(1, 0)", "Rectangle(0, 0, 1, 1, 1)",
+                                                 "SetSourceColor(65535, 0.5, 1)", "Fill(1, 0)",
+                                                 "SetSourceColor(65280, 0.75, 1)", "Stroke(0, 0)"));
+    // The look is read anew at every paint.
+    Core->SetAlpha(0.25f);
+    Core->SetBorderColor(255);
+    cFakeDrawContext Again;
+    Core->Events.Paint(Again, 0, 0, 30, 40, Variant());
+    EXPECT_EQ(Again.Calls.at(2), "SetSourceColor(65535, 0.25, 1)");
+    EXPECT_EQ(Again.Calls.at(4), "SetSourceColor(255, 0.375, 1)");
+}
+
+// Zoom by dragging, driven through the view core's events.
+class OrvaneViewMouse : public OrvaneViewOnFakes {
+protected:
+    void SetUp() override {
+        Make(1);
+        Resize(800, 600);
+        RunToEnd();
+        SelCore = std::dynamic_pointer_cast<cFakeWidgetCore>(View->GetSelRect()->Widget());
+        SelCore->Children->Root = Form;
+    }
+    void Drag(std::int32_t Button, float x0, float y0, float x1, float y1) {
+        Core->Events.MouseDown(Button, 0, x0, y0);
+        Core->Events.MouseMove(Button, 0, x1, y1);
+        Core->Events.MouseUp(Button, 0, x1, y1);
+    }
+    std::shared_ptr<cFakeFormRoot> Form = std::make_shared<cFakeFormRoot>();
+    std::shared_ptr<cFakeWidgetCore> SelCore;
+};
+
+struct cDragCase {
+    const char* Name;
+    std::int32_t Button;
+    float x0, y0, x1, y1;
+    bool Zooms;
+    double x, y, Width, Height; // the new rectangle when it zooms
+};
+
+void PrintTo(const cDragCase& Case, std::ostream* Out) {
+    *Out << Case.Name << ": button " << Case.Button << ", (" << Case.x0 << ", " << Case.y0 << ") to (" << Case.x1
+         << ", " << Case.y1 << ")";
+}
+
+class OrvaneViewDrag : public OrvaneViewMouse, public ::testing::WithParamInterface<cDragCase> {};
+
+TEST_P(OrvaneViewDrag, ZoomsOnlyOnAReleaseAtLeastThreeUnitsRightAndBelow) {
+    const auto& Case = GetParam();
+    const auto CallsBefore = CallCount();
+    Core->Events.MouseDown(Case.Button, 0, Case.x0, Case.y0);
+    EXPECT_TRUE(SelCore->Visible());
+    EXPECT_EQ(SelCore->X, Case.x0 + 1);
+    EXPECT_EQ(SelCore->Y, Case.y0 + 1);
+    EXPECT_EQ(SelCore->W, 1);
+    EXPECT_EQ(SelCore->H, 1);
+    Core->Events.MouseMove(Case.Button, 0, Case.x1, Case.y1);
+    EXPECT_EQ(SelCore->W, Case.x1 - (Case.x0 + 1));
+    EXPECT_EQ(SelCore->H, Case.y1 - (Case.y0 + 1));
+    Core->Events.MouseUp(Case.Button, 0, Case.x1, Case.y1);
+    EXPECT_FALSE(SelCore->Visible());
+
+    const auto& Coords = View->GetCoords();
+    if (!Case.Zooms) {
+        EXPECT_EQ(Coords.ToString(), "(x=-2, y=-1.21, Width=3.2, Height=2.4)");
+        EXPECT_EQ(View->GetHistory().Count(), 1);
+        EXPECT_EQ(CallCount(), CallsBefore) << "nothing is computed";
+        return;
+    }
+    EXPECT_NEAR(Coords.x, Case.x, 1e-12);
+    EXPECT_NEAR(Coords.y, Case.y, 1e-12);
+    EXPECT_NEAR(Coords.Width, Case.Width, 1e-12);
+    EXPECT_NEAR(Coords.Height, Case.Height, 1e-12);
+    EXPECT_EQ(View->GetHistory().Count(), 2);
+    EXPECT_EQ(View->GetHistory().Position(), 1);
+    // The new picture has started at row 0 with the new rectangle.
+    ASSERT_EQ(CallCount(), CallsBefore + 1);
+    EXPECT_EQ(Worker(0).Calls.back().Values.at(3), Variant(Coords.x));
+    EXPECT_EQ(Worker(0).Calls.back().Values.at(5), Variant(Coords.Width / 800));
+    EXPECT_EQ(View->GetActiveThreads(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OrvaneViewDrag,
+    ::testing::Values(cDragCase{"ClickWithoutMoving", 1, 100, 100, 100, 100, false, 0, 0, 0, 0},
+                      cDragCase{"ExactlyThree", 1, 100, 100, 103, 103, true, -1.6, -0.81, 0.012, 0.012},
+                      cDragCase{"TwoAndAHalfRight", 1, 100, 100, 102.5f, 103, false, 0, 0, 0, 0},
+                      cDragCase{"TwoAndAHalfBelow", 1, 100, 100, 103, 102.5f, false, 0, 0, 0, 0},
+                      cDragCase{"UpAndLeft", 1, 400, 300, 100, 100, false, 0, 0, 0, 0},
+                      cDragCase{"UpAndRight", 1, 400, 300, 700, 100, false, 0, 0, 0, 0},
+                      cDragCase{"DownAndLeft", 1, 400, 300, 100, 500, false, 0, 0, 0, 0},
+                      cDragCase{"RightButton", 2, 100, 100, 103, 103, true, -1.6, -0.81, 0.012, 0.012},
+                      cDragCase{"MiddleButton", 4, 100, 100, 103, 103, true, -1.6, -0.81, 0.012, 0.012},
+                      cDragCase{"LargeDrag", 1, 200, 150, 600, 450, true, -1.2, -0.61, 1.6, 1.2}),
+    [](const ::testing::TestParamInfo<cDragCase>& Info) { return std::string(Info.param.Name); });
+
+TEST_F(OrvaneViewMouse, MovesWithoutAButtonResizeTheHiddenSelectionAndRepaint) {
+    Core->Events.MouseMove(0, 0, 50, 60);
+    Core->Events.MouseMove(0, 0, 70, 20);
+    EXPECT_FALSE(SelCore->Visible());
+    EXPECT_EQ(SelCore->X, 0);
+    EXPECT_EQ(SelCore->W, 70);
+    EXPECT_EQ(SelCore->H, 20);
+    EXPECT_EQ(Form->Root->Refreshes, 2);
+}
+
+TEST_F(OrvaneViewMouse, WideSelectionInASquareViewSqueezesTheContent) {
+    Resize(600, 600);
+    RunToEnd();
+    Drag(1, 0, 0, 450, 600); // a square of the plane: 2.4 x 2.4
+    ASSERT_NEAR(View->GetCoords().Width, View->GetCoords().Height, 1e-12);
+    Drag(1, 100, 100, 300, 200);
+    EXPECT_NEAR(View->GetxStep() / View->GetyStep(), 2.0, 1e-12);
+}
+
+TEST_F(OrvaneViewMouse, MouseMappingCoversTheWholeWideView) {
+    Resize(5000, 40);
+    RunToEnd();
+    Drag(1, 0, 0, 5000, 40);
+    EXPECT_NEAR(View->GetCoords().x, -2, 1e-12);
+    EXPECT_NEAR(View->GetCoords().Width, 3.2, 1e-12);
+    EXPECT_NEAR(View->GetCoords().Height, 2.4, 1e-12);
+}
+
+TEST_F(OrvaneViewMouse, ZoomUpdatesTheHistoryButtons) {
+    auto Undo = std::make_shared<cPlainWidget>();
+    auto Redo = std::make_shared<cPlainWidget>();
+    View->Widgets()->Add(Undo, "Undo", 6, 8, 0, 0, true, 0);
+    View->Widgets()->Add(Redo, "Redo", 32, 8, 0, 0, true, 0);
+    Core->Events.DblClick();
+    EXPECT_FALSE(Undo->Core->Enabled());
+    EXPECT_FALSE(Redo->Core->Enabled());
+    Drag(1, 100, 100, 200, 200);
+    EXPECT_TRUE(Undo->Core->Enabled());
+    EXPECT_FALSE(Redo->Core->Enabled());
+}
+
+TEST_F(OrvaneViewMouse, ClickFromAnotherSenderChangesNothing) {
+    auto Other = std::make_shared<cPlainWidget>();
+    const auto Calls = CallCount();
+    const auto Cancels = Worker(0).Cancels;
+    for (const std::shared_ptr<cDispatch>& Sender : {std::shared_ptr<cDispatch>(Other), std::shared_ptr<cDispatch>(View)})
+        Core->Events.BubblingEvent(Sender, "W_Click", {});
+    EXPECT_EQ(CallCount(), Calls);
+    EXPECT_EQ(Worker(0).Cancels, Cancels);
+    EXPECT_EQ(View->GetCoords().ToString(), "(x=-2, y=-1.21, Width=3.2, Height=2.4)");
+}
+
+// The history buttons' clicks. The stand-in list cannot show a glow button (it has no images), so
+// the senders are glow buttons given their keys by hand and plain widgets hold the buttons' places.
+class OrvaneViewHistory : public OrvaneViewMouse {
+protected:
+    void SetUp() override {
+        OrvaneViewMouse::SetUp();
+        View->Widgets()->Add(UndoPlace, "Undo", 6, 8, 0, 0, true, 0);
+        View->Widgets()->Add(RedoPlace, "Redo", 32, 8, 0, 0, true, 0);
+    }
+    std::shared_ptr<cwGlowButton> Button(const char* Key) {
+        auto Glow = std::make_shared<cwGlowButton>();
+        std::dynamic_pointer_cast<cFakeWidgetCore>(Glow->Widget())->OwnKey = Key;
+        return Glow;
+    }
+    void Click(const std::shared_ptr<cDispatch>& Sender, const std::string& EventName = "W_Click") {
+        Core->Events.BubblingEvent(Sender, EventName, {});
+    }
+    void ExpectButtons(bool Undo, bool Redo) {
+        EXPECT_EQ(UndoPlace->Core->Enabled(), Undo);
+        EXPECT_EQ(RedoPlace->Core->Enabled(), Redo);
+    }
+    static constexpr const char* Start = "(x=-2, y=-1.21, Width=3.2, Height=2.4)";
+    std::shared_ptr<cPlainWidget> UndoPlace = std::make_shared<cPlainWidget>();
+    std::shared_ptr<cPlainWidget> RedoPlace = std::make_shared<cPlainWidget>();
+};
+
+TEST_F(OrvaneViewHistory, UndoAndRedoWalkTheHistoryOnCopies) {
+    Drag(1, 200, 150, 600, 450);
+    const std::string Zoomed = View->GetCoords().ToString();
+    ASSERT_NE(Zoomed, Start);
+    ExpectButtons(true, false);
+
+    Click(Button("Undo"));
+    EXPECT_EQ(View->GetCoords().ToString(), Start);
+    EXPECT_EQ(Worker(0).Calls.back().Values.at(3), Variant(-2.0));
+    ExpectButtons(false, true);
+
+    Click(Button("Redo"));
+    EXPECT_EQ(View->GetCoords().ToString(), Zoomed);
+    EXPECT_EQ(View->GetHistory().Count(), 2);
+    ExpectButtons(true, false);
+}
+
+TEST_F(OrvaneViewHistory, StepPastEitherEndComputesTheSamePictureAgain) {
+    for (const char* Key : {"Redo", "Undo", "Other"}) {
+        SCOPED_TRACE(Key);
+        const auto Calls = Worker(0).Calls.size();
+        const auto Cancels = Worker(0).Cancels;
+        Click(Button(Key));
+        EXPECT_EQ(View->GetCoords().ToString(), Start);
+        EXPECT_EQ(Worker(0).Cancels, Cancels + 1);
+        ASSERT_EQ(Worker(0).Calls.size(), Calls + 1);
+        EXPECT_EQ(Worker(0).Calls.back().Values.at(0), Variant(std::int32_t{0}));
+        EXPECT_EQ(Worker(0).Calls.back().Values.at(3), Variant(-2.0));
+        ExpectButtons(false, false);
+    }
+}
+
+TEST_F(OrvaneViewHistory, OtherEventNamesFromAGlowButtonChangeNothing) {
+    Drag(1, 200, 150, 600, 450);
+    const std::string Zoomed = View->GetCoords().ToString();
+    const auto Calls = CallCount();
+    for (const char* Name : {"W_click", "w_Click", "W_Click ", "W_DblClick", "OrvaneSetDone", ""})
+        Click(Button("Undo"), Name);
+    EXPECT_EQ(CallCount(), Calls);
+    EXPECT_EQ(View->GetCoords().ToString(), Zoomed);
+    EXPECT_EQ(View->GetHistory().Position(), 1);
+}
+
+} // namespace

@@ -1,0 +1,226 @@
+// The view's render cycle on the real kit with the real worker library: whole pictures assembled
+// from the workers' bands, compared pixel by pixel with the numeric core's own escape counts.
+
+#include "BandReference.h"
+#include "KitFixture.h"
+#include "cOrvaneCoords.h"
+#include "cwGlowButton.h"
+#include "cwOrvaneView.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+// The view's parent, which catches its announcements.
+class cViewHost : public cWidget {
+public:
+    struct cAnnouncement {
+        std::string Key;
+        float Seconds;
+        std::string Rectangle;
+    };
+
+    cViewHost() : Core(KitGraphics->NewWidgetCore()) {
+        Core->Events.BubblingEvent = [this](const std::shared_ptr<cDispatch>& Sender, const std::string& EventName,
+                                            std::span<const Variant> P) {
+            if (EventName != "OrvaneSetDone") return;
+            EXPECT_EQ(Sender, View);
+            Done.push_back({P[0].ToText(), P[1].ToSingle(), P[2].ToText()});
+        };
+    }
+    std::string_view ClassName() const override { return "cViewHost"; }
+    std::shared_ptr<cWidgetCore> Widget() const override { return Core; }
+
+    // A view with Workers workers added hidden and without size, as the main window adds it.
+    void AddView(std::optional<std::int32_t> Workers) {
+        View = std::make_shared<cwOrvaneView>(Workers);
+        Core->Widgets()->Add(View, "OrvaneView", 0, 0, 0, 0, false, 0);
+    }
+    // Dispatches until Count pictures have been announced.
+    bool WaitForPictures(std::size_t Count, double TimeoutSeconds = 120) {
+        return KitGraphics->FormSet()->RunMessageLoopUntil([&] { return Done.size() >= Count; }, TimeoutSeconds);
+    }
+    void Resize(float Width, float Height) { View->Widget()->Move(0, 0, Width, Height); }
+
+    std::shared_ptr<cWidgetCore> Core;
+    std::shared_ptr<cwOrvaneView> View;
+    std::vector<cAnnouncement> Done;
+};
+
+// Compares every pixel of the view's surface with the numeric core's value for its point.
+void ExpectExactPicture(const cwOrvaneView& View) {
+    const auto& Surface = View.GetImageSurface();
+    ASSERT_TRUE(Surface);
+    const auto& Coords = View.GetCoords();
+    ASSERT_EQ(View.GetxStep(), Coords.Width / Surface->Width());
+    ASSERT_EQ(View.GetyStep(), Coords.Height / Surface->Height());
+    const cBandView Plane{Coords.x, Coords.y, View.GetxStep(), View.GetyStep()};
+    static const auto Palette = ReferencePalette();
+
+    cPixelView Pixels;
+    ASSERT_TRUE(Surface->MapPixels(Pixels));
+    int Wrong = 0;
+    for (std::int32_t Row = 0; Row < Pixels.Height; ++Row) {
+        const auto* Line = reinterpret_cast<const std::uint32_t*>(Pixels.Row(Row));
+        for (std::int32_t Column = 0; Column < Pixels.Width; ++Column) {
+            const std::uint32_t Expected = ReferencePixel(Palette, Plane, Row, Column);
+            if (Line[Column] != Expected && Wrong++ < 5)
+                ADD_FAILURE() << "pixel (" << Column << ", " << Row << ") of " << Pixels.Width << " x "
+                              << Pixels.Height << " is 0x" << std::hex << Line[Column] << ", expected 0x" << Expected;
+        }
+    }
+    Surface->UnmapPixels(Pixels);
+    EXPECT_EQ(Wrong, 0) << "pixels that differ";
+}
+
+int ThreadsOfThisProcess() {
+    int Count = 0;
+    DIR* Tasks = opendir("/proc/self/task");
+    if (Tasks == nullptr) return -1;
+    while (const dirent* Entry = readdir(Tasks))
+        if (Entry->d_name[0] != '.') ++Count;
+    closedir(Tasks);
+    return Count;
+}
+
+class OrvaneViewOnKit : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { EnsureKitLoaded(); }
+    void SetUp() override { Host = std::make_shared<cViewHost>(); }
+
+    std::shared_ptr<cViewHost> Host;
+};
+
+TEST_F(OrvaneViewOnKit, DefaultPictureIsExactAndMakesTheViewVisible) {
+    Host->AddView(std::nullopt);
+    EXPECT_EQ(Host->View->GetThreadCount(), KitRoot->CpuCoreCount());
+    Host->Resize(800, 600);
+    EXPECT_FALSE(Host->View->Widget()->Visible());
+    ASSERT_TRUE(Host->WaitForPictures(1));
+    EXPECT_TRUE(Host->View->Widget()->Visible());
+    ExpectExactPicture(*Host->View);
+
+    const auto& Done = Host->Done.at(0);
+    EXPECT_EQ(Done.Rectangle, "(x=-2, y=-1.21, Width=3.2, Height=2.4)");
+    EXPECT_EQ(KitGraphics->ImageStore()->Item(Done.Key), Host->View->GetImageSurface());
+    EXPECT_GE(Done.Seconds, 0.0f);
+    std::printf("default picture 800 x 600: %.1f ms with %d workers\n", Done.Seconds * 1000.0,
+                Host->View->GetThreadCount());
+}
+
+struct cSizeCase {
+    float Width, Height;
+    std::int32_t Workers;
+};
+
+void PrintTo(const cSizeCase& Case, std::ostream* Out) {
+    *Out << Case.Width << " x " << Case.Height << " with " << Case.Workers << " workers";
+}
+
+class OrvaneViewSizes : public OrvaneViewOnKit, public ::testing::WithParamInterface<cSizeCase> {};
+
+TEST_P(OrvaneViewSizes, PictureIsExact) {
+    const auto& Case = GetParam();
+    Host->AddView(Case.Workers);
+    Host->Resize(Case.Width, Case.Height);
+    ASSERT_TRUE(Host->WaitForPictures(1));
+    EXPECT_EQ(Host->View->GetActiveThreads(), 0);
+    ExpectExactPicture(*Host->View);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OrvaneViewSizes,
+                         ::testing::Values(cSizeCase{800, 601, 4}, cSizeCase{800, 20, 4}, cSizeCase{333, 77, 3},
+                                           cSizeCase{4100, 24, 2}));
+
+struct cKeyCase {
+    float Height;
+    const char* Digits;
+};
+
+void PrintTo(const cKeyCase& Case, std::ostream* Out) { *Out << "height " << Case.Height; }
+
+class OrvaneViewKeys : public OrvaneViewOnKit, public ::testing::WithParamInterface<cKeyCase> {};
+
+TEST_P(OrvaneViewKeys, KeyDigitFollowsTheDeliveryCount) {
+    const auto& Case = GetParam();
+    Host->AddView(4);
+    Host->Resize(200, Case.Height);
+    for (std::size_t Picture = 1; Picture <= 3; ++Picture) {
+        if (Picture > 1) Host->View->Widget()->Events.DblClick();
+        ASSERT_TRUE(Host->WaitForPictures(Picture));
+        EXPECT_EQ(Host->Done.back().Key, std::string("BackGnd") + Case.Digits[Picture - 1]) << "picture " << Picture;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OrvaneViewKeys, ::testing::Values(cKeyCase{600, "101"}, cKeyCase{592, "000"}));
+
+TEST_F(OrvaneViewOnKit, NewPictureWhileComputingGetsNoBandOfTheOldOne) {
+    // A picture inside the set is slow enough (every point iterates 1023 times) to be interrupted.
+    for (const char* Key : {"Undo", "Redo"})
+        KitGraphics->ImageStore()->AddSurface(Key, KitGraphics->NewSurface(24, 120, 0, Variant(), 0, 0));
+    Host->AddView(4);
+    auto Undo = std::make_shared<cwGlowButton>();
+    Host->View->Widgets()->Add(Undo, "Undo", 6, 8, 0, 0, true, 0);
+    Host->View->Widgets()->Add(std::make_shared<cwGlowButton>(), "Redo", 32, 8, 0, 0, true, 0);
+    auto& Events = Host->View->Widget()->Events;
+    Host->Resize(800, 600);
+    ASSERT_TRUE(Host->WaitForPictures(1));
+
+    Events.MouseDown(1, 0, 340, 230); // about -0.64 - 0.29i to -0.24 + 0.11i: all inside the set
+    Events.MouseUp(1, 0, 465, 330);
+    ASSERT_EQ(Host->View->GetActiveThreads(), 4);
+    int Polls = 0;
+    KitGraphics->FormSet()->RunMessageLoopUntil([&] { return ++Polls >= 3; }, 10);
+    ASSERT_EQ(Host->Done.size(), 1u) << "the slow picture finished before it could be interrupted";
+
+    Events.DblClick();
+    EXPECT_EQ(Host->View->GetActiveThreads(), 4) << "restarted with every worker";
+    Polls = 0;
+    KitGraphics->FormSet()->RunMessageLoopUntil([&] { return ++Polls >= 3; }, 10);
+    ASSERT_EQ(Host->Done.size(), 1u);
+
+    // Back to the start rectangle while the slow one is still being computed.
+    Events.BubblingEvent(Undo, "W_Click", {});
+    ASSERT_TRUE(Host->WaitForPictures(2));
+    EXPECT_EQ(Host->Done.back().Rectangle, "(x=-2, y=-1.21, Width=3.2, Height=2.4)");
+    ExpectExactPicture(*Host->View);
+    // Nothing of the interrupted pictures arrives later either.
+    Polls = 0;
+    KitGraphics->FormSet()->RunMessageLoopUntil([&] { return ++Polls >= 50; }, 0.5);
+    EXPECT_EQ(Host->Done.size(), 2u);
+    ExpectExactPicture(*Host->View);
+}
+
+TEST_F(OrvaneViewOnKit, DestructionStopsEveryWorkerThread) {
+    const int Before = ThreadsOfThisProcess();
+    Host->AddView(5);
+    EXPECT_GE(ThreadsOfThisProcess(), Before + 5);
+    Host->Resize(800, 600);
+    int Polls = 0;
+    KitGraphics->FormSet()->RunMessageLoopUntil([&] { return ++Polls >= 3; }, 10);
+    // Destroyed while computing: the view and the host's list are its only holders.
+    std::weak_ptr<cwOrvaneView> Weak = Host->View;
+    Host->View.reset();
+    Host.reset();
+    EXPECT_TRUE(Weak.expired());
+    EXPECT_EQ(ThreadsOfThisProcess(), Before);
+}
+
+TEST_F(OrvaneViewOnKit, EmptyViewComputesNothing) {
+    Host->AddView(2);
+    Host->Resize(800, 0);
+    int Polls = 0;
+    KitGraphics->FormSet()->RunMessageLoopUntil([&] { return ++Polls >= 20; }, 0.3);
+    EXPECT_TRUE(Host->Done.empty());
+    EXPECT_EQ(Host->View->GetActiveThreads(), 0);
+    Host->Resize(320, 240);
+    ASSERT_TRUE(Host->WaitForPictures(1));
+    ExpectExactPicture(*Host->View);
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+// The worker object's bands: row clamping, the buffer's layout as the viewer reads it, widths at
+// and past the buffer's edges, and the address that stays put.
+
+#include "cOrvaneThread.h"
+#include "BandReference.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <complex>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <ostream>
+
+namespace {
+
+// Alpha 0xA5 is neither transparent nor opaque, so no palette value can ever equal it: a pixel that
+// still holds it was not written.
+constexpr std::uint32_t Sentinel = 0xA5A5A5A5u;
+
+// The worker with guard words right behind it, where a write past the end of the row buffer would land.
+struct cGuardedWorker {
+    cOrvaneThread Worker;
+    std::array<std::uint32_t, 64> Guard;
+};
+
+class WorkerBand : public testing::Test {
+protected:
+    void SetUp() override {
+        Guarded->Worker.RowBuffer.fill(Sentinel);
+        Guarded->Guard.fill(Sentinel);
+    }
+
+    cOrvaneThread& Worker() { return Guarded->Worker; }
+
+    // Checks every pixel of the eight band rows as the viewer reads them, through the result's address
+    // and stride: rows 0 to Rows - 1, columns 0 to Width - 1, are the reference pixels of image rows
+    // RowStartIdx.., every other pixel still holds the sentinel.
+    void ExpectBand(const Variant& Result, const cBandView& View, std::int64_t RowStartIdx, std::int32_t Rows,
+                    std::int32_t Width) {
+        const auto* Base = static_cast<const unsigned char*>(Result.Element(0).ToAddress());
+        const std::int32_t Stride = Result.Element(3).ToInt32();
+        int Mismatches = 0;
+        for (std::int32_t k = 0; k < cOrvaneThread::MaxRows; ++k)
+            for (std::int32_t col = 0; col < cOrvaneThread::RowPixels; ++col) {
+                std::uint32_t Actual;
+                std::memcpy(&Actual, Base + std::ptrdiff_t{Stride} * k + 4 * col, 4);
+                const bool Written = k < Rows && col < Width;
+                const std::uint32_t Expected =
+                    Written ? ReferencePixel(Palette, View, RowStartIdx + k, col) : Sentinel;
+                if (Actual != Expected && ++Mismatches <= 5)
+                    ADD_FAILURE() << "band row " << k << ", column " << col
+                                  << (Written ? " (computed)" : " (untouched)") << ": expected " << std::hex
+                                  << Expected << ", got " << Actual;
+            }
+        EXPECT_EQ(Mismatches, 0) << "pixels that differ";
+    }
+
+    const modOrvane::cPalette Palette = ReferencePalette();
+    std::unique_ptr<cGuardedWorker> Guarded = std::make_unique<cGuardedWorker>();
+};
+
+TEST_F(WorkerBand, StartsWithItsPaletteAndAZeroBuffer) {
+    const cOrvaneThread Fresh;
+    EXPECT_EQ(Fresh.Palette, Palette);
+    std::int32_t NonZero = 0;
+    for (const std::uint32_t Pixel : Fresh.RowBuffer)
+        NonZero += Pixel != 0;
+    EXPECT_EQ(NonZero, 0) << "pixels of a new row buffer that are not 0";
+}
+
+// Rows 592 to 599 of the start picture at width 800: what the viewer reads at byte offset
+// 16384 * k + 4 * col from the address, with pixels 800 to 4095 of each row left as they were.
+TEST_F(WorkerBand, LaysOutTheBandAsTheViewerReadsIt) {
+    const Variant Result = Worker().CalcOrvanePart(592, 8, 800, DefaultView.MX, DefaultView.MY,
+                                                   DefaultView.xStep, DefaultView.yStep);
+    ASSERT_EQ(Result.ToArray().size(), 4u);
+    EXPECT_EQ(Result.Element(0).Type(), Variant::cType::IntPtr)
+        << "the address must be carried at full width";
+    EXPECT_EQ(Result.Element(0).ToAddress(), Worker().RowBuffer.data());
+    EXPECT_EQ(Result.Element(1), Variant(std::int32_t{592}));
+    EXPECT_EQ(Result.Element(2), Variant(std::int32_t{8}));
+    EXPECT_EQ(Result.Element(3), Variant(std::int32_t{16384}));
+    ExpectBand(Result, DefaultView, 592, 8, 800);
+}
+
+TEST_F(WorkerBand, KeepsOneAlignedAddress) {
+    const Variant First = Worker().CalcOrvanePart(0, 8, 800, -2.0, -1.21, 0.004, 0.004);
+    const Variant Second = Worker().CalcOrvanePart(8, 3, 20, 0.5, 0.5, 0.001, 0.001);
+    EXPECT_EQ(First.Element(0), Second.Element(0));
+    EXPECT_EQ(First.Element(0).ToIntPtr() % 64, 0) << "address " << std::hex << First.Element(0).ToIntPtr();
+}
+
+// Image rows past the largest 32-bit integer still get their own y: the row index is not wrapped.
+TEST_F(WorkerBand, RowsNearTheLargestIndexKeepTheirY) {
+    constexpr std::int32_t Start = std::numeric_limits<std::int32_t>::max() - 3;
+    // y is about 0.1 at these rows; a wrapped index would put the rows near y = -1.9.
+    const cBandView View{-2.0, 0.1 - 1.0, 0.004, 1.0 / 2147483648.0};
+    const Variant Result = Worker().CalcOrvanePart(Start, 8, 800, View.MX, View.MY, View.xStep, View.yStep);
+    EXPECT_EQ(Result.Element(1), Variant(Start));
+    ExpectBand(Result, View, Start, 8, 800);
+}
+
+// The first point on the real axis right of the cusp whose orbit first leaves the circle at step
+// 256, found with an orbit of its own.
+double PointEscapingAfter256Steps() {
+    const auto Steps = [](double x) {
+        const std::complex<double> c(x, 0.0);
+        std::complex<double> z = c;
+        int n = 0;
+        while (std::norm(z) < 4.0 && n < 1024)
+            z = z * z + c, ++n;
+        return n;
+    };
+    for (double d = 0.01; d > 1e-6; d *= 0.999)
+        if (Steps(0.25 + d) == 256) return 0.25 + d;
+    return 0.0;
+}
+
+TEST_F(WorkerBand, EscapeAfter256StepsIsTransparent) {
+    const double x = PointEscapingAfter256Steps();
+    ASSERT_NE(x, 0.0) << "no point found";
+    ASSERT_EQ(modOrvane::EscapeCount(x, 0.0), 256) << "x = " << x;
+    Worker().CalcOrvanePart(0, 1, 1, x, 0.0, 0.0, 0.0);
+    EXPECT_EQ(Worker().RowBuffer[0], 0u) << "x = " << x;
+    EXPECT_EQ(Worker().RowBuffer[1], Sentinel);
+}
+
+struct cShapeCase {
+    std::int32_t RowCount, RowWidth;
+    std::int32_t Rows, Width; // what must be computed
+};
+
+std::ostream& operator<<(std::ostream& Out, const cShapeCase& C) {
+    return Out << "RowCount " << C.RowCount << ", RowWidth " << C.RowWidth;
+}
+
+class BandShape : public WorkerBand, public testing::WithParamInterface<cShapeCase> {};
+
+// Row counts outside 1 to 8 are clamped and reported; widths of 0 or less write nothing; widths past
+// 4096 compute the first 4096 columns and never write outside the buffer.
+TEST_P(BandShape, ComputesOnlyTheClampedRowsAndColumns) {
+    const cShapeCase& C = GetParam();
+    constexpr std::int32_t Start = 296; // rows through the middle of the start picture
+    const Variant Result = Worker().CalcOrvanePart(Start, C.RowCount, C.RowWidth, DefaultView.MX,
+                                                   DefaultView.MY, DefaultView.xStep, DefaultView.yStep);
+    EXPECT_EQ(Result.Element(1), Variant(Start));
+    EXPECT_EQ(Result.Element(2), Variant(C.Rows));
+    EXPECT_EQ(Result.Element(3), Variant(std::int32_t{16384}));
+    ExpectBand(Result, DefaultView, Start, C.Rows, C.Width);
+
+    ASSERT_EQ(static_cast<const void*>(Guarded->Guard.data()),
+              static_cast<const void*>(Worker().RowBuffer.data() + Worker().RowBuffer.size()))
+        << "the guard words must sit right behind the row buffer";
+    for (const std::uint32_t Word : Guarded->Guard)
+        ASSERT_EQ(Word, Sentinel) << "written past the row buffer";
+    EXPECT_EQ(Worker().Palette, Palette) << "the palette was overwritten";
+}
+
+constexpr std::int32_t Int32Min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t Int32Max = std::numeric_limits<std::int32_t>::max();
+
+INSTANTIATE_TEST_SUITE_P(RowsAndWidths, BandShape,
+                         testing::Values(cShapeCase{0, 800, 1, 800}, cShapeCase{-5, 800, 1, 800},
+                                         cShapeCase{20, 800, 8, 800}, cShapeCase{3, 800, 3, 800},
+                                         cShapeCase{Int32Min, 800, 1, 800}, cShapeCase{8, 0, 8, 0},
+                                         cShapeCase{8, -1, 8, 0}, cShapeCase{8, Int32Min, 8, 0},
+                                         cShapeCase{8, 4096, 8, 4096}, cShapeCase{1, 5000, 1, 4096},
+                                         cShapeCase{8, 5000, 8, 4096}, cShapeCase{20, Int32Max, 8, 4096}));
+
+} // namespace

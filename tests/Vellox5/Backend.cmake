@@ -1,0 +1,31 @@
+# The kit's backend. The stand-in tree lets these run without the kit's widgets.
+if(TARGET Vellox5_backend AND TARGET Vellox5_utilities)
+    add_library(Vellox5RecordingTree OBJECT ${CMAKE_CURRENT_LIST_DIR}/cRecordingTree.cpp)
+    target_link_libraries(Vellox5RecordingTree PUBLIC Vellox5_backend)
+    orvane_add_test(Vellox5BackendTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/BackendTest.cpp
+                    LIBS Vellox5_backend Vellox5_utilities Vellox5RecordingTree LABELS kit)
+endif()
+if(TARGET Vellox5RecordingTree)
+    # Clears DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER itself before SDL starts.
+    orvane_add_test(Vellox5BackendNoDisplayTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/BackendNoDisplayTest.cpp
+                    LIBS Vellox5_backend Vellox5_utilities Vellox5RecordingTree LABELS kit)
+    # Failing to find a display, SDL has loaded and unloaded the GL drivers of its offscreen driver;
+    # the leak checker cannot see into unloaded libraries and reports what their globals held.
+    set_tests_properties(Vellox5BackendNoDisplayTest PROPERTIES
+                         ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
+endif()
+find_package(X11)
+if(TARGET Vellox5RecordingTree AND TARGET X11::X11)
+    orvane_add_test(Vellox5BackendWindowTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/BackendWindowTest.cpp
+                    LIBS Vellox5_backend Vellox5_utilities Vellox5RecordingTree X11::X11 DISPLAY LABELS kit)
+endif()
+# The backend with the kit's real widgets and drawing.
+if(TARGET Vellox5_backend AND TARGET Vellox5_widgets AND TARGET Vellox5_graphics AND TARGET Vellox5_utilities)
+    orvane_add_test(Vellox5BackendWidgetsTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/BackendWidgetsTest.cpp
+                    LIBS Vellox5_backend Vellox5_widgets Vellox5_graphics Vellox5_utilities LABELS kit)
+endif()
+# The whole kit as the viewer loads it, on a real X server, with the real worker library.
+if(TARGET Vellox5 AND TARGET Ignis AND TARGET OrvaneThread AND TARGET X11::X11)
+    orvane_add_test(Vellox5KitDemo SOURCES ${CMAKE_CURRENT_LIST_DIR}/KitDemo.cpp
+                    LIBS OrvaneKitInterface X11::X11 DISPLAY LABELS kit)
+endif()

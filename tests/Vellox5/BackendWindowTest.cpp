@@ -1,0 +1,93 @@
+// The backend on a real X server: what the tree paints is on the screen, and the loop, asleep in
+// poll(), is woken by the display connection alone.
+// GoogleTest first: Xlib defines macros (None, Bool) that its headers would trip over.
+#include <gtest/gtest.h>
+
+#include "KitServices.h"
+#include "cRecordingTree.h"
+#include "utilities/cMessageLoop.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+class BackendWindowTest : public testing::Test {
+protected:
+    std::shared_ptr<cMessageLoop> Loop = cMessageLoop::Create();
+    std::shared_ptr<cFormSet> Forms = Vellox5::NewFormSet(Loop, nullptr);
+    std::shared_ptr<cKitForm> Form;
+    cRecordingTree* Tree = nullptr;
+    SDL_SysWMinfo Info{};
+
+    void SetUp() override {
+        Form = Forms->CreateForm(2, "Backend window test", true, 400, 300, 0);
+        Tree = cRecordingTree::Last;
+        Form->Show();
+        ASSERT_TRUE(Forms->RunMessageLoopUntil([&] { return Tree->Paints > 0; }, 10));
+        SDL_VERSION(&Info.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GetWindowFromID(Form->NativeWindowId()), &Info)) << SDL_GetError();
+        ASSERT_EQ(Info.subsystem, SDL_SYSWM_X11) << "this test needs an X server";
+    }
+
+    // The window's pixel as the X server holds it, as 0xRRGGBB.
+    unsigned long ScreenPixel(int x, int y) {
+        XSync(Info.info.x11.display, False);
+        XImage* Image = XGetImage(Info.info.x11.display, Info.info.x11.window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (Image == nullptr) return 0xDEADBEEF;
+        const unsigned long Pixel = XGetPixel(Image, 0, 0) & 0xFFFFFF;
+        XDestroyImage(Image);
+        return Pixel;
+    }
+};
+
+TEST_F(BackendWindowTest, ThePaintingIsOnTheScreen) {
+    // The server may show the first frame a moment after it was presented.
+    const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ScreenPixel(50, 50) != 0xFF0000 && std::chrono::steady_clock::now() < Until) {
+        Tree->Refresh();
+        Forms->RunMessageLoopUntil([] { return false; }, 0.05);
+    }
+    EXPECT_EQ(ScreenPixel(50, 50), 0xFF0000u);
+    EXPECT_EQ(ScreenPixel(350, 50), 0x0000FFu);
+    EXPECT_EQ(ScreenPixel(200, 250), 0x000000u);
+}
+
+TEST_F(BackendWindowTest, TheDisplayConnectionWakesTheSleepingLoop) {
+    const Window Target = Info.info.x11.window;
+    // From another connection, as a window manager does: ask the window to close while the loop sleeps.
+    std::thread WindowManager([Target] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Display* Other = XOpenDisplay(nullptr);
+        if (Other == nullptr) return;
+        XEvent Close{};
+        Close.xclient.type = ClientMessage;
+        Close.xclient.window = Target;
+        Close.xclient.message_type = XInternAtom(Other, "WM_PROTOCOLS", False);
+        Close.xclient.format = 32;
+        Close.xclient.data.l[0] = static_cast<long>(XInternAtom(Other, "WM_DELETE_WINDOW", False));
+        Close.xclient.data.l[1] = CurrentTime;
+        XSendEvent(Other, Target, False, NoEventMask, &Close);
+        XCloseDisplay(Other);
+    });
+    bool TimedOut = false;
+    // Nothing else is due before this: only the display's fd can end the wait in time.
+    const auto Guard = Loop->StartTimer(std::chrono::seconds(20), [&] {
+        TimedOut = true;
+        Forms->QuitMessageLoop();
+    });
+    const auto Start = std::chrono::steady_clock::now();
+    Forms->RunMessageLoop();
+    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    WindowManager.join();
+    Loop->StopTimer(Guard);
+    EXPECT_FALSE(TimedOut) << "the close request did not wake the loop (waited " << Seconds << " s)";
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+#pragma once
+// A widget tree that records the input the backend feeds it and paints two marks (a red square at the
+// top-left corner, a blue one at the top-right), so backend tests need no real widgets. Linking this
+// file supplies cWidgetTree::Create.
+
+#include "widgets/cWidgetTree.h"
+
+#include <string>
+#include <vector>
+
+class cRecordingTree : public cWidgetTree {
+public:
+    // The tree that Create made last.
+    static cRecordingTree* Last;
+
+    std::vector<std::string> Calls;
+    std::int32_t Width = -1, Height = -1;
+    std::int32_t Held = 0;
+    bool Dirty = true;
+    int Paints = 0;
+    std::function<void()> RepaintNeeded;
+
+    // Marks the tree dirty as a widget's Refresh does.
+    void Refresh() {
+        Dirty = true;
+        RepaintNeeded();
+    }
+
+    std::string_view ClassName() const override { return "cRecordingTree"; }
+    std::string ImageKey() const override { return ""; }
+    void SetImageKey(std::string_view) override {}
+    std::shared_ptr<cWidgetCore> RootWidget() override { return nullptr; }
+    std::int32_t MouseButtonsHeld() const override { return Held; }
+
+    void SetBubblingSink(cBubblingSink) override {}
+    void Resize(std::int32_t W, std::int32_t H) override;
+    void MouseDown(std::int32_t Button, std::int32_t Shift, float x, float y, std::int32_t Clicks) override;
+    void MouseMove(std::int32_t Shift, float x, float y) override;
+    void MouseUp(std::int32_t Button, std::int32_t Shift, float x, float y) override;
+    void MouseLeftWindow() override { Calls.push_back("left window"); }
+    bool NeedsPaint() const override { return Dirty; }
+    void Paint(cairo_t* Target) override;
+};

@@ -1,0 +1,397 @@
+// The program as a user meets it: started from the build folder in a real window, driven by a real
+// X client. The caption, the exact picture, zoom by drag, the history buttons, double-click,
+// resize, closing, and the one-line reports of a start that cannot succeed.
+
+#include "NumberText.h"
+#include "cProgramRun.h"
+#include "cX11Session.h"
+#include "modOrvane.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The folder of this test program, which is the build folder the program runs from.
+std::string ProgramFolder() { return fs::read_symlink("/proc/self/exe").parent_path().string() + "/"; }
+
+struct cRect {
+    double x, y, Width, Height;
+};
+
+const cRect StartRect{-2, -1.21, 3.2, 2.4};
+
+// The caption's rectangle text, written with the system's standard number format.
+std::string RectText(const cRect& R) {
+    using NumberText::FormatDouble;
+    return "(x=" + FormatDouble(R.x) + ", y=" + FormatDouble(R.y) + ", Width=" + FormatDouble(R.Width) +
+           ", Height=" + FormatDouble(R.Height) + ")";
+}
+
+// The plane point of a view point, as a drag maps it over a view of ViewWidth x ViewHeight.
+double PlaneX(const cRect& R, float x, float ViewWidth) {
+    return static_cast<double>(x) * R.Width / static_cast<double>(ViewWidth) + R.x;
+}
+double PlaneY(const cRect& R, float y, float ViewHeight) {
+    return static_cast<double>(y) * R.Height / static_cast<double>(ViewHeight) + R.y;
+}
+
+// The picture of R at Width x Height pixels, from the worker library's own numeric core.
+std::vector<std::uint32_t> ReferencePicture(const cRect& R, int Width, int Height) {
+    modOrvane::cPalette Palette;
+    modOrvane::BuildPalette(Palette);
+    const double xStep = R.Width / Width, yStep = R.Height / Height;
+    std::vector<std::uint32_t> Pixels(static_cast<std::size_t>(Width) * Height);
+    for (int Row = 0; Row < Height; ++Row) {
+        const double y = static_cast<double>(Row) * yStep + R.y;
+        for (int Col = 0; Col < Width; ++Col) {
+            const double x = static_cast<double>(Col) * xStep + R.x;
+            Pixels[static_cast<std::size_t>(Row) * Width + Col] = Palette[modOrvane::EscapeCount(x, y) % 256];
+        }
+    }
+    return Pixels;
+}
+
+struct cButtonPlace {
+    const char* Key;
+    int Left, Top;
+};
+const cButtonPlace UndoButton{"Undo", 6, 8}, RedoButton{"Redo", 32, 8};
+
+// A button's image strip, as the program loads it.
+struct cStrip {
+    explicit cStrip(const char* Key)
+        : Surface(cairo_image_surface_create_from_png((ProgramFolder() + "Res/" + Key + ".png").c_str())) {
+        if (cairo_surface_status(Surface) != CAIRO_STATUS_SUCCESS)
+            throw std::runtime_error(std::string("cannot read the image of ") + Key);
+    }
+    ~cStrip() { cairo_surface_destroy(Surface); }
+    cStrip(const cStrip&) = delete;
+    cStrip& operator=(const cStrip&) = delete;
+    int FrameWidth() const { return cairo_image_surface_get_width(Surface); }
+    int FrameHeight() const { return cairo_image_surface_get_height(Surface) / 5; }
+
+    cairo_surface_t* Surface;
+};
+
+bool UnderAButton(int x, int y) {
+    struct cArea {
+        int Left, Top, Right, Bottom;
+    };
+    static const std::vector<cArea> Areas = [] {
+        std::vector<cArea> A;
+        for (const auto& B : {UndoButton, RedoButton}) {
+            const cStrip Strip(B.Key);
+            A.push_back({B.Left, B.Top, B.Left + Strip.FrameWidth(), B.Top + Strip.FrameHeight()});
+        }
+        return A;
+    }();
+    for (const cArea& A : Areas)
+        if (x >= A.Left && x < A.Right && y >= A.Top && y < A.Bottom) return true;
+    return false;
+}
+
+// How many opaque reference pixels outside the buttons the screenshot gets wrong; the first few in Report.
+int Mismatches(const cScreenshot& Shot, const std::vector<std::uint32_t>& Reference, std::string& Report,
+               int& Compared) {
+    int Count = 0;
+    Compared = 0;
+    std::ostringstream Out;
+    for (int y = 0; y < Shot.Height; ++y)
+        for (int x = 0; x < Shot.Width; ++x) {
+            const std::uint32_t Want = Reference[static_cast<std::size_t>(y) * Shot.Width + x];
+            if ((Want >> 24) != 0xFF || UnderAButton(x, y)) continue;
+            ++Compared;
+            if (Shot.At(x, y) != (Want & 0xFFFFFF)) {
+                if (Count < 5)
+                    Out << " (" << x << ", " << y << "): want 0x" << std::hex << (Want & 0xFFFFFF) << " got 0x"
+                        << Shot.At(x, y) << std::dec;
+                ++Count;
+            }
+        }
+    Report = Out.str();
+    return Count;
+}
+
+// The share of a button's pixels that look like its disabled frame painted over the picture.
+double DisabledLikeness(const cScreenshot& Shot, const std::vector<std::uint32_t>& Reference, const cButtonPlace& B) {
+    const cStrip Strip(B.Key);
+    const int Width = Strip.FrameWidth(), Height = Strip.FrameHeight();
+    cairo_surface_t* Expected = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height);
+    cairo_surface_flush(Expected);
+    auto* Data = cairo_image_surface_get_data(Expected);
+    const int Stride = cairo_image_surface_get_stride(Expected);
+    const auto Pixel = [&](int x, int y) -> std::uint32_t& {
+        return reinterpret_cast<std::uint32_t*>(Data + static_cast<std::ptrdiff_t>(y) * Stride)[x];
+    };
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            const std::uint32_t Under = Reference[static_cast<std::size_t>(B.Top + y) * Shot.Width + B.Left + x];
+            Pixel(x, y) = (Under >> 24) == 0xFF ? Under : 0xFF000000;
+        }
+    cairo_surface_mark_dirty(Expected);
+    cairo_t* Cr = cairo_create(Expected);
+    cairo_pattern_t* Frame = cairo_pattern_create_for_surface(Strip.Surface);
+    cairo_matrix_t M;
+    cairo_matrix_init_translate(&M, 0, 0.8 * cairo_image_surface_get_height(Strip.Surface));
+    cairo_pattern_set_matrix(Frame, &M);
+    cairo_set_source(Cr, Frame);
+    cairo_paint_with_alpha(Cr, 0.8);
+    cairo_pattern_destroy(Frame);
+    cairo_destroy(Cr);
+    cairo_surface_flush(Expected);
+
+    int Alike = 0;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            const std::uint32_t Want = Pixel(x, y), Got = Shot.At(B.Left + x, B.Top + y);
+            bool Close = true;
+            for (int Shift : {0, 8, 16})
+                Close = Close && std::abs(static_cast<int>((Want >> Shift) & 0xFF) -
+                                          static_cast<int>((Got >> Shift) & 0xFF)) <= 6;
+            Alike += Close;
+        }
+    cairo_surface_destroy(Expected);
+    return static_cast<double>(Alike) / (Width * Height);
+}
+
+int CoresOfThisProcess() {
+    cpu_set_t Set;
+    CPU_ZERO(&Set);
+    if (sched_getaffinity(0, sizeof Set, &Set) != 0) return static_cast<int>(std::thread::hardware_concurrency());
+    return CPU_COUNT(&Set);
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    cX11Session X;
+    cXWindow Win = 0;
+
+    void Xdotool(std::vector<std::string> Arguments) {
+        Arguments.insert(Arguments.begin(), "xdotool");
+        RunTool(Arguments);
+    }
+    std::string Id() const { return std::to_string(Win); }
+
+    // Waits until the window shows exactly the picture of R at its current size; returns the
+    // screenshot and the reference, and fails the test when it does not come.
+    std::pair<cScreenshot, std::vector<std::uint32_t>> ExpectExactPicture(const cRect& R) {
+        int Width = 0, Height = 0;
+        X.ClientSize(Win, Width, Height);
+        const auto Reference = ReferencePicture(R, Width, Height);
+        const auto Deadline = std::chrono::steady_clock::now() + 20s;
+        std::string Report;
+        int Wrong = -1, Compared = 0;
+        cScreenshot Shot;
+        while (std::chrono::steady_clock::now() < Deadline) {
+            Shot = X.Grab(Win);
+            if (Shot.Width != Width || Shot.Height != Height) continue;
+            Wrong = Mismatches(Shot, Reference, Report, Compared);
+            if (Wrong == 0) break;
+            std::this_thread::sleep_for(100ms);
+        }
+        EXPECT_EQ(Wrong, 0) << "pixels differing from the reference of " << RectText(R) << " at " << Width << " x "
+                            << Height << ":" << Report;
+        // Most of each picture the test looks at lies outside the set, where every pixel is opaque.
+        EXPECT_GT(Compared, Width * Height / 2) << "too few opaque pixels compared";
+        return {Shot, Reference};
+    }
+
+    // Moves the pointer off the buttons and lets their glow fade, then checks which of them look disabled.
+    void ExpectButtonsEnabled(const cRect& R, bool UndoEnabled, bool RedoEnabled) {
+        Xdotool({"mousemove", "--window", Id(), "700", "500"});
+        std::this_thread::sleep_for(1200ms);
+        const auto [Shot, Reference] = ExpectExactPicture(R);
+        for (const auto& [B, Enabled] : {std::pair{UndoButton, UndoEnabled}, std::pair{RedoButton, RedoEnabled}}) {
+            const double Likeness = DisabledLikeness(Shot, Reference, B);
+            if (Enabled)
+                EXPECT_LT(Likeness, 0.5) << B.Key << " should show its enabled frame";
+            else
+                EXPECT_GT(Likeness, 0.9) << B.Key << " should show its disabled frame";
+        }
+    }
+
+    bool WaitForCaptionWith(const std::string& Text) {
+        return X.WaitForCaptionSet(
+            Win, [&](const std::string& C) { return C.find(Text) != std::string::npos; }, 60s);
+    }
+};
+
+TEST_F(EndToEnd, ZoomsWalksTheHistoryRecomputesAndResizesWithExactPictures) {
+    const std::string Base = ProgramFolder();
+    cProgramRun Program(Base + "Orvane", {}, {"SDL_VIDEODRIVER", "LANG", "LC_NUMERIC"}, {"LC_ALL=C"}, false);
+    Win = X.FindWindowOf(Program.Pid(), 30s);
+    ASSERT_NE(Win, 0u) << "the program's window did not appear";
+
+    // The first picture: its caption.
+    std::string Caption;
+    const auto Deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < Deadline &&
+           (Caption = X.Caption(Win)).rfind("WorkerThreads: ", 0) != 0)
+        std::this_thread::sleep_for(10ms);
+    std::cout << "first caption: " << Caption << std::endl;
+    std::smatch Parts;
+    ASSERT_TRUE(std::regex_match(Caption, Parts,
+                                 std::regex(R"(WorkerThreads: (\d+), Time needed: (-?\d+) msec, OrvaneSet: (.*))")))
+        << Caption;
+    EXPECT_EQ(std::stoi(Parts[1]), CoresOfThisProcess());
+    EXPECT_EQ(Parts[3].str(), "(x=-2, y=-1.21, Width=3.2, Height=2.4)");
+
+    int Width = 0, Height = 0;
+    X.ClientSize(Win, Width, Height);
+    EXPECT_EQ(Width, 800);
+    EXPECT_EQ(Height, 600);
+    {
+        const auto [Shot, Reference] = ExpectExactPicture(StartRect);
+        EXPECT_TRUE(Shot.WritePng(Base + "e2e-first-picture.png"));
+    }
+    ExpectButtonsEnabled(StartRect, false, false);
+
+    // A drag from (100, 100) to (300, 250) zooms into the rectangle between the two plane points.
+    X.MarkCaption(Win);
+    Xdotool({"mousemove", "--window", Id(), "100", "100", "sleep", "0.1", "mousedown", "1", "sleep", "0.1",
+             "mousemove", "--window", Id(), "200", "180", "sleep", "0.1", "mousemove", "--window", Id(), "300",
+             "250", "sleep", "0.1", "mouseup", "1"});
+    const double DownX = PlaneX(StartRect, 100, 800), DownY = PlaneY(StartRect, 100, 600);
+    const cRect Zoom{DownX, DownY, PlaneX(StartRect, 300, 800) - DownX, PlaneY(StartRect, 250, 600) - DownY};
+    ASSERT_TRUE(WaitForCaptionWith(", OrvaneSet: " + RectText(Zoom))) << X.Caption(Win);
+    {
+        const auto [Shot, Reference] = ExpectExactPicture(Zoom);
+        EXPECT_TRUE(Shot.WritePng(Base + "e2e-zoomed-picture.png"));
+    }
+    ExpectButtonsEnabled(Zoom, true, false);
+
+    // "Undo" goes back to the start, "Redo" forward to the zoom.
+    X.MarkCaption(Win);
+    Xdotool({"mousemove", "--window", Id(), "18", "20", "sleep", "0.1", "click", "1"});
+    ASSERT_TRUE(WaitForCaptionWith(RectText(StartRect))) << X.Caption(Win);
+    ExpectButtonsEnabled(StartRect, false, true);
+
+    X.MarkCaption(Win);
+    Xdotool({"mousemove", "--window", Id(), "44", "20", "sleep", "0.1", "click", "1"});
+    ASSERT_TRUE(WaitForCaptionWith(RectText(Zoom))) << X.Caption(Win);
+    ExpectButtonsEnabled(Zoom, true, false);
+
+    // A double-click computes the same rectangle again.
+    X.MarkCaption(Win);
+    Xdotool({"mousemove", "--window", Id(), "400", "300", "sleep", "0.1", "click", "--repeat", "2", "--delay", "80",
+             "1"});
+    ASSERT_TRUE(WaitForCaptionWith(RectText(Zoom))) << "no new picture after the double-click: " << X.Caption(Win);
+    ExpectExactPicture(Zoom);
+
+    // A resize computes the picture at the new size.
+    X.MarkCaption(Win);
+    Xdotool({"windowsize", Id(), "640", "480"});
+    ASSERT_TRUE(WaitForCaptionWith(RectText(Zoom))) << "no new picture after the resize: " << X.Caption(Win);
+    X.ClientSize(Win, Width, Height);
+    EXPECT_EQ(Width, 640);
+    EXPECT_EQ(Height, 480);
+    ExpectExactPicture(Zoom);
+
+    // Closing the window ends the program normally, workers and all.
+    X.RequestClose(Win);
+    EXPECT_EQ(Program.Wait(30s), std::optional<int>(0));
+}
+
+// A folder laid out like the build folder, with a copy of the program (its base folder is where its
+// file lies) and links to everything else, for breaking one piece at a time.
+class cProgramCopy {
+public:
+    cProgramCopy() {
+        std::string Template = (fs::temp_directory_path() / "orvane-start-XXXXXX").string();
+        if (mkdtemp(Template.data()) == nullptr) throw std::runtime_error("cannot make a folder");
+        Dir = Template;
+        const fs::path Base = ProgramFolder();
+        fs::copy_file(Base / "Orvane", Dir / "Orvane");
+        fs::create_directory(Dir / "Vellox5Bin");
+        for (const char* Name : {"Ignis.so", "Vellox5.so"})
+            fs::create_symlink(Base / "Vellox5Bin" / Name, Dir / "Vellox5Bin" / Name);
+        fs::create_symlink(Base / "OrvaneThread.so", Dir / "OrvaneThread.so");
+        fs::create_directory(Dir / "Res");
+        for (const char* Name : {"Undo.png", "Redo.png"}) fs::create_symlink(Base / "Res" / Name, Dir / "Res" / Name);
+    }
+    ~cProgramCopy() {
+        std::error_code Ignored;
+        fs::remove_all(Dir, Ignored);
+    }
+    cProgramCopy(const cProgramCopy&) = delete;
+    cProgramCopy& operator=(const cProgramCopy&) = delete;
+
+    // Puts a file of plain text where a library or an image is expected.
+    void ReplaceWithText(const fs::path& Relative) {
+        fs::remove(Dir / Relative);
+        std::ofstream(Dir / Relative) << "this is not what the program expects here\n";
+    }
+
+    fs::path Dir;
+};
+
+struct cStartFailure {
+    const char* Name;
+    std::function<void(cProgramCopy&)> Break;
+    const char* NamedInTheReport;
+    bool WithoutDisplay;
+};
+
+class StartFailure : public ::testing::TestWithParam<cStartFailure> {};
+
+TEST_P(StartFailure, SaysWhatIsMissingInOneLineAndExitsWithStatusOne) {
+    const cStartFailure& Case = GetParam();
+    cProgramCopy Copy;
+    Case.Break(Copy);
+    std::vector<std::string> Unset{"SDL_VIDEODRIVER"};
+    if (Case.WithoutDisplay) Unset.insert(Unset.end(), {"DISPLAY", "WAYLAND_DISPLAY"});
+    // A desktop session always has a runtime folder; without one the display library that the kit
+    // tries first adds a line of its own.
+    cProgramRun Program((Copy.Dir / "Orvane").string(), {}, Unset, {"XDG_RUNTIME_DIR=" + Copy.Dir.string()}, true);
+    const std::optional<int> Status = Program.Wait(60s);
+    const std::string Stderr = Program.StderrText();
+
+    EXPECT_EQ(Status, std::optional<int>(1)) << "standard error: " << Stderr;
+    ASSERT_FALSE(Stderr.empty());
+    EXPECT_EQ(Stderr.find('\n'), Stderr.size() - 1) << "more than one line: " << Stderr;
+    EXPECT_EQ(Stderr.rfind("Orvane: ", 0), 0u) << Stderr;
+    EXPECT_NE(Stderr.find(Case.NamedInTheReport), std::string::npos)
+        << "the report should name " << Case.NamedInTheReport << ": " << Stderr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, StartFailure,
+    ::testing::Values(
+        cStartFailure{"NoDisplay", [](cProgramCopy&) {}, "display", true},
+        cStartFailure{"NoKitFolder", [](cProgramCopy& C) { fs::remove_all(C.Dir / "Vellox5Bin"); }, "Ignis.so",
+                      false},
+        cStartFailure{"InstantiationLibraryNotALibrary", [](cProgramCopy& C) { C.ReplaceWithText("Vellox5Bin/Ignis.so"); },
+                      "Ignis.so", false},
+        cStartFailure{"KitLibraryMissing", [](cProgramCopy& C) { fs::remove(C.Dir / "Vellox5Bin/Vellox5.so"); },
+                      "Vellox5.so", false},
+        cStartFailure{"KitLibraryOfAnotherKind",
+                      [](cProgramCopy& C) {
+                          fs::remove(C.Dir / "Vellox5Bin/Vellox5.so");
+                          fs::create_symlink(fs::path(ProgramFolder()) / "OrvaneThread.so",
+                                             C.Dir / "Vellox5Bin/Vellox5.so");
+                      },
+                      "cConstructor", false},
+        cStartFailure{"UndoImageMissing", [](cProgramCopy& C) { fs::remove(C.Dir / "Res/Undo.png"); }, "Undo.png",
+                      false},
+        cStartFailure{"RedoImageUnreadable", [](cProgramCopy& C) { C.ReplaceWithText("Res/Redo.png"); }, "Redo.png",
+                      false},
+        cStartFailure{"WorkerLibraryMissing", [](cProgramCopy& C) { fs::remove(C.Dir / "OrvaneThread.so"); },
+                      "OrvaneThread.so", false}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+} // namespace
