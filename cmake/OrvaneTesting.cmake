@@ -11,6 +11,8 @@ function(orvane_add_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
     if(ARG_DISPLAY)
         add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1920x1200x24" $<TARGET_FILE:${name}>)
+        # Two xvfb-run starting at once can pick the same free display number; one at a time.
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK private_x_server)
     else()
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy")

@@ -24,9 +24,12 @@ bool SameName(std::string_view A, std::string_view B) {
 
 std::shared_ptr<cSdlVideo> cSdlVideo::Acquire() {
     static std::mutex Guard;
-    static std::weak_ptr<cSdlVideo> Running;
+    // Once started, SDL's video stays up until the process ends. Stopping it closes the display
+    // connection, and with it the GL driver is unloaded, whose exit and thread handlers would then
+    // point into unmapped code (and whose memory leak checkers could no longer see).
+    static std::shared_ptr<cSdlVideo> Running;
     const std::lock_guard Lock(Guard);
-    if (auto Video = Running.lock()) return Video;
+    if (Running) return Running;
 
     const char* Requested = SDL_getenv("SDL_VIDEODRIVER");
     // With none of these there is neither an X server nor a compositor to reach, and SDL's probing
@@ -49,16 +52,8 @@ std::shared_ptr<cSdlVideo> cSdlVideo::Acquire() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw std::runtime_error(NoDisplay);
     }
-    auto Video = std::make_shared<cSdlVideo>(cToken{}, std::move(Driver));
-    Running = Video;
-    return Video;
-}
-
-cSdlVideo::~cSdlVideo() {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    // When nothing else of SDL is in use, SDL_Quit also ends what video started beside it (the
-    // session bus connection, the hints).
-    if (SDL_WasInit(0) == 0) SDL_Quit();
+    Running = std::make_shared<cSdlVideo>(cToken{}, std::move(Driver));
+    return Running;
 }
 
 bool cSdlVideo::WasRequested(std::string_view Driver, const char* Requested) {

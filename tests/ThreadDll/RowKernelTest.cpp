@@ -101,9 +101,10 @@ const std::vector<cView>& Views() {
         Sized("InsideSet", -0.5, -0.3, 0.4, 0.3, 256, 192),
         // Deep zooms, steps near 1e-15: a spiral of the seahorse valley and the cusp of the cardioid,
         // where orbits converge so slowly that neither shortcut may fire wrongly.
-        {"DeepSeahorse", -0.743643887037151, 0.131825904205330, 1e-15, 1e-15, 256, 192},
-        {"DeepCusp", 0.25 - 128e-15, -96e-15, 1e-15, 1e-15, 256, 192},
-        {"DeepBulbEdge", -1.25 - 128e-15, -96e-15, 1e-15, 1e-15, 256, 192},
+        // Smaller, as nearly every pixel there runs to the limit.
+        {"DeepSeahorse", -0.743643887037151, 0.131825904205330, 1e-15, 1e-15, 128, 64},
+        {"DeepCusp", 0.25 - 64e-15, -32e-15, 1e-15, 1e-15, 128, 64},
+        {"DeepBulbEdge", -1.25 - 64e-15, -32e-15, 1e-15, 1e-15, 128, 64},
         // Steps of 1/64 put x = -2 and x = 2 exactly on row 16 (y = 0): |c|^2 = 4 exactly.
         {"RadiusTwo", -2.5, -0.25, 1.0 / 64, 1.0 / 64, 320, 32},
     };

@@ -28,9 +28,4 @@ endif()
 if(TARGET Vellox5 AND TARGET Ignis AND TARGET OrvaneThread AND TARGET X11::X11)
     orvane_add_test(Vellox5KitDemo SOURCES ${CMAKE_CURRENT_LIST_DIR}/KitDemo.cpp
                     LIBS OrvaneKitInterface X11::X11 DISPLAY LABELS kit)
-    # The window's GL driver is unloaded when the window goes; the leak checker then cannot see what
-    # the driver's globals held and reports it (keeping swrast_dri.so loaded makes the report vanish).
-    # The kit's own memory is leak-checked by the tests above, which run without GL.
-    set_tests_properties(Vellox5KitDemo PROPERTIES
-                         ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
 endif()

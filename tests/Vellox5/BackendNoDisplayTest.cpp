@@ -11,10 +11,21 @@
 
 namespace {
 
-class BackendNoDisplayTest : public testing::Test {
+struct cCase {
+    const char* Name;
+    const char* RuntimeDir;  // XDG_RUNTIME_DIR, null for unset
+    const char* VideoDriver; // SDL_VIDEODRIVER, null for unset
+    bool Works;
+};
+
+// One table, run in its order: once SDL's video runs (the last cases) it stays up.
+class BackendNoDisplayTest : public testing::TestWithParam<cCase> {
 protected:
     void SetUp() override {
-        for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) unsetenv(Name);
+        for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY"}) unsetenv(Name);
+        auto Set = [](const char* Name, const char* Value) { Value ? setenv(Name, Value, 1) : unsetenv(Name); };
+        Set("XDG_RUNTIME_DIR", GetParam().RuntimeDir);
+        Set("SDL_VIDEODRIVER", GetParam().VideoDriver);
     }
     std::shared_ptr<cMessageLoop> Loop = cMessageLoop::Create();
 };
@@ -28,14 +39,8 @@ std::string FailureOf(const std::function<void()>& Call) {
     return "(no failure)";
 }
 
-// Without XDG_RUNTIME_DIR the kit knows before asking SDL; with it SDL probes, falls back to its
-// offscreen driver, and the kit refuses that.
-class BackendNoDisplayCase : public BackendNoDisplayTest, public testing::WithParamInterface<const char*> {};
-
-TEST_P(BackendNoDisplayCase, CreateFormAndTheDisplayListSayWhatIsMissing) {
-    if (GetParam() != nullptr) setenv("XDG_RUNTIME_DIR", GetParam(), 1);
-    else unsetenv("XDG_RUNTIME_DIR");
-    const std::string Expected = "cannot open a display: set DISPLAY or WAYLAND_DISPLAY";
+TEST_P(BackendNoDisplayTest, CreateFormAndTheDisplayListSayWhatIsMissing) {
+    const std::string Expected = GetParam().Works ? "(no failure)" : "cannot open a display: set DISPLAY or WAYLAND_DISPLAY";
     auto Forms = Vellox5::NewFormSet(Loop, nullptr);
     EXPECT_EQ(FailureOf([&] { Forms->CreateForm(2, "x", true, 800, 600, 0); }), Expected);
     // A second attempt fails alike: the first left nothing half started.
@@ -43,15 +48,13 @@ TEST_P(BackendNoDisplayCase, CreateFormAndTheDisplayListSayWhatIsMissing) {
     EXPECT_EQ(FailureOf([] { Vellox5::NewDisplayList()->Count(); }), Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(RuntimeDir, BackendNoDisplayCase, testing::Values(nullptr, "/tmp"),
-                         [](const auto& Info) { return std::string(Info.param ? "Set" : "Unset"); });
-
-TEST_F(BackendNoDisplayTest, AnInvisibleDriverThatWasAskedForIsUsed) {
-    for (const char* Asked : {"offscreen", "x11,offscreen"}) {
-        setenv("SDL_VIDEODRIVER", Asked, 1);
-        auto Forms = Vellox5::NewFormSet(Loop, nullptr);
-        EXPECT_NO_THROW(Forms->CreateForm(2, "x", true, 800, 600, 0)) << "SDL_VIDEODRIVER=" << Asked;
-    }
-}
+// Without XDG_RUNTIME_DIR the kit knows before asking SDL; with it SDL probes, falls back to its
+// offscreen driver, and the kit refuses that unless it was asked for.
+INSTANTIATE_TEST_SUITE_P(Cases, BackendNoDisplayTest,
+                         testing::Values(cCase{"NoRuntimeDir", nullptr, nullptr, false},
+                                         cCase{"RuntimeDir", "/tmp", nullptr, false},
+                                         cCase{"OffscreenInTheList", "/tmp", "x11,offscreen", true},
+                                         cCase{"OffscreenAskedFor", "/tmp", "offscreen", true}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace
