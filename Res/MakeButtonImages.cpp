@@ -1,6 +1,7 @@
 // Draws the image strips of the two history buttons: Undo.png and Redo.png in the folder given as
-// the only argument. Each strip holds five frames of 24 x 24 pixels, top to bottom: normal, glow,
-// pressed, pressed with glow, disabled. The button paints the glow frame over the normal or pressed
+// the only argument. Each strip holds five frames of 21 x 24 pixels, top to bottom: normal, glow,
+// pressed, pressed with glow, disabled. The button draws its arrow at (4, 5) in an 11-point symbol
+// font, which centres it on a face of that size. The button paints the glow frame over the normal or pressed
 // one with a fading opacity and draws its black arrow glyph on top, so the faces are light and
 // glassy, which keeps the arrow readable and stands out on the dark parts of the picture.
 
@@ -12,7 +13,8 @@
 
 namespace {
 
-constexpr int FrameSize = 24;
+constexpr int FrameWidth = 21;
+constexpr int FrameHeight = 24;
 constexpr int FrameCount = 5;
 
 struct cRgba {
@@ -31,7 +33,7 @@ void RoundedRect(cairo_t* Cr, double x, double y, double w, double h, double r) 
 // A face with a vertical gradient from Top to Bottom, a thin dark outline and a light inner rim.
 // Mirror moves the sheen to the other side, so the two buttons differ a little, like their arrows.
 void DrawFace(cairo_t* Cr, double Top, cRgba Upper, cRgba Lower, cRgba Outline, bool Sunken, bool Mirror) {
-    const double x = 1.5, y = Top + 1.5, w = FrameSize - 3, h = FrameSize - 3, r = 5;
+    const double x = 1.5, y = Top + 1.5, w = FrameWidth - 3, h = FrameHeight - 3, r = 5;
 
     cairo_pattern_t* Fill = cairo_pattern_create_linear(0, y, 0, y + h);
     cairo_pattern_add_color_stop_rgba(Fill, 0, Upper.R, Upper.G, Upper.B, Upper.A);
@@ -58,12 +60,12 @@ void DrawFace(cairo_t* Cr, double Top, cRgba Upper, cRgba Lower, cRgba Outline, 
 // The glow: a light-blue halo inside the outline, strongest at the rim, over a transparent centre,
 // so that painted over a face it tints the rim and brightens the face.
 void DrawGlow(cairo_t* Cr, double Top) {
-    const double Cx = FrameSize / 2.0, Cy = Top + FrameSize / 2.0;
-    cairo_pattern_t* Halo = cairo_pattern_create_radial(Cx, Cy, 2, Cx, Cy, FrameSize * 0.62);
+    const double Cx = FrameWidth / 2.0, Cy = Top + FrameHeight / 2.0;
+    cairo_pattern_t* Halo = cairo_pattern_create_radial(Cx, Cy, 2, Cx, Cy, FrameHeight * 0.62);
     cairo_pattern_add_color_stop_rgba(Halo, 0, 0.85, 0.95, 1.0, 0.35);
     cairo_pattern_add_color_stop_rgba(Halo, 0.7, 0.45, 0.80, 1.0, 0.55);
     cairo_pattern_add_color_stop_rgba(Halo, 1, 0.25, 0.65, 1.0, 0.95);
-    RoundedRect(Cr, 1.5, Top + 1.5, FrameSize - 3, FrameSize - 3, 5);
+    RoundedRect(Cr, 1.5, Top + 1.5, FrameWidth - 3, FrameHeight - 3, 5);
     cairo_set_source(Cr, Halo);
     cairo_fill_preserve(Cr);
     cairo_pattern_destroy(Halo);
@@ -73,20 +75,21 @@ void DrawGlow(cairo_t* Cr, double Top) {
 }
 
 bool DrawStrip(const std::string& Path, bool Mirror) {
-    cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, FrameSize, FrameSize * FrameCount);
+    cairo_surface_t* Surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, FrameWidth, FrameHeight * FrameCount);
     cairo_t* Cr = cairo_create(Surface);
 
     const cRgba Outline{0.10, 0.12, 0.16, 0.9};
     const cRgba NormalTop{0.93, 0.95, 0.98, 0.92}, NormalBottom{0.66, 0.71, 0.79, 0.92};
     const cRgba PressedTop{0.55, 0.60, 0.68, 0.95}, PressedBottom{0.80, 0.84, 0.90, 0.95};
 
-    DrawFace(Cr, 0 * FrameSize, NormalTop, NormalBottom, Outline, false, Mirror);
-    DrawGlow(Cr, 1 * FrameSize);
-    DrawFace(Cr, 2 * FrameSize, PressedTop, PressedBottom, Outline, true, Mirror);
-    DrawFace(Cr, 3 * FrameSize, PressedTop, PressedBottom, Outline, true, Mirror);
-    DrawGlow(Cr, 3 * FrameSize);
-    DrawFace(Cr, 4 * FrameSize, {0.55, 0.56, 0.58, 0.55}, {0.42, 0.43, 0.45, 0.55}, {0.2, 0.2, 0.22, 0.6}, false,
-             Mirror);
+    DrawFace(Cr, 0 * FrameHeight, NormalTop, NormalBottom, Outline, false, Mirror);
+    DrawGlow(Cr, 1 * FrameHeight);
+    DrawFace(Cr, 2 * FrameHeight, PressedTop, PressedBottom, Outline, true, Mirror);
+    DrawFace(Cr, 3 * FrameHeight, PressedTop, PressedBottom, Outline, true, Mirror);
+    DrawGlow(Cr, 3 * FrameHeight);
+    DrawFace(Cr, 4 * FrameHeight, {0.55, 0.56, 0.58, 0.55}, {0.42, 0.43, 0.45, 0.55}, {0.2, 0.2, 0.22, 0.6},
+             false, Mirror);
 
     cairo_destroy(Cr);
     const cairo_status_t Status = cairo_surface_write_to_png(Surface, Path.c_str());

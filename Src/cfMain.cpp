@@ -7,13 +7,15 @@
 #include <cmath>
 
 cfMain::cfMain() {
-    Form = KitGraphics->FormSet()->CreateForm(2, "MainWindow (BackGround is automatically stretched on Resize)", true,
-                                              800, 600, 0);
+    Form = KitGraphics->FormSet()->CreateForm(
+        2, "MainWindow (BackGround is automatically stretched on Resize)", true, 800, 600, 0);
     Form->Events.ResizeWithDimensions = [this](std::int32_t NewWidth, std::int32_t NewHeight) {
         Form_ResizeWithDimensions(NewWidth, NewHeight);
     };
-    Form->Events.BubblingEvent = [this](const std::shared_ptr<cDispatch>& Sender, const std::string& EventName,
-                                        std::span<const Variant> P) { Form_BubblingEvent(Sender, EventName, P); };
+    Form->Events.BubblingEvent = [this](const std::shared_ptr<cDispatch>& Sender,
+                                        const std::string& EventName, std::span<const Variant> P) {
+        Form_BubblingEvent(Sender, EventName, P);
+    };
     Form->PlaceOnDisplay(KitRoot->DisplayList()->Item(1));
 
     // The view is sized by the window's first ResizeWithDimensions and shows itself with its first picture.
@@ -46,6 +48,6 @@ void cfMain::Form_BubblingEvent(const std::shared_ptr<cDispatch>& Sender, const 
     const std::string ImageKey = Param(0).ToText();
     Form->Root()->SetImageKey(ImageKey);
     Form->SetFormImageKey(ImageKey);
-    Form->SetCaption("WorkerThreads: " + std::to_string(KitRoot->CpuCoreCount()) +
-                     ", Time needed: " + ElapsedTimeText(Param(1).ToSingle()) + ", OrvaneSet: " + Param(2).ToText());
+    Form->SetCaption("WorkerThreads: " + std::to_string(KitRoot->CpuCoreCount()) + ", Time needed: " +
+                     ElapsedTimeText(Param(1).ToSingle()) + ", OrvaneSet: " + Param(2).ToText());
 }

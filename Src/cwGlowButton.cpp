@@ -28,7 +28,9 @@ cwGlowButton::cwGlowButton() : W(KitGraphics->NewWidgetCore()) {
         W_MouseUp(Button, Shift, x, y);
     };
     W->Events.Paint = [this](cDrawContext& CC, double xAbs, double yAbs, double dx_Aligned, double dy_Aligned,
-                             const Variant& UserObj) { W_Paint(CC, xAbs, yAbs, dx_Aligned, dy_Aligned, UserObj); };
+                             const Variant& UserObj) {
+        W_Paint(CC, xAbs, yAbs, dx_Aligned, dy_Aligned, UserObj);
+    };
     W->SetAlpha(0.8f);
     BlendInSteps = 15;
     BlendOutSteps = 45;

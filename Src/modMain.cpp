@@ -39,13 +39,16 @@ cfMain& MainWindow() {
     return *MainWindowInstance;
 }
 
-void ReleaseMainWindow() { MainWindowInstance.reset(); }
+void ReleaseMainWindow() {
+    MainWindowInstance.reset();
+}
 
 std::string BasePath() {
     std::string Path(4096, '\0');
     const ssize_t Length = readlink("/proc/self/exe", Path.data(), Path.size());
     if (Length < 0) throw std::system_error(errno, std::generic_category(), "cannot read /proc/self/exe");
-    if (static_cast<std::size_t>(Length) >= Path.size()) throw std::runtime_error("the program's path is too long");
+    if (static_cast<std::size_t>(Length) >= Path.size())
+        throw std::runtime_error("the program's path is too long");
     Path.resize(static_cast<std::size_t>(Length));
     return Path.substr(0, Path.rfind('/')) + "/";
 }
@@ -60,7 +63,9 @@ int Main() {
     const Kit::cGetInstanceExFn GetInstanceEx = KitLoader::OpenIgnis(Base + "Vellox5Bin/Ignis.so");
     KitRoot = std::dynamic_pointer_cast<cConstructor>(
         KitLoader::GetInstance(GetInstanceEx, Base + "Vellox5Bin/Vellox5.so", "cConstructor"));
-    if (!KitRoot) throw std::runtime_error("cannot load the kit: " + Base + "Vellox5Bin/Vellox5.so made no cConstructor");
+    if (!KitRoot)
+        throw std::runtime_error("cannot load the kit: " + Base +
+                                 "Vellox5Bin/Vellox5.so made no cConstructor");
     KitThreads = KitRoot->ThreadHost();
     KitGraphics = KitRoot->Graphics();
 

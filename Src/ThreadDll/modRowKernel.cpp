@@ -2,35 +2,52 @@
 //
 // The iteration. Each lane of a vector runs EscapeCount's iteration for one pixel of the row:
 //   zr2 = zr*zr, zi2 = zi*zi; the lane is inside while zr2 + zi2 < 4;
-//   zi = (zr + zr)*zi + y, zr = (zr2 - zi2) + x.
-// Several independent vectors are in flight so that one vector's multiply, subtract and add chain
-// hides behind the others'. Every few steps the lanes are checked; a lane whose pixel has finished
-// writes its pixel and takes the next pixel of the row in place (its registers are blended with the
-// new pixel's start), so one slow pixel never holds idle lanes back.
+//   zi = (2*zr)*zi + y, zr = (zr2 - zi2) + x.
+// Four independent vectors are in flight so that one vector's multiply, subtract and add chain
+// hides behind the others'. Every 16 steps the lanes are checked; a lane whose pixel has finished
+// writes its pixel and takes the next pixel of the row in place (the new pixel's values are blended
+// into its registers), so one slow pixel never holds idle lanes back.
 //
 // Why it is exact. Every operation is a separate IEEE double Mul, Add or Sub, rounded on its own,
 // on every target (the whole build has contraction into fused multiply-add switched off, and a test
-// disassembles this code to prove it). zr + zr is the same double as 2*zr, also on overflow. Each
-// lane therefore computes, step by step, the very iterates of EscapeCount.
+// disassembles this code to prove it). 2*zr is exact, so computing it as zr + zr changes nothing,
+// also on overflow. x = col*xStep + MX is computed in the same order as for the scalar iteration.
+// Each lane therefore computes, step by step, the very iterates of EscapeCount.
 //
-// Why checking only every few steps keeps the count exact. A lane's "inside" mask is updated every
-// step and is sticky: once a test fails the lane never becomes inside again, however its iterate
-// wanders afterwards. The lane's counter N adds 1 only while the mask is set, so N is the number of
-// consecutive tests passed from z0 = c, which is the index of the first failing test: EscapeCount's
-// result when N < 1024. N >= 1024 means the tests of z0 to z1023 all passed, EscapeCount's 0. The
-// extra steps a finished lane runs until the next check change neither.
+// Why checking only every few steps keeps the count exact. The test runs every step and the lane's
+// counter N adds 1 for each passed test. Once a test fails it fails at every later step: the vector
+// loop takes only points with |c| <= 1.99 (the others, few and quick, take the scalar iteration),
+// and a computed |z|^2 >= 4 means |z| >= 2 - 1e-15, so |z^2 + c| >= |z|^2 - 1.99 > 2.0099 even after
+// rounding, and from there |z| only grows (|z|^2 - |z| - 1.99 > 0.04) until it overflows to inf or
+// NaN, which fail the test too. So N is the number of consecutive tests passed from z0 = c, the
+// index of the first failing test: EscapeCount's result when N < 1024. N >= 1024 means the tests of
+// z0 to z1023 all passed, EscapeCount's 0. The steps a finished lane runs until the next check
+// change neither.
 //
-// Why the shortcuts keep it exact. (1) Points that modInterior proves never to escape get count 0
-// without iterating (the proof, which holds under double rounding, is beside that code).
+// Why the shortcuts keep it exact. All of them give count 0 only with a proof that the orbit never
+// reaches |z|^2 >= 4; none approximates.
+// (1) Trapping disks. In the main cardioid and the period-2 bulb the orbit is drawn to an
+// attracting fixed point or 2-cycle. TrapOf computes, per pixel, disks around it that the exact map
+// sends into themselves (or into each other) with a Slack of 1e-9 to spare. One computed step is the
+// exact step plus a rounding error below 3e-15 (all values stay below 8.2 in magnitude), and the
+// centres and radii are off by some 1e-15: both vanish in the Slack, so the computed orbit, once in
+// a disk, stays in the disks for ever. The disks lie within |z| <= 1.75, where |z|^2 <= 3.07 is far
+// from 4. A pixel whose c lies in its disk gets colour 0 without iterating; a lane whose iterate
+// enters its disk at a check is finished with count 0. The disk test itself is computed with radii
+// shrunk by the Slack, so its own rounding cannot admit a point outside the proven disk.
 // (2) Cycle check: a lane still inside whose iterate equals, bit for bit, an iterate saved earlier
 // has a periodic orbit whose every state passed the test already, so it never escapes: count 0.
-// Saves are made when a lane's count passes 32, 64, 128, ..., so any cycle of period below half the
-// count is found. The check costs a few percent where nothing converges, so it runs only while the
-// rows this thread computed last spent a fair share of their steps on points that did not escape.
+// Saves are made when a lane's count passes 32, 64, 128, ..., so any cycle whose period is below
+// half the count is found. It costs a few percent where nothing converges, so it runs only while
+// the row this thread computed last spent at least an eighth of its steps on points that never
+// escaped. Both checks run only for lanes whose test still passes.
 #include "modRowKernel.h"
+
+#include "modOrvane.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <bit>
 #include <limits>
 
 #undef HWY_TARGET_INCLUDE
@@ -38,18 +55,18 @@
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 #include <hwy/highway.h>
 
-#include "modInterior.h"
-
 #ifndef ORVANE_ROW_KERNEL_SHARED
 #define ORVANE_ROW_KERNEL_SHARED
 namespace modRowKernel::Shared {
 
-// Columns taken into one pass of the vector loop: their x and column index sit on the stack.
-constexpr std::int32_t ChunkColumns = 2048;
+// Columns taken into one pass of the vector loop; their data sits on the stack.
+constexpr std::size_t ChunkColumns = 1024;
 // A lane's count when it has no pixel: far enough below 0 that counting never brings it there.
 constexpr std::int64_t NoPixel = std::numeric_limits<std::int64_t>::min() / 2;
-// The count given to a lane whose orbit repeats: it never escapes.
-constexpr std::int64_t CycleFound = 1024;
+// The count given to a lane that is proven never to escape.
+constexpr std::int64_t NeverEscapes = 1024;
+// The trap values per pixel: centre A (re, im), centre B (re, im), squared radii of A and B.
+constexpr std::size_t TrapValues = 6;
 
 // What one row cost, for choosing whether the next row checks for cycles.
 struct cRowStats {
@@ -61,43 +78,12 @@ struct cRowStats {
 struct cChunk {
     const std::uint32_t* Palette;
     std::uint32_t* Row;
-    const double* Xs;         // x of each pixel to iterate
-    const std::int32_t* Cols; // its column
-    std::size_t Count;        // pixels to iterate
-    std::size_t Next;         // the next one to hand to a lane
-    std::size_t Busy;         // lanes holding a pixel
+    double Xs[ChunkColumns];   // x of each pixel to iterate
+    double Cols[ChunkColumns]; // its column
+    double Traps[TrapValues][ChunkColumns];
+    std::size_t Count = 0; // pixels to iterate
     cRowStats* Stats;
 };
-
-// For each lane whose bit is set in Finished: writes its pixel from its count (if it held one) and
-// hands it the next pixel of the chunk, setting its start x and count in NewX and NewN (NoPixel when
-// the chunk has none left). LaneCols holds each lane's column, -1 for none.
-inline void Refill(unsigned Finished, std::size_t Lanes, const std::int64_t* Counts, std::int32_t* LaneCols,
-                   double* NewX, std::int64_t* NewN, cChunk& Chunk) {
-    for (std::size_t i = 0; i < Lanes; ++i) {
-        if (!((Finished >> i) & 1u)) continue;
-        if (LaneCols[i] >= 0) {
-            const std::int64_t n = Counts[i];
-            const bool Interior = n >= 1024;
-            const std::uint32_t Count = Interior ? 0u : static_cast<std::uint32_t>(n);
-            Chunk.Row[LaneCols[i]] = Chunk.Palette[Count & 255u];
-            Chunk.Stats->Steps += Interior ? 1024 : Count;
-            Chunk.Stats->InteriorSteps += Interior ? 1024 : 0;
-            --Chunk.Busy;
-        }
-        if (Chunk.Next < Chunk.Count) {
-            LaneCols[i] = Chunk.Cols[Chunk.Next];
-            NewX[i] = Chunk.Xs[Chunk.Next];
-            NewN[i] = 0;
-            ++Chunk.Next;
-            ++Chunk.Busy;
-        } else {
-            LaneCols[i] = -1;
-            NewX[i] = 0.0;
-            NewN[i] = NoPixel;
-        }
-    }
-}
 
 } // namespace modRowKernel::Shared
 #endif
@@ -112,70 +98,225 @@ constexpr std::size_t Vectors = 4;
 // Steps between two checks of the lanes.
 constexpr int StepsPerCheck = 16;
 
-template <bool kCycles>
+using D = hn::ScalableTag<double>;
+using V = hn::Vec<D>;
+using M = hn::Mask<D>;
+
+// The trapping disks of a vector of points c = X + Y*i (see the header comment): an attracting
+// fixed point a with one disk (A = B = a), or an attracting 2-cycle {p, q} with a disk around each
+// (A = p, B = q). Radii are checked against the invariance inequalities in double with Slack to
+// spare, then shrunk by Slack; a lane without a proven trap gets squared radii -1.
+struct cTrap {
+    V Ar, Ai, Br, Bi, RA2, RB2;
+};
+
+// The principal square root of u + v*i (real part >= 0).
+HWY_INLINE void ComplexSqrt(D d, V u, V v, V& Re, V& Im) {
+    const V Half = hn::Set(d, 0.5);
+    const V m = hn::Sqrt(hn::Add(hn::Mul(u, u), hn::Mul(v, v)));
+    Re = hn::Sqrt(hn::Mul(hn::Max(hn::Add(m, u), hn::Zero(d)), Half));
+    Im = hn::CopySign(hn::Sqrt(hn::Mul(hn::Max(hn::Sub(m, u), hn::Zero(d)), Half)), v);
+}
+
+HWY_INLINE V Modulus(V Re, V Im) { return hn::Sqrt(hn::Add(hn::Mul(Re, Re), hn::Mul(Im, Im))); }
+
+HWY_INLINE M InDisk(V zr, V zi, V Ar, V Ai, V R2) {
+    const V dr = hn::Sub(zr, Ar), di = hn::Sub(zi, Ai);
+    return hn::Le(hn::Add(hn::Mul(dr, dr), hn::Mul(di, di)), R2);
+}
+
+HWY_INLINE cTrap TrapOf(D d, V X, V Y) {
+    const V One = hn::Set(d, 1.0), Half = hn::Set(d, 0.5), Four = hn::Set(d, 4.0);
+    const V Slack = hn::Set(d, 1e-9), MaxModulus = hn::Set(d, 1.75), MaxGain = hn::Set(d, 0.999);
+    const V None = hn::Set(d, -1.0);
+    V sr, si;
+
+    // Cardioid: a = (1 - sqrt(1 - 4c)) / 2, gain g = |2a|; D(a, R) with R = 0.9 (1 - g) is
+    // invariant when g R + R^2 + Slack <= R.
+    ComplexSqrt(d, hn::Sub(One, hn::Mul(Four, X)), hn::Neg(hn::Mul(Four, Y)), sr, si);
+    const V ar = hn::Mul(hn::Sub(One, sr), Half), ai = hn::Neg(hn::Mul(si, Half));
+    const V ModA = Modulus(ar, ai);
+    const V g = hn::Add(ModA, ModA);
+    const V R = hn::Mul(hn::Set(d, 0.9), hn::Sub(One, g));
+    const M Fixed = hn::And(hn::And(hn::Le(g, MaxGain), hn::Le(hn::Add(hn::Add(hn::Mul(g, R), hn::Mul(R, R)), Slack), R)),
+                            hn::Le(hn::Add(ModA, R), MaxModulus));
+    const V RShrunk = hn::Sub(R, Slack);
+
+    // Period-2 bulb: p, q = (-1 +- sqrt(-3 - 4c)) / 2 with gains alpha = |2p|, beta = |2q|. D(p, Rp)
+    // maps into D(q, Rq) when alpha Rp + Rp^2 + Slack <= Rq, and back when beta Rq + Rq^2 + Slack
+    // <= Rp. Otherwise the radii are balanced, Rq = k Rp with k = sqrt(alpha / beta), so that both
+    // maps shrink by sqrt(alpha beta), and Rp at half of what that allows.
+    ComplexSqrt(d, hn::Sub(hn::Set(d, -3.0), hn::Mul(Four, X)), hn::Neg(hn::Mul(Four, Y)), sr, si);
+    const V pr = hn::Mul(hn::Sub(sr, One), Half), pi = hn::Mul(si, Half);
+    const V qr = hn::Mul(hn::Sub(hn::Neg(sr), One), Half), qi = hn::Neg(pi);
+    const V ModP = Modulus(pr, pi), ModQ = Modulus(qr, qi);
+    const V Alpha = hn::Add(ModP, ModP), Beta = hn::Add(ModQ, ModQ);
+    const V Shrink = hn::Sqrt(hn::Mul(Alpha, Beta));
+    const V k = hn::Sqrt(hn::Div(Alpha, Beta));
+    const V RpBalanced = hn::Mul(hn::Mul(Half, hn::Sub(One, Shrink)), hn::Min(k, hn::Div(One, hn::Mul(k, k))));
+    // Preferred where it holds: the disk around q just large enough to hold c (so the pixel needs
+    // no iterating) and the disk around p that it maps into.
+    const V RqStart = hn::Add(Modulus(hn::Sub(X, qr), hn::Sub(Y, qi)), hn::Add(Slack, Slack));
+    const V RpStart = hn::Add(hn::Add(hn::Mul(Beta, RqStart), hn::Mul(RqStart, RqStart)), Slack);
+    const M StartFits = hn::Le(hn::Add(hn::Add(hn::Mul(Alpha, RpStart), hn::Mul(RpStart, RpStart)), Slack), RqStart);
+    const V Rp = hn::IfThenElse(StartFits, RpStart, RpBalanced);
+    const V Rq = hn::IfThenElse(StartFits, RqStart, hn::Mul(k, RpBalanced));
+    const M PIntoQ = hn::Le(hn::Add(hn::Add(hn::Mul(Alpha, Rp), hn::Mul(Rp, Rp)), Slack), Rq);
+    const M QIntoP = hn::Le(hn::Add(hn::Add(hn::Mul(Beta, Rq), hn::Mul(Rq, Rq)), Slack), Rp);
+    const M Small = hn::And(hn::Le(hn::Add(ModP, Rp), MaxModulus), hn::Le(hn::Add(ModQ, Rq), MaxModulus));
+    const M Cycle = hn::AndNot(Fixed, hn::And(hn::And(hn::Le(Shrink, MaxGain), Small), hn::And(PIntoQ, QIntoP)));
+    const V RpShrunk = hn::Sub(Rp, Slack), RqShrunk = hn::Sub(Rq, Slack);
+
+    cTrap T;
+    T.Ar = hn::IfThenElse(Fixed, ar, pr);
+    T.Ai = hn::IfThenElse(Fixed, ai, pi);
+    T.Br = hn::IfThenElse(Fixed, ar, qr);
+    T.Bi = hn::IfThenElse(Fixed, ai, qi);
+    T.RA2 = hn::IfThenElse(Fixed, hn::Mul(RShrunk, RShrunk), hn::IfThenElse(Cycle, hn::Mul(RpShrunk, RpShrunk), None));
+    T.RB2 = hn::IfThenElse(Fixed, hn::Mul(RShrunk, RShrunk), hn::IfThenElse(Cycle, hn::Mul(RqShrunk, RqShrunk), None));
+    return T;
+}
+
+// Whether c = X + Y*i may lie in the main cardioid or the period-2 bulb (up to rounding; it only
+// filters, TrapOf decides).
+HWY_INLINE M MayBeInside(D d, V X, V Y) {
+    const V Y2 = hn::Mul(Y, Y);
+    const V X1 = hn::Add(X, hn::Set(d, 1.0));
+    const M Bulb = hn::Lt(hn::Add(hn::Mul(X1, X1), Y2), hn::Set(d, 0.0625));
+    const V Xq = hn::Sub(X, hn::Set(d, 0.25));
+    const V q = hn::Add(hn::Mul(Xq, Xq), Y2);
+    return hn::Or(Bulb, hn::Lt(hn::Mul(q, hn::Add(q, Xq)), hn::Mul(hn::Set(d, 0.25), Y2)));
+}
+
+HWY_INLINE M TrappedAt(const cTrap& T, V zr, V zi) {
+    return hn::Or(InDisk(zr, zi, T.Ar, T.Ai, T.RA2), InDisk(zr, zi, T.Br, T.Bi, T.RB2));
+}
+
+bool StartsTrapped(double x, double y) {
+    const D d;
+    const V X = hn::Set(d, x), Y = hn::Set(d, y);
+    const M Trapped = hn::And(MayBeInside(d, X, Y), TrappedAt(TrapOf(d, X, Y), X, Y));
+    return !hn::AllFalse(d, Trapped);
+}
+
+template <bool kTraps, bool kCycles>
 HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
-    const hn::ScalableTag<double> d;
-    const hn::RebindToSigned<decltype(d)> di;
-    const hn::RebindToUnsigned<decltype(d)> du;
-    using V = hn::Vec<decltype(d)>;
+    const D d;
+    const hn::RebindToSigned<D> di;
+    const hn::RebindToUnsigned<D> du;
     using VI = hn::Vec<decltype(di)>;
-    using M = hn::Mask<decltype(d)>;
     constexpr std::size_t Lanes = hn::MaxLanes(d);
 
     const V Four = hn::Set(d, 4.0);
     const V Two = hn::Set(d, 2.0);
-    const V Escaped = hn::Set(d, std::numeric_limits<double>::quiet_NaN());
+    const V Start = hn::Set(d, std::numeric_limits<double>::quiet_NaN());
     const VI LastStep = hn::Set(di, 1023);
     const VI ZeroCount = hn::Zero(di);
+    const VI Proven = hn::Set(di, NeverEscapes);
     const VI FirstSave = hn::Set(di, 32);
     const V Ci = hn::Set(d, y);
 
+    // The bookkeeping lives in locals so that the pixel stores cannot make it reload.
+    const std::uint32_t* const Palette = Chunk.Palette;
+    std::uint32_t* const Row = Chunk.Row;
+    const std::size_t Total = Chunk.Count;
+    std::size_t Next = 0, Busy = 0;
+    std::int64_t Steps = 0, InteriorSteps = 0;
+
     V Zr[Vectors], Zi[Vectors], Cr[Vectors], Sr[Vectors], Si[Vectors];
     VI N[Vectors], NextSave[Vectors];
+    cTrap Traps[Vectors];
     std::int32_t LaneCols[Vectors][Lanes];
     HWY_ALIGN std::int64_t Counts[Lanes];
-    HWY_ALIGN double NewX[Lanes];
-    HWY_ALIGN std::int64_t NewN[Lanes];
-    // Every lane starts escaped and without a pixel, so the first check hands out the first pixels.
+    const VI Idle = hn::Set(di, NoPixel);
+    M LaneMasks[Lanes];
+    for (std::size_t i = 0; i < Lanes; ++i) LaneMasks[i] = hn::Eq(hn::Iota(d, 0.0), hn::Set(d, static_cast<double>(i)));
+    // Every lane starts outside (NaN fails the test) and without a pixel, so the first check hands
+    // out the first pixels.
 #pragma GCC unroll 8
     for (std::size_t v = 0; v < Vectors; ++v) {
-        Zr[v] = Escaped;
+        Zr[v] = Start;
         Zi[v] = Cr[v] = Sr[v] = Si[v] = hn::Zero(d);
         N[v] = ZeroCount;
         NextSave[v] = FirstSave;
+        Traps[v] = cTrap{Zi[v], Zi[v], Zi[v], Zi[v], hn::Set(d, -1.0), hn::Set(d, -1.0)};
         for (std::size_t i = 0; i < Lanes; ++i) LaneCols[v][i] = -1;
     }
 
     for (;;) {
 #pragma GCC unroll 8
         for (std::size_t v = 0; v < Vectors; ++v) {
-            // A lane is done when it escaped (its zr was set to NaN) or passed the test 1024 times.
-            M Finished = hn::Or(hn::IsNaN(Zr[v]), hn::RebindMask(d, hn::Gt(N[v], LastStep)));
+            // Lanes without a pixel hold a negative count and are never finished.
+            const M Owned = hn::RebindMask(d, hn::Not(hn::Gt(ZeroCount, N[v])));
+            // A lane is done when its test fails (it then fails for ever, see above) or when it
+            // passed the test 1024 times.
+            const M Outside = hn::Not(hn::Lt(hn::Add(hn::Mul(Zr[v], Zr[v]), hn::Mul(Zi[v], Zi[v])), Four));
+            const M Running = hn::AndNot(Outside, Owned);
+            M Finished = hn::Or(Outside, hn::RebindMask(d, hn::Gt(N[v], LastStep)));
+            if constexpr (kTraps) {
+                const M Trapped = hn::And(Running, TrappedAt(Traps[v], Zr[v], Zi[v]));
+                N[v] = hn::IfThenElse(hn::RebindMask(di, Trapped), Proven, N[v]);
+                Finished = hn::Or(Finished, Trapped);
+            }
             if constexpr (kCycles) {
                 const M Repeats = hn::RebindMask(
                     d, hn::And(hn::Eq(hn::BitCast(du, Zr[v]), hn::BitCast(du, Sr[v])),
                                hn::Eq(hn::BitCast(du, Zi[v]), hn::BitCast(du, Si[v]))));
-                // An escaped lane holds NaN, whose bits may repeat: only lanes still inside count.
-                const M Cycle = hn::AndNot(hn::IsNaN(Zr[v]), Repeats);
-                N[v] = hn::IfThenElse(hn::RebindMask(di, Cycle), hn::Set(di, CycleFound), N[v]);
+                // An escaped orbit may end in inf or NaN, whose bits repeat: only running lanes count.
+                const M Cycle = hn::And(Running, Repeats);
+                N[v] = hn::IfThenElse(hn::RebindMask(di, Cycle), Proven, N[v]);
                 Finished = hn::Or(Finished, Cycle);
                 const auto Save = hn::Not(hn::Gt(NextSave[v], N[v]));
                 Sr[v] = hn::IfThenElse(hn::RebindMask(d, Save), Zr[v], Sr[v]);
                 Si[v] = hn::IfThenElse(hn::RebindMask(d, Save), Zi[v], Si[v]);
                 NextSave[v] = hn::IfThenElse(Save, hn::Add(NextSave[v], NextSave[v]), NextSave[v]);
             }
-            // Lanes without a pixel hold a negative count and are never finished.
-            Finished = hn::AndNot(hn::RebindMask(d, hn::Gt(ZeroCount, N[v])), Finished);
+            Finished = hn::And(Owned, Finished);
             if (HWY_UNLIKELY(!hn::AllFalse(d, Finished))) {
+                // Finished lanes write their pixels and take the next ones. The new values are
+                // blended into the registers lane by lane: no round trip through memory.
                 std::uint8_t Bits[8] = {};
                 hn::StoreMaskBits(d, Finished, Bits);
                 hn::Store(N[v], di, Counts);
-                Refill(Bits[0], Lanes, Counts, LaneCols[v], NewX, NewN, Chunk);
-                const V X = hn::Load(d, NewX);
-                Cr[v] = hn::IfThenElse(Finished, X, Cr[v]);
+                V X = Cr[v];
+                M Assigned = hn::Lt(Two, Two);
+                cTrap& T = Traps[v];
+                for (unsigned Left = Bits[0]; Left != 0; Left &= Left - 1) {
+                    const unsigned i = static_cast<unsigned>(std::countr_zero(Left));
+                    if (LaneCols[v][i] >= 0) {
+                        // A count of 1024 or more: the point never escapes.
+                        const std::int64_t n = Counts[i];
+                        const bool Interior = n >= 1024;
+                        const std::uint32_t Count = Interior ? 0u : static_cast<std::uint32_t>(n);
+                        Row[LaneCols[v][i]] = Palette[Count & 255u];
+                        Steps += Interior ? 1024 : Count;
+                        InteriorSteps += Interior ? 1024 : 0;
+                        --Busy;
+                    }
+                    if (Next < Total) {
+                        const std::size_t j = Next++;
+                        LaneCols[v][i] = static_cast<std::int32_t>(Chunk.Cols[j]);
+                        const M Lane = LaneMasks[i];
+                        X = hn::IfThenElse(Lane, hn::Set(d, Chunk.Xs[j]), X);
+                        Assigned = hn::Or(Assigned, Lane);
+                        if constexpr (kTraps) {
+                            T.Ar = hn::IfThenElse(Lane, hn::Set(d, Chunk.Traps[0][j]), T.Ar);
+                            T.Ai = hn::IfThenElse(Lane, hn::Set(d, Chunk.Traps[1][j]), T.Ai);
+                            T.Br = hn::IfThenElse(Lane, hn::Set(d, Chunk.Traps[2][j]), T.Br);
+                            T.Bi = hn::IfThenElse(Lane, hn::Set(d, Chunk.Traps[3][j]), T.Bi);
+                            T.RA2 = hn::IfThenElse(Lane, hn::Set(d, Chunk.Traps[4][j]), T.RA2);
+                            T.RB2 = hn::IfThenElse(Lane, hn::Set(d, Chunk.Traps[5][j]), T.RB2);
+                        }
+                        ++Busy;
+                    } else {
+                        LaneCols[v][i] = -1;
+                    }
+                }
+                Cr[v] = X;
                 Zr[v] = hn::IfThenElse(Finished, X, Zr[v]);
                 Zi[v] = hn::IfThenElse(Finished, Ci, Zi[v]);
-                N[v] = hn::IfThenElse(hn::RebindMask(di, Finished), hn::Load(di, NewN), N[v]);
+                N[v] = hn::IfThenElse(hn::RebindMask(di, Assigned), ZeroCount,
+                                      hn::IfThenElse(hn::RebindMask(di, Finished), Idle, N[v]));
                 if constexpr (kCycles) {
                     Sr[v] = hn::IfThenElse(Finished, X, Sr[v]);
                     Si[v] = hn::IfThenElse(Finished, Ci, Si[v]);
@@ -183,7 +324,7 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
                 }
             }
         }
-        if (Chunk.Busy == 0) return;
+        if (Busy == 0) break;
 
         for (int k = 0; k < StepsPerCheck; ++k) {
 #pragma GCC unroll 8
@@ -194,37 +335,97 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
                 // The mask's lanes are all ones, -1 as an integer: subtracting counts the step.
                 N[v] = hn::Sub(N[v], hn::BitCast(di, hn::VecFromMask(d, Inside)));
                 Zi[v] = hn::Add(hn::Mul(hn::Mul(Zr[v], Two), Zi[v]), Ci);
-                // An escaped lane's zr becomes NaN, so every later test fails: the mask is sticky.
-                Zr[v] = hn::IfThenElse(Inside, hn::Add(hn::Sub(Zr2, Zi2), Cr[v]), Escaped);
+                Zr[v] = hn::Add(hn::Sub(Zr2, Zi2), Cr[v]);
             }
         }
     }
+    Chunk.Stats->Steps += Steps;
+    Chunk.Stats->InteriorSteps += InteriorSteps;
+}
+
+// Sorts one chunk's columns: pixels proven never to escape get colour 0 at once, the others go to
+// the chunk's list with their x and, where one exists, their trap. Returns whether any has a trap.
+HWY_INLINE bool SortChunk(cChunk& Chunk, double MX, double xStep, double y, std::int32_t Start, std::int32_t End) {
+    const D d;
+    constexpr std::size_t Lanes = hn::MaxLanes(d);
+    const V Y = hn::Set(d, y);
+    const V Step = hn::Set(d, xStep), Origin = hn::Set(d, MX);
+    const V None = hn::Set(d, -1.0);
+    // Only rows with |y| <= 0.65 cross the cardioid or the bulb.
+    const bool RowMayBeInside = y * y <= 0.4225;
+    bool AnyTrap = false;
+    for (std::int32_t col = Start; col < End; col += static_cast<std::int32_t>(Lanes)) {
+        const std::size_t Valid = static_cast<std::size_t>(End - col) < Lanes ? static_cast<std::size_t>(End - col) : Lanes;
+        const M InRow = hn::FirstN(d, Valid);
+        const V Col = hn::Iota(d, static_cast<double>(col));
+        // The same x as the scalar iteration's: the product rounded first, then the sum.
+        const V X = hn::Add(hn::Mul(Col, Step), Origin);
+        M Iterate = InRow;
+        cTrap T{X, X, X, X, None, None};
+        M HasTrap = hn::Lt(None, None);
+        if (RowMayBeInside) {
+            const M Candidate = hn::And(InRow, MayBeInside(d, X, Y));
+            if (!hn::AllFalse(d, Candidate)) {
+                T = TrapOf(d, X, Y);
+                const M Trapped = hn::And(Candidate, TrappedAt(T, X, Y));
+                HasTrap = hn::AndNot(Trapped, hn::And(Candidate, hn::Ge(T.RA2, hn::Zero(d))));
+                Iterate = hn::AndNot(Trapped, InRow);
+                std::uint8_t Bits[8] = {};
+                hn::StoreMaskBits(d, Trapped, Bits);
+                for (std::size_t i = 0; i < Valid; ++i)
+                    if ((Bits[0] >> i) & 1u) Chunk.Row[col + static_cast<std::int32_t>(i)] = Chunk.Palette[0];
+            }
+        }
+        // Points with |c| near 2 or beyond (or not numbers) take the scalar iteration: the vector
+        // loop relies on |c| <= 1.99 to know that a failed test fails for ever.
+        const M NearCircle = hn::AndNot(hn::Le(hn::Add(hn::Mul(X, X), hn::Mul(Y, Y)), hn::Set(d, 3.96)), Iterate);
+        Iterate = hn::AndNot(NearCircle, Iterate);
+        AnyTrap = AnyTrap || !hn::AllFalse(d, HasTrap);
+        // Appended lane by lane: few pixels need it where the interior is large.
+        HWY_ALIGN double Values[2 + TrapValues][Lanes];
+        hn::Store(X, d, Values[0]);
+        hn::Store(Col, d, Values[1]);
+        hn::Store(hn::IfThenElse(HasTrap, T.Ar, X), d, Values[2]);
+        hn::Store(hn::IfThenElse(HasTrap, T.Ai, X), d, Values[3]);
+        hn::Store(hn::IfThenElse(HasTrap, T.Br, X), d, Values[4]);
+        hn::Store(hn::IfThenElse(HasTrap, T.Bi, X), d, Values[5]);
+        hn::Store(hn::IfThenElse(HasTrap, T.RA2, None), d, Values[6]);
+        hn::Store(hn::IfThenElse(HasTrap, T.RB2, None), d, Values[7]);
+        if (HWY_UNLIKELY(!hn::AllFalse(d, NearCircle))) {
+            std::uint8_t Near[8] = {};
+            hn::StoreMaskBits(d, NearCircle, Near);
+            for (std::size_t i = 0; i < Valid; ++i)
+                if ((Near[0] >> i) & 1u)
+                    Chunk.Row[col + static_cast<std::int32_t>(i)] =
+                        Chunk.Palette[static_cast<std::uint32_t>(modOrvane::EscapeCount(Values[0][i], y)) & 255u];
+        }
+        std::uint8_t Bits[8] = {};
+        hn::StoreMaskBits(d, Iterate, Bits);
+        for (std::size_t i = 0; i < Valid; ++i) {
+            if (!((Bits[0] >> i) & 1u)) continue;
+            const std::size_t j = Chunk.Count++;
+            Chunk.Xs[j] = Values[0][i];
+            Chunk.Cols[j] = Values[1][i];
+            for (std::size_t k = 0; k < TrapValues; ++k) Chunk.Traps[k][j] = Values[2 + k][i];
+        }
+    }
+    return AnyTrap;
 }
 
 void RowPixels(const std::uint32_t* Palette, double MX, double xStep, double y, std::int32_t Width,
                std::uint32_t* Row, bool Cycles, cRowStats* Stats) {
-    HWY_ALIGN double Xs[ChunkColumns];
-    std::int32_t Cols[ChunkColumns];
-    // Only rows with |y| <= 0.65 cross the cardioid or the bulb.
-    const bool RowMayBeInside = y * y <= 0.4225;
-    for (std::int32_t Start = 0; Start < Width; Start += ChunkColumns) {
-        const std::int32_t End = Width - Start < ChunkColumns ? Width : Start + ChunkColumns;
-        std::size_t Count = 0;
-        for (std::int32_t col = Start; col < End; ++col) {
-            const double x = static_cast<double>(col) * xStep + MX;
-            if (RowMayBeInside && modInterior::MayBeInside(x, y) && modInterior::ProvablyInside(x, y)) {
-                Row[col] = Palette[0];
-            } else {
-                Xs[Count] = x;
-                Cols[Count] = col;
-                ++Count;
-            }
-        }
-        cChunk Chunk{Palette, Row, Xs, Cols, Count, 0, 0, Stats};
-        if (Cycles) {
-            IterateChunk<true>(Chunk, y);
+    cChunk Chunk;
+    Chunk.Palette = Palette;
+    Chunk.Row = Row;
+    Chunk.Stats = Stats;
+    for (std::int32_t Start = 0; Start < Width; Start += static_cast<std::int32_t>(ChunkColumns)) {
+        const std::int32_t End = Width - Start < static_cast<std::int32_t>(ChunkColumns) ? Width : Start + static_cast<std::int32_t>(ChunkColumns);
+        Chunk.Count = 0;
+        const bool Traps = SortChunk(Chunk, MX, xStep, y, Start, End);
+        if (Traps) {
+            if (Cycles) IterateChunk<true, true>(Chunk, y); else IterateChunk<true, false>(Chunk, y);
         } else {
-            IterateChunk<false>(Chunk, y);
+            if (Cycles) IterateChunk<false, true>(Chunk, y); else IterateChunk<false, false>(Chunk, y);
         }
     }
 }
@@ -239,6 +440,7 @@ namespace modRowKernel {
 
 HWY_EXPORT(RowPixels);
 HWY_EXPORT(ThisTarget);
+HWY_EXPORT(StartsTrapped);
 
 namespace {
 // Whether the rows this thread computed last make the cycle check worth its cost: it pays when a
@@ -258,6 +460,8 @@ void CalcRowPixels(const std::uint32_t* Palette, double MX, double xStep, double
                    std::uint32_t* Row) {
     CalcRowPixelsWith(Palette, MX, xStep, y, Width, Row, eCycleCheck::Adaptive);
 }
+
+bool ProvablyInside(double x, double y) { return HWY_DYNAMIC_DISPATCH(StartsTrapped)(x, y); }
 
 std::int64_t CompiledTargets() { return HWY_TARGETS; }
 

@@ -18,6 +18,10 @@ enum class eCycleCheck { Adaptive, Always, Never };
 void CalcRowPixelsWith(const std::uint32_t* Palette, double MX, double xStep, double y, std::int32_t Width,
                        std::uint32_t* Row, eCycleCheck CycleCheck);
 
+// True when the kernel proves, before iterating, that the orbit of c = x + y*i never reaches
+// |z|^2 >= 4 under double rounding (such a pixel gets colour 0 at once).
+bool ProvablyInside(double x, double y);
+
 // The instruction sets the kernel was compiled for, as a mask of Highway target bits; the best of
 // them that the processor supports runs.
 std::int64_t CompiledTargets();

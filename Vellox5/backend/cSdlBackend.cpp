@@ -54,10 +54,15 @@ void cSdlBackend::AddForm(const std::shared_ptr<cSdlForm>& Form) {
 
 void cSdlBackend::RemoveForm(std::uint32_t WindowId) { Forms.erase(WindowId); }
 
-void cSdlBackend::WindowClosed() {
+bool cSdlBackend::AllClosed() const {
+    if (!AnyShown) return false;
     for (const auto& [Id, Weak] : Forms)
-        if (auto Form = Weak.lock(); Form && Form->Shown()) return;
-    MessageLoop->Quit();
+        if (auto Form = Weak.lock(); Form && Form->Shown()) return false;
+    return true;
+}
+
+void cSdlBackend::WindowClosed() {
+    if (AllClosed()) MessageLoop->Quit();
 }
 
 void cSdlBackend::RequestPass() {

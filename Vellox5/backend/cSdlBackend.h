@@ -27,8 +27,12 @@ public:
     // Registers a window for its events and painting; the first one plugs the backend into the loop.
     void AddForm(const std::shared_ptr<cSdlForm>& Form);
     void RemoveForm(std::uint32_t WindowId);
+    // A window was shown; counts towards AllClosed.
+    void WindowShown() { AnyShown = true; }
     // A window was closed: the loop ends when no window is shown any more.
     void WindowClosed();
+    // Whether windows were shown and every one of them has been closed since.
+    bool AllClosed() const;
     // Makes the loop run a pass soon (each pass pumps SDL's queue and paints); coalesced until it runs.
     void RequestPass();
 
@@ -43,5 +47,6 @@ private:
     std::map<std::uint32_t, std::weak_ptr<cSdlForm>> Forms;
     bool Plugged = false;
     bool PassRequested = false;
+    bool AnyShown = false;
     int Fd = -1;
 };

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 cSdlFormSet::cSdlFormSet(std::shared_ptr<cMessageLoop> Loop, std::shared_ptr<cImageStore> Images)
     : Loop(std::move(Loop)), Images(std::move(Images)) {}
@@ -35,12 +36,18 @@ std::shared_ptr<cKitForm> cSdlFormSet::CreateForm(std::int32_t Style, std::strin
 
 void cSdlFormSet::RunMessageLoop(std::int32_t Mode, bool WaitForEvents) {
     if (Mode != 0) throw std::invalid_argument("cFormSet.RunMessageLoop: mode " + std::to_string(Mode) + " is not supported");
+    // The last window was closed before the loop ran: there is nothing left to wait for.
+    if (WaitForEvents && Started && Started->AllClosed()) return;
     // SDL may hold events that arrived outside the loop, which no descriptor announces.
     if (Started) Started->RequestPass();
-    if (WaitForEvents)
+    if (WaitForEvents) {
         Loop->Run();
-    else
-        Loop->RunUntil([] { return true; }, std::chrono::duration<double>(0));
+        return;
+    }
+    // One pass: the condition holds once it has been asked after a pass; the pass waits at most a
+    // millisecond when nothing is pending.
+    bool Passed = false;
+    Loop->RunUntil([&] { return std::exchange(Passed, true); }, std::chrono::milliseconds(1));
 }
 
 bool cSdlFormSet::RunMessageLoopUntil(const std::function<bool()>& Condition, double TimeoutSeconds) {

@@ -8,6 +8,10 @@
 
 namespace {
 
+constexpr const char* NoDisplay = "cannot open a display: set DISPLAY or WAYLAND_DISPLAY";
+
+bool IsSet(const char* Value) { return Value != nullptr && Value[0] != '\0'; }
+
 bool SameName(std::string_view A, std::string_view B) {
     if (A.size() != B.size()) return false;
     for (std::size_t I = 0; I < A.size(); ++I)
@@ -20,9 +24,19 @@ bool SameName(std::string_view A, std::string_view B) {
 
 std::shared_ptr<cSdlVideo> cSdlVideo::Acquire() {
     static std::mutex Guard;
-    static std::weak_ptr<cSdlVideo> Running;
+    // Once started, SDL's video stays up until the process ends. Stopping it closes the display
+    // connection, and with it the GL driver is unloaded, whose exit and thread handlers would then
+    // point into unmapped code (and whose memory leak checkers could no longer see).
+    static std::shared_ptr<cSdlVideo> Running;
     const std::lock_guard Lock(Guard);
-    if (auto Video = Running.lock()) return Video;
+    if (Running) return Running;
+
+    const char* Requested = SDL_getenv("SDL_VIDEODRIVER");
+    // With none of these there is neither an X server nor a compositor to reach, and SDL's probing
+    // would only have the Wayland library print errors of its own before falling back.
+    if (!IsSet(Requested) && !IsSet(SDL_getenv("DISPLAY")) && !IsSet(SDL_getenv("WAYLAND_DISPLAY")) &&
+        !IsSet(SDL_getenv("XDG_RUNTIME_DIR")))
+        throw std::runtime_error(NoDisplay);
 
     // A desktop viewer: Ctrl+C in the terminal should end it as usual (SDL's handlers would only queue
     // a quit event while the loop sleeps in poll()), the screensaver may run, and the compositor stays on.
@@ -34,20 +48,12 @@ std::shared_ptr<cSdlVideo> cSdlVideo::Acquire() {
 
     const char* Name = SDL_GetCurrentVideoDriver();
     std::string Driver = Name != nullptr ? Name : "";
-    if (IsInvisible(Driver) && !WasRequested(Driver, SDL_getenv("SDL_VIDEODRIVER"))) {
+    if (IsInvisible(Driver) && !WasRequested(Driver, Requested)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        throw std::runtime_error("cannot open a display: set DISPLAY or WAYLAND_DISPLAY");
+        throw std::runtime_error(NoDisplay);
     }
-    auto Video = std::make_shared<cSdlVideo>(cToken{}, std::move(Driver));
-    Running = Video;
-    return Video;
-}
-
-cSdlVideo::~cSdlVideo() {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    // When nothing else of SDL is in use, SDL_Quit also ends what video started beside it (the
-    // session bus connection, the hints).
-    if (SDL_WasInit(0) == 0) SDL_Quit();
+    Running = std::make_shared<cSdlVideo>(cToken{}, std::move(Driver));
+    return Running;
 }
 
 bool cSdlVideo::WasRequested(std::string_view Driver, const char* Requested) {

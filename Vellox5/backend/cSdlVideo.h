@@ -1,7 +1,7 @@
 #pragma once
 // The process's use of SDL's video subsystem, shared by every window and the display list. The first
-// holder starts it, the last one stops it. It refuses to run on a driver that shows nothing unless the
-// user asked for that driver.
+// use starts it and it runs until the process ends. It refuses to run on a driver that shows nothing
+// unless the user asked for that driver.
 
 #include <memory>
 #include <string>
@@ -12,7 +12,6 @@ public:
     // The running subsystem, started on first use. Fails with "cannot open a display: set DISPLAY or
     // WAYLAND_DISPLAY" when SDL fell back to an invisible driver that SDL_VIDEODRIVER did not name.
     static std::shared_ptr<cSdlVideo> Acquire();
-    ~cSdlVideo();
     cSdlVideo(const cSdlVideo&) = delete;
     cSdlVideo& operator=(const cSdlVideo&) = delete;
 

@@ -1,5 +1,7 @@
 #include "cWorkerThread.h"
 
+#include "utilities/modLibraryLoading.h"
+
 #include <dlfcn.h>
 #include <pthread.h>
 
@@ -18,9 +20,10 @@ cWorkerThread::cWorkerThread(std::string_view ThreadKey, std::string_view Librar
     if (this->LibraryPath.empty() || this->LibraryPath.front() != '/')
         throw std::invalid_argument(Prefix + "the library path '" + this->LibraryPath + "' is not absolute");
 
-    std::promise<void> Created;
-    auto Ready = Created.get_future();
-    Thread = std::thread([this, &Created] { Main(Created); });
+    // Shared with the worker: it may still be inside set_value when this constructor has returned.
+    auto Created = std::make_shared<std::promise<void>>();
+    auto Ready = Created->get_future();
+    Thread = std::thread([this, Created] { Main(*Created); });
     try {
         Ready.get();
     } catch (const std::exception& Failure) {
@@ -85,7 +88,7 @@ void cWorkerThread::Main(std::promise<void>& Created) {
         Created.set_exception(std::current_exception());
         return;
     }
-    Created.set_value(); // Created is gone after this: the starter returns.
+    Created.set_value();
 
     for (;;) {
         cCall Call;
@@ -109,23 +112,10 @@ void cWorkerThread::Main(std::promise<void>& Created) {
 }
 
 void cWorkerThread::Open() {
-    // dlerror's text is per thread, so it is read on the thread that called dlopen.
-    Library = dlopen(LibraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (Library == nullptr) throw std::runtime_error(std::string("cannot open the library: ") + dlerror());
-    auto* Describe = reinterpret_cast<Kit::cDescribeLibraryFn>(dlsym(Library, Kit::DescribeLibrarySymbol));
-    auto* Create = reinterpret_cast<Kit::cCreateInstanceFn>(dlsym(Library, Kit::CreateInstanceSymbol));
-    if (Describe == nullptr || Create == nullptr)
-        throw std::runtime_error(LibraryPath + " exports no " + Kit::DescribeLibrarySymbol + " and " +
-                                 Kit::CreateInstanceSymbol + ": it is no library of this system");
-    const Kit::cLibraryInfo* Info = Describe();
-    if (const std::string Refused = Kit::CheckLibraryInfo(Info, LibraryPath); !Refused.empty())
-        throw std::runtime_error(Refused);
-    Class = Kit::FindClass(*Info, ClassName);
-    if (Class == nullptr) throw std::runtime_error(LibraryPath + " has no class '" + ClassName + "'");
-    std::string Error;
-    if (!Create(ClassName.c_str(), &Object, &Error) || !Object)
-        throw std::runtime_error(LibraryPath + " could not create a " + ClassName +
-                                 (Error.empty() ? std::string() : ": " + Error));
+    auto Created = modLibraryLoading::CreateFromLibrary(LibraryPath, ClassName);
+    Library = Created.Handle;
+    Class = Created.Class;
+    Object = std::move(Created.Object);
 }
 
 cWorkerThread::cOutcome cWorkerThread::Run(cCall& Call) {

@@ -4,11 +4,26 @@
 
 #include <stdexcept>
 
+namespace {
+
+// A given value for a message: its text where it has one, else its type.
+std::string Describe(const Variant& Value) {
+    if (Value.Type() == Variant::cType::Object || Value.Type() == Variant::cType::Array)
+        return std::string("of type ") + Value.TypeName();
+    return "'" + Value.ToText() + "'";
+}
+
+} // namespace
+
 std::shared_ptr<cKeyedList> Vellox5::NewKeyedList(bool OneBased) { return std::make_shared<cKitKeyedList>(OneBased); }
 
 void cKitKeyedList::Add(const Variant& Item, const Variant& Key, const Variant& Before, const Variant& After) {
-    if (!Key.IsEmpty()) throw std::invalid_argument("cKeyedList.Add: keys are not supported (the key was given)");
-    if (!After.IsEmpty()) throw std::invalid_argument("cKeyedList.Add: 'After' is not supported (it was given)");
+    if (!Key.IsEmpty())
+        throw std::invalid_argument("cKeyedList.Add: the list holds no keys, but the key " + Describe(Key) +
+                                    " was given");
+    if (!After.IsEmpty())
+        throw std::invalid_argument("cKeyedList.Add: only 'Before' places an item, but 'After' " + Describe(After) +
+                                    " was given");
     if (Before.IsEmpty()) {
         Items.push_back(Item);
         return;

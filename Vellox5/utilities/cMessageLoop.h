@@ -38,7 +38,8 @@ public:
     void Post(std::function<void()> Task);
 
     // Calls Tick every Interval on the loop's thread until StopTimer; returns the timer's id (never 0).
-    // A timer that falls behind by more than one interval skips the missed ticks. Loop thread only.
+    // Intervals below 1 ms count as 1 ms; a timer that falls behind by more than one interval skips
+    // the missed ticks. Loop thread only.
     std::uint64_t StartTimer(std::chrono::milliseconds Interval, std::function<void()> Tick);
     // Stops the timer Id; unknown ids (and 0) are ignored. Safe from inside that timer's own Tick.
     void StopTimer(std::uint64_t Id);

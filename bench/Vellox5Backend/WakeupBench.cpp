@@ -3,6 +3,7 @@
 // that SDL picks (run it with SDL_VIDEODRIVER=dummy and under xvfb-run to see both).
 //
 //   bench_backend_wakeup [calls]
+#include "KitServices.h"
 #include "utilities/cMessageLoop.h"
 
 #include <SDL.h>
@@ -57,8 +58,18 @@ struct cPinger {
     }
 };
 
-void KitLoop(int Count, const char* Name) {
+// With Window, the loop has the kit's backend plugged in with one shown window, so every pass also
+// pumps SDL and checks the window's paint, as in the viewer.
+void KitLoop(int Count, const char* Name, bool Window) {
     auto Loop = cMessageLoop::Create();
+    std::shared_ptr<cFormSet> Forms;
+    std::shared_ptr<cKitForm> Form;
+    if (Window) {
+        Forms = Vellox5::NewFormSet(Loop, Vellox5::NewImageStore());
+        Form = Forms->CreateForm(2, "wake-up", true, 320, 200, 0);
+        Form->Show();
+        Forms->RunMessageLoopUntil([] { return false; }, 0.2);
+    }
     cPinger Pinger;
     auto Sender = Pinger.Start(Count, [&](std::int64_t Sent) { Loop->Post([&Pinger, Sent] { Pinger.Received(Sent); }); });
     Loop->RunUntil([&] { return Pinger.Answered.load() == Count; }, std::chrono::seconds(600));
@@ -95,7 +106,8 @@ int main(int argc, char** argv) {
     // SDL's driver wake-up needs a window to send itself an event through.
     SDL_Window* Window = SDL_CreateWindow("wake-up", 0, 0, 64, 64, SDL_WINDOW_SHOWN);
     std::printf("video driver %s, %s\n", SDL_GetCurrentVideoDriver(), Window ? "one window" : "no window");
-    KitLoop(Count, "kit loop: Post, eventfd + poll");
+    KitLoop(Count, "kit loop: Post, eventfd + poll", false);
+    KitLoop(Count, "kit loop with the backend and a kit window", true);
     SdlWakeup(Count, "SDL: SDL_PushEvent + SDL_WaitEventTimeout");
     if (Window) SDL_DestroyWindow(Window);
     SDL_Quit();

@@ -54,7 +54,8 @@ public:
     std::shared_ptr<cFormRoot> Root() const override { return FormRoot; }
     std::shared_ptr<cChildList> Widgets() override { return nullptr; }
     void Refresh() override { ++Refreshes; }
-    void RaiseBubblingEvent(const std::shared_ptr<cDispatch>&, std::string_view, std::span<const Variant>) override {}
+    void RaiseBubblingEvent(const std::shared_ptr<cDispatch>&, std::string_view,
+                            std::span<const Variant>) override {}
 
     std::string KeyText;
     float L = 0, T = 0, Wd = 0, Ht = 0, A = 1;
@@ -114,8 +115,9 @@ private:
 class cFakeImageStore : public cImageStore {
 public:
     std::string_view ClassName() const override { return "cFakeImageStore"; }
-    std::shared_ptr<cPixelSurface> AddImageFile(std::string_view, std::string_view, std::int32_t, std::int32_t,
-                                                std::int32_t, std::int32_t, std::int32_t) override {
+    std::shared_ptr<cPixelSurface> AddImageFile(std::string_view, std::string_view, std::int32_t,
+                                                std::int32_t, std::int32_t, std::int32_t,
+                                                std::int32_t) override {
         throw std::logic_error("the fake store loads no files");
     }
     void AddSurface(std::string_view Key, const std::shared_ptr<cPixelSurface>& Surface) override {
@@ -140,11 +142,12 @@ public:
         LastCore = std::make_shared<cFakeCore>();
         return LastCore;
     }
-    std::shared_ptr<cPixelSurface> NewSurface(std::int32_t Width, std::int32_t Height, std::int32_t, const Variant&,
-                                              std::int32_t, std::int32_t) override {
+    std::shared_ptr<cPixelSurface> NewSurface(std::int32_t Width, std::int32_t Height, std::int32_t,
+                                              const Variant&, std::int32_t, std::int32_t) override {
         return std::make_shared<cFakeSurface>(Width, Height);
     }
-    std::shared_ptr<cSurfacePattern> NewSurfacePattern(const std::shared_ptr<cPixelSurface>& Surface) override {
+    std::shared_ptr<cSurfacePattern>
+    NewSurfacePattern(const std::shared_ptr<cPixelSurface>& Surface) override {
         return std::make_shared<cFakePattern>(Surface);
     }
     std::shared_ptr<cPatternMatrix> NewMatrix() override { return std::make_shared<cFakeMatrix>(); }
@@ -172,7 +175,9 @@ public:
     std::shared_ptr<cThreadHost> ThreadHost() override { return nullptr; }
     std::shared_ptr<cGraphics> Graphics() override { return nullptr; }
     std::shared_ptr<cDisplayList> DisplayList() override { return nullptr; }
-    std::shared_ptr<cKeyedList> NewKeyedList(bool, std::int32_t, bool, const Variant&) override { return nullptr; }
+    std::shared_ptr<cKeyedList> NewKeyedList(bool, std::int32_t, bool, const Variant&) override {
+        return nullptr;
+    }
     std::shared_ptr<cTickTimer> NewTimer(std::int32_t IntervalMs, bool, const Variant& Tag) override {
         auto Timer = std::make_shared<cFakeTimer>(IntervalMs, Tag);
         Timers.push_back(Timer);
@@ -211,8 +216,8 @@ public:
         TextY = y;
         Texts.emplace_back(Text);
     }
-    void DrawSurface(const std::shared_ptr<cPixelSurface>&, double, double, double, double, std::int32_t, double,
-                     std::int32_t) override {}
+    void DrawSurface(const std::shared_ptr<cPixelSurface>&, double, double, double, double, std::int32_t,
+                     double, std::int32_t) override {}
 
     std::vector<cPaint> Paints;
     std::string Font;

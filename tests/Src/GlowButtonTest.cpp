@@ -113,16 +113,16 @@ TEST_P(GlowButtonFrame, PaintsTheFrameOfItsState) {
     EXPECT_EQ(CC.Texts.size(), Case.ExpectGlyph ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    States, GlowButtonFrame,
-    ::testing::Values(cFrameCase{"Resting", true, 0, false, 0.0, true},
-                      cFrameCase{"PointerOverNoButtonHeld", true, 0, true, 0.0, true},
-                      cFrameCase{"ButtonHeldOutside", true, 1, false, 0.0, true},
-                      cFrameCase{"PressedLeft", true, 1, true, 0.4 * 122, true},
-                      cFrameCase{"PressedRight", true, 2, true, 0.4 * 122, true},
-                      cFrameCase{"Disabled", false, 0, false, 0.8 * 122, false},
-                      cFrameCase{"DisabledWhilePressed", false, 1, true, 0.8 * 122, false}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(States, GlowButtonFrame,
+                         ::testing::Values(cFrameCase{"Resting", true, 0, false, 0.0, true},
+                                           cFrameCase{"PointerOverNoButtonHeld", true, 0, true, 0.0, true},
+                                           cFrameCase{"ButtonHeldOutside", true, 1, false, 0.0, true},
+                                           cFrameCase{"PressedLeft", true, 1, true, 0.4 * 122, true},
+                                           cFrameCase{"PressedRight", true, 2, true, 0.4 * 122, true},
+                                           cFrameCase{"Disabled", false, 0, false, 0.8 * 122, false},
+                                           cFrameCase{"DisabledWhilePressed", false, 1, true, 0.8 * 122,
+                                                      false}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(GlowButton, FramesStartAtFractionalRowsOfA122RowStrip) {
     MakeButton("Undo", 24, 122);
@@ -223,7 +223,8 @@ TEST_F(GlowButton, ZeroStepsJumpPastTheEndAndStopWithoutRepainting) {
 TEST_F(GlowButton, ANewFadeReplacesTheRunningOneAndGoesOnFromTheLevelReached) {
     MakeButton("Undo");
     Core->Events.MouseEnter(nullptr);
-    for (int Tick = 0; Tick < 5; ++Tick) RunningTimer()->Events.Timer();
+    for (int Tick = 0; Tick < 5; ++Tick)
+        RunningTimer()->Events.Timer();
     const double Reached = *GlowAlpha();
     std::weak_ptr<cFakeTimer> FadeIn = Root->Timers.back();
 

@@ -27,12 +27,14 @@ INSTANTIATE_TEST_SUITE_P(Caption, ElapsedTime,
                          ::testing::Values(cElapsedCase{0.1234f, "123 msec"}, cElapsedCase{0.0005f, "1 msec"},
                                            cElapsedCase{0.0015f, "2 msec"}, cElapsedCase{0.0025f, "3 msec"},
                                            cElapsedCase{0.0f, "0 msec"}, cElapsedCase{0.75f, "750 msec"},
-                                           cElapsedCase{-0.25f, "-250 msec"}, cElapsedCase{-0.0005f, "-1 msec"}));
+                                           cElapsedCase{-0.25f, "-250 msec"},
+                                           cElapsedCase{-0.0005f, "-1 msec"}));
 
 // The real root with another processor count.
 class cCoreCountRoot : public cConstructor {
 public:
-    cCoreCountRoot(std::shared_ptr<cConstructor> Real, std::int32_t Cores) : Real(std::move(Real)), Cores(Cores) {}
+    cCoreCountRoot(std::shared_ptr<cConstructor> Real, std::int32_t Cores)
+        : Real(std::move(Real)), Cores(Cores) {}
     std::string_view ClassName() const override { return "cCoreCountRoot"; }
     std::shared_ptr<cThreadHost> ThreadHost() override { return Real->ThreadHost(); }
     std::shared_ptr<cGraphics> Graphics() override { return Real->Graphics(); }
@@ -66,7 +68,12 @@ protected:
         for (const char* Key : {"BackGnd0", "BackGnd1"})
             KitGraphics->ImageStore()->AddSurface(Key, KitGraphics->NewSurface(4, 4, 0, Variant(), 0, 0));
     }
-    static void TearDownTestSuite() { ReleaseMainWindow(); }
+    // Releasing the main window must take the view, and with it its workers, while the kit is alive.
+    static void TearDownTestSuite() {
+        const std::weak_ptr<cwOrvaneView> LastView = Window().OrvaneView;
+        ReleaseMainWindow();
+        EXPECT_TRUE(LastView.expired()) << "the view outlived the main window";
+    }
 
     static cfMain& Window() { return MainWindow(); }
     static std::shared_ptr<cwOrvaneView> View() { return Window().OrvaneView; }
@@ -93,11 +100,12 @@ TEST_F(MainWindowTest, IsCreatedOnceOnFirstUseWithTheViewAndTheTwoButtons) {
     };
     for (const cPlace& Place : {cPlace{"Undo", 6}, cPlace{"Redo", 32}}) {
         const auto Core = Button(Place.Key)->Widget();
+        const auto Strip = KitGraphics->ImageStore()->Item(Place.Key);
         EXPECT_NE(std::dynamic_pointer_cast<cwGlowButton>(Button(Place.Key)), nullptr) << Place.Key;
         EXPECT_FLOAT_EQ(Core->Left(), Place.Left) << Place.Key;
         EXPECT_FLOAT_EQ(Core->Top(), 8) << Place.Key;
-        EXPECT_FLOAT_EQ(Core->Width(), 24) << Place.Key << ": one frame of the image strip";
-        EXPECT_FLOAT_EQ(Core->Height(), 24) << Place.Key;
+        EXPECT_FLOAT_EQ(Core->Width(), Strip->Width()) << Place.Key << ": one frame of the image strip";
+        EXPECT_FLOAT_EQ(Core->Height(), Strip->Height() / 5) << Place.Key;
         EXPECT_TRUE(Core->Visible()) << Place.Key;
     }
 }
@@ -106,8 +114,9 @@ TEST_F(MainWindowTest, AFinishedPictureBecomesTheBackgroundAndItsFiguresTheCapti
     RaiseFinished(View(), "OrvaneSetDone", "BackGnd1", 0.1234f, "(x=1, y=2, Width=3, Height=4)");
     EXPECT_EQ(Window().Form->Root()->ImageKey(), "BackGnd1");
     EXPECT_EQ(Window().Form->FormImageKey(), "BackGnd1");
-    EXPECT_EQ(Window().Form->Caption(), "WorkerThreads: " + std::to_string(KitRoot->CpuCoreCount()) +
-                                            ", Time needed: 123 msec, OrvaneSet: (x=1, y=2, Width=3, Height=4)");
+    EXPECT_EQ(Window().Form->Caption(),
+              "WorkerThreads: " + std::to_string(KitRoot->CpuCoreCount()) +
+                  ", Time needed: 123 msec, OrvaneSet: (x=1, y=2, Width=3, Height=4)");
 }
 
 TEST_F(MainWindowTest, CountsTheCoresAnewAtEveryPicture) {
@@ -156,12 +165,14 @@ TEST_F(MainWindowTest, KeepsTheViewOverTheClientAreaAndShowsItsFirstPicture) {
 
     // The resize starts a picture; its end reaches the window through the view.
     const bool Finished = KitGraphics->FormSet()->RunMessageLoopUntil(
-        [] { return Window().Form->Caption().find("(x=-2, y=-1.21, Width=3.2, Height=2.4)") != std::string::npos; },
+        [] {
+            return Window().Form->Caption().find("(x=-2, y=-1.21, Width=3.2, Height=2.4)") !=
+                   std::string::npos;
+        },
         60.0);
     ASSERT_TRUE(Finished) << "caption: " << Window().Form->Caption();
-    EXPECT_EQ(Window().Form->Caption().rfind("WorkerThreads: " + std::to_string(KitRoot->CpuCoreCount()) +
-                                                 ", Time needed: ",
-                                             0),
+    EXPECT_EQ(Window().Form->Caption().rfind(
+                  "WorkerThreads: " + std::to_string(KitRoot->CpuCoreCount()) + ", Time needed: ", 0),
               0u)
         << Window().Form->Caption();
     EXPECT_TRUE(Core->Visible());

@@ -29,4 +29,9 @@ if(TARGET Vellox5 AND TARGET Ignis AND TARGET SDL2::SDL2)
         DISPLAY
         LABELS view)
     target_include_directories(OrvaneViewZoomTests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+    # The window's renderer has SDL load and unload the display's GL drivers; the leak checker cannot
+    # see into unloaded libraries and reports what their globals held. The view's own objects are
+    # leak-checked by the two programs above.
+    set_tests_properties(OrvaneViewZoomTests PROPERTIES
+                         ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
 endif()

@@ -1,8 +1,8 @@
 // The interior proofs: what they accept never escapes under the scalar iteration, and they accept
 // the bulk of the cardioid and the period-2 bulb.
 
-#include "modInterior.h"
 #include "modOrvane.h"
+#include "modRowKernel.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-bool Accepted(double x, double y) { return modInterior::MayBeInside(x, y) && modInterior::ProvablyInside(x, y); }
+bool Accepted(double x, double y) { return modRowKernel::ProvablyInside(x, y); }
 
 struct cPoint {
     double x, y;

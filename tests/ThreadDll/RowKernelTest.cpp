@@ -12,6 +12,7 @@
 #include <limits>
 #include <map>
 #include <numbers>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -81,6 +82,13 @@ struct cView {
     std::int32_t Width, Height;
 };
 
+void PrintTo(const cView& View, std::ostream* Out) {
+    *Out << View.Name << " MX " << View.MX << " MY " << View.MY << " steps " << View.xStep << " x " << View.yStep << ", "
+         << View.Width << " x " << View.Height;
+}
+
+void PrintTo(const cTargetMode& Mode, std::ostream* Out) { *Out << ModeName(Mode); }
+
 cView Sized(const char* Name, double MX, double MY, double SpanX, double SpanY, std::int32_t Width,
             std::int32_t Height) {
     return {Name, MX, MY, SpanX / Width, SpanY / Height, Width, Height};
@@ -89,14 +97,14 @@ cView Sized(const char* Name, double MX, double MY, double SpanX, double SpanY, 
 const std::vector<cView>& Views() {
     static const std::vector<cView> List{
         Sized("Start", -2.0, -1.21, 3.2, 2.4, 256, 192),
-        Sized("Start800", -2.0, -1.21, 3.2, 2.4, 800, 600),
         Sized("Boundary", -0.7485, 0.0995, 0.003, 0.00225, 256, 192),
         Sized("InsideSet", -0.5, -0.3, 0.4, 0.3, 256, 192),
         // Deep zooms, steps near 1e-15: a spiral of the seahorse valley and the cusp of the cardioid,
         // where orbits converge so slowly that neither shortcut may fire wrongly.
-        {"DeepSeahorse", -0.743643887037151, 0.131825904205330, 1e-15, 1e-15, 256, 192},
-        {"DeepCusp", 0.25 - 128e-15, -96e-15, 1e-15, 1e-15, 256, 192},
-        {"DeepBulbEdge", -1.25 - 128e-15, -96e-15, 1e-15, 1e-15, 256, 192},
+        // Smaller, as nearly every pixel there runs to the limit.
+        {"DeepSeahorse", -0.743643887037151, 0.131825904205330, 1e-15, 1e-15, 128, 64},
+        {"DeepCusp", 0.25 - 64e-15, -32e-15, 1e-15, 1e-15, 128, 64},
+        {"DeepBulbEdge", -1.25 - 64e-15, -32e-15, 1e-15, 1e-15, 128, 64},
         // Steps of 1/64 put x = -2 and x = 2 exactly on row 16 (y = 0): |c|^2 = 4 exactly.
         {"RadiusTwo", -2.5, -0.25, 1.0 / 64, 1.0 / 64, 320, 32},
     };
@@ -150,6 +158,12 @@ INSTANTIATE_TEST_SUITE_P(Views, RowKernelPicture, ::testing::Combine(::testing::
                          [](const auto& Info) {
                              return std::string(std::get<0>(Info.param).Name) + "_" + ModeName(std::get<1>(Info.param));
                          });
+
+// One picture at the viewer's size, as dispatched.
+INSTANTIATE_TEST_SUITE_P(FullSize, RowKernelPicture,
+                         ::testing::Combine(::testing::Values(Sized("Start800", -2.0, -1.21, 3.2, 2.4, 800, 600)),
+                                            ::testing::Values(cTargetMode{0, eCycleCheck::Adaptive})),
+                         [](const auto& Info) { return std::string(std::get<0>(Info.param).Name); });
 
 class RowKernelTarget : public ::testing::TestWithParam<cTargetMode> {};
 

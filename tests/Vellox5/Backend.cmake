@@ -19,3 +19,13 @@ if(TARGET Vellox5RecordingTree AND TARGET X11::X11)
     orvane_add_test(Vellox5BackendWindowTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/BackendWindowTest.cpp
                     LIBS Vellox5_backend Vellox5_utilities Vellox5RecordingTree X11::X11 DISPLAY LABELS kit)
 endif()
+# The backend with the kit's real widgets and drawing.
+if(TARGET Vellox5_backend AND TARGET Vellox5_widgets AND TARGET Vellox5_graphics AND TARGET Vellox5_utilities)
+    orvane_add_test(Vellox5BackendWidgetsTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/BackendWidgetsTest.cpp
+                    LIBS Vellox5_backend Vellox5_widgets Vellox5_graphics Vellox5_utilities LABELS kit)
+endif()
+# The whole kit as the viewer loads it, on a real X server, with the real worker library.
+if(TARGET Vellox5 AND TARGET Ignis AND TARGET OrvaneThread AND TARGET X11::X11)
+    orvane_add_test(Vellox5KitDemo SOURCES ${CMAKE_CURRENT_LIST_DIR}/KitDemo.cpp
+                    LIBS OrvaneKitInterface X11::X11 DISPLAY LABELS kit)
+endif()

@@ -3,7 +3,6 @@
 #include "KitServices.h"
 #include "utilities/cMessageLoop.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,10 +11,21 @@
 
 namespace {
 
-class BackendNoDisplayTest : public testing::Test {
+struct cCase {
+    const char* Name;
+    const char* RuntimeDir;  // XDG_RUNTIME_DIR, null for unset
+    const char* VideoDriver; // SDL_VIDEODRIVER, null for unset
+    bool Works;
+};
+
+// One table, run in its order: once SDL's video runs (the last cases) it stays up.
+class BackendNoDisplayTest : public testing::TestWithParam<cCase> {
 protected:
     void SetUp() override {
-        for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) unsetenv(Name);
+        for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY"}) unsetenv(Name);
+        auto Set = [](const char* Name, const char* Value) { Value ? setenv(Name, Value, 1) : unsetenv(Name); };
+        Set("XDG_RUNTIME_DIR", GetParam().RuntimeDir);
+        Set("SDL_VIDEODRIVER", GetParam().VideoDriver);
     }
     std::shared_ptr<cMessageLoop> Loop = cMessageLoop::Create();
 };
@@ -29,8 +39,8 @@ std::string FailureOf(const std::function<void()>& Call) {
     return "(no failure)";
 }
 
-TEST_F(BackendNoDisplayTest, CreateFormAndTheDisplayListSayWhatIsMissing) {
-    const std::string Expected = "cannot open a display: set DISPLAY or WAYLAND_DISPLAY";
+TEST_P(BackendNoDisplayTest, CreateFormAndTheDisplayListSayWhatIsMissing) {
+    const std::string Expected = GetParam().Works ? "(no failure)" : "cannot open a display: set DISPLAY or WAYLAND_DISPLAY";
     auto Forms = Vellox5::NewFormSet(Loop, nullptr);
     EXPECT_EQ(FailureOf([&] { Forms->CreateForm(2, "x", true, 800, 600, 0); }), Expected);
     // A second attempt fails alike: the first left nothing half started.
@@ -38,15 +48,13 @@ TEST_F(BackendNoDisplayTest, CreateFormAndTheDisplayListSayWhatIsMissing) {
     EXPECT_EQ(FailureOf([] { Vellox5::NewDisplayList()->Count(); }), Expected);
 }
 
-TEST_F(BackendNoDisplayTest, AnInvisibleDriverThatWasAskedForIsUsed) {
-    for (const char* Asked : {"offscreen", "x11,offscreen"}) {
-        setenv("SDL_VIDEODRIVER", Asked, 1);
-        auto Forms = Vellox5::NewFormSet(Loop, nullptr);
-        EXPECT_NO_THROW(Forms->CreateForm(2, "x", true, 800, 600, 0)) << "SDL_VIDEODRIVER=" << Asked;
-    }
-    // SDL unloads its GL drivers when its video stops, after which the leak checker cannot see what
-    // their globals still hold; the video of the last case stays running until the process ends.
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-}
+// Without XDG_RUNTIME_DIR the kit knows before asking SDL; with it SDL probes, falls back to its
+// offscreen driver, and the kit refuses that unless it was asked for.
+INSTANTIATE_TEST_SUITE_P(Cases, BackendNoDisplayTest,
+                         testing::Values(cCase{"NoRuntimeDir", nullptr, nullptr, false},
+                                         cCase{"RuntimeDir", "/tmp", nullptr, false},
+                                         cCase{"OffscreenInTheList", "/tmp", "x11,offscreen", true},
+                                         cCase{"OffscreenAskedFor", "/tmp", "offscreen", true}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace

@@ -1,6 +1,7 @@
 // The backend under SDL's dummy driver: injected SDL events reach the window's tree in drawable
 // pixels, the window reports its sizes, closing ends the loop, and the painting lands in the window.
 #include "KitServices.h"
+#include "backend/cSdlVideo.h"
 #include "cRecordingTree.h"
 #include "cDisplay.h"
 #include "utilities/cMessageLoop.h"
@@ -128,6 +129,15 @@ INSTANTIATE_TEST_SUITE_P(
         return Name;
     });
 
+TEST_F(BackendTest, WithoutWaitingTheLoopDispatchesWhatIsPendingAndReturns) {
+    Open();
+    SDL_Event Move = Motion(3, 4);
+    Move.motion.windowID = Form->NativeWindowId();
+    SDL_PushEvent(&Move);
+    Forms->RunMessageLoop(0, false);
+    EXPECT_THAT(Tree->Calls, ElementsAre("move shift 0 at 3,4"));
+}
+
 TEST_F(BackendTest, ExtraButtonsAreNotPassedOn) {
     Open();
     Inject(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, 5, 5), 0);
@@ -168,6 +178,19 @@ TEST_F(BackendTest, ClosingTheLastShownWindowEndsTheLoop) {
     Loop->StopTimer(Guard);
     EXPECT_FALSE(TimedOut);
     EXPECT_FALSE(SDL_GetWindowFlags(Window()) & SDL_WINDOW_SHOWN);
+}
+
+TEST_F(BackendTest, ALoopStartedAfterTheLastWindowClosedReturns) {
+    Open();
+    Form->Close();
+    bool TimedOut = false;
+    const auto Guard = Loop->StartTimer(std::chrono::seconds(10), [&] {
+        TimedOut = true;
+        Forms->QuitMessageLoop();
+    });
+    Forms->RunMessageLoop();
+    Loop->StopTimer(Guard);
+    EXPECT_FALSE(TimedOut);
 }
 
 TEST_F(BackendTest, ClosingOneOfTwoWindowsKeepsTheLoopRunning) {
@@ -282,6 +305,23 @@ TEST_F(BackendTest, PlaceOnDisplayCentresTheWindow) {
         EXPECT_EQ(y, C.y);
     }
     EXPECT_THROW(Form->PlaceOnDisplay(nullptr), std::invalid_argument);
+}
+
+TEST(BackendVideo, AnInvisibleDriverCountsAsAskedForOnlyWhenNamed) {
+    struct cCase {
+        const char* Driver;
+        const char* Requested;
+        bool Asked;
+    };
+    for (const cCase& C : {cCase{"offscreen", nullptr, false}, cCase{"offscreen", "", false},
+                           cCase{"offscreen", "offscreen", true}, cCase{"offscreen", "OFFSCREEN", true},
+                           cCase{"offscreen", "x11,offscreen", true}, cCase{"offscreen", "x11,wayland", false},
+                           cCase{"dummy", "dummy", true}, cCase{"offscreen", "offscreenx", false}})
+        EXPECT_EQ(cSdlVideo::WasRequested(C.Driver, C.Requested), C.Asked)
+            << C.Driver << " with SDL_VIDEODRIVER=" << (C.Requested ? C.Requested : "(unset)");
+    EXPECT_TRUE(cSdlVideo::IsInvisible("dummy"));
+    EXPECT_TRUE(cSdlVideo::IsInvisible("offscreen"));
+    EXPECT_FALSE(cSdlVideo::IsInvisible("x11"));
 }
 
 TEST(BackendDisplayList, CountsFromOne) {

@@ -90,12 +90,4 @@ TEST_F(BackendWindowTest, TheDisplayConnectionWakesTheSleepingLoop) {
     EXPECT_FALSE(TimedOut) << "the close request did not wake the loop (waited " << Seconds << " s)";
 }
 
-// SDL unloads the GL drivers when its video stops; the leak checker then cannot see what their
-// globals still hold and reports it. Keeping the video running until the process ends avoids that.
-class cKeepVideo : public testing::Environment {
-    void SetUp() override { SDL_InitSubSystem(SDL_INIT_VIDEO); }
-};
-// GoogleTest owns its environments.
-testing::Environment* const KeepVideo = testing::AddGlobalTestEnvironment(new cKeepVideo);
-
 } // namespace

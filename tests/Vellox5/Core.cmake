@@ -19,3 +19,9 @@ add_dependencies(Vellox5ThreadHostTest KitTestWorker KitMismatchedWorker)
 orvane_add_test(Vellox5IgnisTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/IgnisTest.cpp LABELS kit)
 target_link_libraries(Vellox5IgnisTest PRIVATE OrvaneKitInterface)
 add_dependencies(Vellox5IgnisTest Ignis KitTestWorker KitMismatchedWorker)
+
+# The real kit, through Ignis.so, once every part of it is there.
+if(TARGET Vellox5)
+    orvane_add_test(Vellox5RootTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/KitRootTest.cpp LABELS kit)
+    target_link_libraries(Vellox5RootTest PRIVATE OrvaneKitInterface)
+endif()

@@ -5,6 +5,7 @@
 #include "LibraryInterface.h"
 #include "Variant.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -32,6 +33,7 @@ constexpr Kit::cMethodInfo Methods[] = {
     {"Wait", WaitParams, 1, T::Double},
     {"Fail", FailParams, 1, T::Empty},
     {"ThreadId", nullptr, 0, T::Int32},
+    {"ThreadName", nullptr, 0, T::Text},
     {"Concat", ConcatParams, 2, T::Text},
     // Gate(Address of a std::atomic<int>): stores 1 there, then blocks until the value is no longer 1.
     {"Gate", AddressParams, 1, T::Empty},
@@ -68,6 +70,11 @@ public:
         }
         if (Name == "Fail") throw std::runtime_error(Args[0].ToText());
         if (Name == "ThreadId") return Variant(ThisThread());
+        if (Name == "ThreadName") {
+            char Text[16] = {};
+            pthread_getname_np(pthread_self(), Text, sizeof Text);
+            return Variant(std::string(Text));
+        }
         if (Name == "Concat") return Variant(Args[0].ToText() + Args[1].ToText());
         if (Name == "Gate") {
             auto* State = reinterpret_cast<std::atomic<int>*>(Args[0].ToIntPtr());

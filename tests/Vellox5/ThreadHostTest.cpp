@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -28,6 +30,11 @@ struct cFinished {
 };
 
 std::vector<Variant> Values(std::initializer_list<Variant> List) { return List; }
+
+std::size_t ThreadsOfThisProcess() {
+    const std::filesystem::directory_iterator Tasks("/proc/self/task");
+    return static_cast<std::size_t>(std::distance(begin(Tasks), end(Tasks)));
+}
 
 // Waits until the worker's Gate call has reached its gate. Atomic waits do not notify across the
 // library boundary, so the gate is watched.
@@ -68,8 +75,12 @@ TEST_F(ThreadHostTest, CallsRunInOrderOnTheWorkersOwnThread) {
     Worker->CallAsync("ThreadId", {});
     for (std::int32_t I = 0; I < 50; ++I) Worker->CallAsync("Add", Values({Variant(I), Variant(std::int32_t(1000))}));
     Worker->CallAsync("ThreadId", {});
-    ASSERT_TRUE(WaitForFinished(52));
-    ASSERT_EQ(Finished.size(), 52u);
+    Worker->CallAsync("ThreadName", {});
+    ASSERT_TRUE(WaitForFinished(53));
+    ASSERT_EQ(Finished.size(), 53u);
+    // The thread key names the thread, as far as the system's 15 bytes go.
+    EXPECT_EQ(Finished.back().Result.ToText(), "TestWorker_1");
+    Finished.pop_back();
     for (std::int32_t I = 0; I < 50; ++I) {
         EXPECT_EQ(Finished[I + 1].Method, "Add");
         EXPECT_EQ(Finished[I + 1].Result, Variant(std::int32_t(1000 + I))) << "call " << I << " out of order";
@@ -209,6 +220,33 @@ TEST_F(ThreadHostTest, ShutdownWithWorkQueuedReleasesTheObjectOnItsThreadAndRepo
     Worker->Shutdown(3.0); // a second shutdown does nothing
 }
 
+TEST_F(ThreadHostTest, ShutdownSaysOnStandardErrorWhenItWaitsLongerThanItsTimeout) {
+    auto Worker = NewWorker();
+    std::atomic<int> Gate = 0;
+    Worker->CallAsync("Gate", Values({Variant::FromAddress(&Gate)}));
+    WaitUntilGateReached(Gate);
+
+    // Standard error goes into a pipe; the gate opens only once the message has come through it.
+    int Pipe[2];
+    ASSERT_EQ(pipe(Pipe), 0);
+    const int SavedStderr = dup(2);
+    dup2(Pipe[1], 2);
+    std::string Said;
+    std::thread Opener([&] {
+        char Buffer[512];
+        const ssize_t Length = read(Pipe[0], Buffer, sizeof Buffer);
+        if (Length > 0) Said.assign(Buffer, static_cast<std::size_t>(Length));
+        Gate = 2;
+    });
+    Worker->Shutdown(0.0);
+    dup2(SavedStderr, 2);
+    close(SavedStderr);
+    close(Pipe[1]);
+    Opener.join();
+    close(Pipe[0]);
+    EXPECT_EQ(Said, "Vellox5: the worker 'TestWorker_1' is still busy after 0 s; waiting for it to finish\n");
+}
+
 TEST_F(ThreadHostTest, DestroyingTheHostStopsItsWorkers) {
     auto Worker = NewWorker();
     Worker->CallAsync("Wait", Values({Variant(5.0)}));
@@ -234,6 +272,7 @@ class ThreadHostRefusalTest : public ThreadHostTest, public testing::WithParamIn
 TEST_P(ThreadHostRefusalTest, FailsWithAClearMessage) {
     const cRefusalCase& C = GetParam();
     const std::string Path = C.Relative ? C.Library : TestBasePath() + C.Library;
+    const auto ThreadsBefore = ThreadsOfThisProcess();
     try {
         Host->CreateWorker("Refused_7", Path, C.Class, C.Flags);
         FAIL() << "CreateWorker accepted " << Path;
@@ -244,6 +283,7 @@ TEST_P(ThreadHostRefusalTest, FailsWithAClearMessage) {
             EXPECT_THAT(What, HasSubstr(Path));
         }
     }
+    EXPECT_EQ(ThreadsOfThisProcess(), ThreadsBefore) << "a refused worker left its thread behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -99,8 +99,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeyedList, RefusesKeysAndAfterAndKeepsItemsByValue) {
     auto List = Vellox5::NewKeyedList(false);
-    EXPECT_THROW(List->Add(Variant(1), Variant("k")), std::invalid_argument);
-    EXPECT_THROW(List->Add(Variant(1), {}, {}, Variant(0)), std::invalid_argument);
+    const auto FailureOf = [&](const Variant& Key, const Variant& After) {
+        try {
+            List->Add(Variant(1), Key, {}, After);
+        } catch (const std::invalid_argument& Failure) {
+            return std::string(Failure.what());
+        }
+        return std::string("no failure");
+    };
+    EXPECT_EQ(FailureOf(Variant("k1"), {}), "cKeyedList.Add: the list holds no keys, but the key 'k1' was given");
+    EXPECT_EQ(FailureOf({}, Variant(0)), "cKeyedList.Add: only 'Before' places an item, but 'After' '0' was given");
     EXPECT_EQ(List->Count(), 0);
     std::string Text = "first";
     List->Add(Variant(Text));

@@ -27,7 +27,9 @@ using namespace std::chrono_literals;
 namespace {
 
 // The folder of this test program, which is the build folder the program runs from.
-std::string ProgramFolder() { return fs::read_symlink("/proc/self/exe").parent_path().string() + "/"; }
+std::string ProgramFolder() {
+    return fs::read_symlink("/proc/self/exe").parent_path().string() + "/";
+}
 
 struct cRect {
     double x, y, Width, Height;
@@ -71,26 +73,55 @@ struct cButtonPlace {
     int Left, Top;
 };
 const cButtonPlace UndoButton{"Undo", 6, 8}, RedoButton{"Redo", 32, 8};
-constexpr int ButtonSize = 24;
+
+// A button's image strip, as the program loads it.
+struct cStrip {
+    explicit cStrip(const char* Key)
+        : Surface(cairo_image_surface_create_from_png((ProgramFolder() + "Res/" + Key + ".png").c_str())) {
+        if (cairo_surface_status(Surface) != CAIRO_STATUS_SUCCESS)
+            throw std::runtime_error(std::string("cannot read the image of ") + Key);
+    }
+    ~cStrip() { cairo_surface_destroy(Surface); }
+    cStrip(const cStrip&) = delete;
+    cStrip& operator=(const cStrip&) = delete;
+    int FrameWidth() const { return cairo_image_surface_get_width(Surface); }
+    int FrameHeight() const { return cairo_image_surface_get_height(Surface) / 5; }
+
+    cairo_surface_t* Surface;
+};
 
 bool UnderAButton(int x, int y) {
-    for (const auto& B : {UndoButton, RedoButton})
-        if (x >= B.Left && x < B.Left + ButtonSize && y >= B.Top && y < B.Top + ButtonSize) return true;
+    struct cArea {
+        int Left, Top, Right, Bottom;
+    };
+    static const std::vector<cArea> Areas = [] {
+        std::vector<cArea> A;
+        for (const auto& B : {UndoButton, RedoButton}) {
+            const cStrip Strip(B.Key);
+            A.push_back({B.Left, B.Top, B.Left + Strip.FrameWidth(), B.Top + Strip.FrameHeight()});
+        }
+        return A;
+    }();
+    for (const cArea& A : Areas)
+        if (x >= A.Left && x < A.Right && y >= A.Top && y < A.Bottom) return true;
     return false;
 }
 
 // How many opaque reference pixels outside the buttons the screenshot gets wrong; the first few in Report.
-int Mismatches(const cScreenshot& Shot, const std::vector<std::uint32_t>& Reference, std::string& Report) {
+int Mismatches(const cScreenshot& Shot, const std::vector<std::uint32_t>& Reference, std::string& Report,
+               int& Compared) {
     int Count = 0;
+    Compared = 0;
     std::ostringstream Out;
     for (int y = 0; y < Shot.Height; ++y)
         for (int x = 0; x < Shot.Width; ++x) {
             const std::uint32_t Want = Reference[static_cast<std::size_t>(y) * Shot.Width + x];
             if ((Want >> 24) != 0xFF || UnderAButton(x, y)) continue;
+            ++Compared;
             if (Shot.At(x, y) != (Want & 0xFFFFFF)) {
                 if (Count < 5)
-                    Out << " (" << x << ", " << y << "): want 0x" << std::hex << (Want & 0xFFFFFF) << " got 0x"
-                        << Shot.At(x, y) << std::dec;
+                    Out << " (" << x << ", " << y << "): want 0x" << std::hex << (Want & 0xFFFFFF)
+                        << " got 0x" << Shot.At(x, y) << std::dec;
                 ++Count;
             }
         }
@@ -99,23 +130,28 @@ int Mismatches(const cScreenshot& Shot, const std::vector<std::uint32_t>& Refere
 }
 
 // The share of a button's pixels that look like its disabled frame painted over the picture.
-double DisabledLikeness(const cScreenshot& Shot, const std::vector<std::uint32_t>& Reference, const cButtonPlace& B) {
-    cairo_surface_t* Strip = cairo_image_surface_create_from_png((ProgramFolder() + "Res/" + B.Key + ".png").c_str());
-    const int StripHeight = cairo_image_surface_get_height(Strip);
-    cairo_surface_t* Expected = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ButtonSize, ButtonSize);
+double DisabledLikeness(const cScreenshot& Shot, const std::vector<std::uint32_t>& Reference,
+                        const cButtonPlace& B) {
+    const cStrip Strip(B.Key);
+    const int Width = Strip.FrameWidth(), Height = Strip.FrameHeight();
+    cairo_surface_t* Expected = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height);
     cairo_surface_flush(Expected);
     auto* Data = cairo_image_surface_get_data(Expected);
     const int Stride = cairo_image_surface_get_stride(Expected);
-    for (int y = 0; y < ButtonSize; ++y)
-        for (int x = 0; x < ButtonSize; ++x) {
-            const std::uint32_t Under = Reference[static_cast<std::size_t>(B.Top + y) * Shot.Width + B.Left + x];
-            reinterpret_cast<std::uint32_t*>(Data + y * Stride)[x] = (Under >> 24) == 0xFF ? Under : 0xFF000000;
+    const auto Pixel = [&](int x, int y) -> std::uint32_t& {
+        return reinterpret_cast<std::uint32_t*>(Data + static_cast<std::ptrdiff_t>(y) * Stride)[x];
+    };
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            const std::uint32_t Under =
+                Reference[static_cast<std::size_t>(B.Top + y) * Shot.Width + B.Left + x];
+            Pixel(x, y) = (Under >> 24) == 0xFF ? Under : 0xFF000000;
         }
     cairo_surface_mark_dirty(Expected);
     cairo_t* Cr = cairo_create(Expected);
-    cairo_pattern_t* Frame = cairo_pattern_create_for_surface(Strip);
+    cairo_pattern_t* Frame = cairo_pattern_create_for_surface(Strip.Surface);
     cairo_matrix_t M;
-    cairo_matrix_init_translate(&M, 0, 0.8 * StripHeight);
+    cairo_matrix_init_translate(&M, 0, 0.8 * cairo_image_surface_get_height(Strip.Surface));
     cairo_pattern_set_matrix(Frame, &M);
     cairo_set_source(Cr, Frame);
     cairo_paint_with_alpha(Cr, 0.8);
@@ -124,10 +160,9 @@ double DisabledLikeness(const cScreenshot& Shot, const std::vector<std::uint32_t
     cairo_surface_flush(Expected);
 
     int Alike = 0;
-    for (int y = 0; y < ButtonSize; ++y)
-        for (int x = 0; x < ButtonSize; ++x) {
-            const std::uint32_t Want = reinterpret_cast<std::uint32_t*>(Data + y * Stride)[x];
-            const std::uint32_t Got = Shot.At(B.Left + x, B.Top + y);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            const std::uint32_t Want = Pixel(x, y), Got = Shot.At(B.Left + x, B.Top + y);
             bool Close = true;
             for (int Shift : {0, 8, 16})
                 Close = Close && std::abs(static_cast<int>((Want >> Shift) & 0xFF) -
@@ -135,14 +170,14 @@ double DisabledLikeness(const cScreenshot& Shot, const std::vector<std::uint32_t
             Alike += Close;
         }
     cairo_surface_destroy(Expected);
-    cairo_surface_destroy(Strip);
-    return static_cast<double>(Alike) / (ButtonSize * ButtonSize);
+    return static_cast<double>(Alike) / (Width * Height);
 }
 
 int CoresOfThisProcess() {
     cpu_set_t Set;
     CPU_ZERO(&Set);
-    if (sched_getaffinity(0, sizeof Set, &Set) != 0) return static_cast<int>(std::thread::hardware_concurrency());
+    if (sched_getaffinity(0, sizeof Set, &Set) != 0)
+        return static_cast<int>(std::thread::hardware_concurrency());
     return CPU_COUNT(&Set);
 }
 
@@ -165,17 +200,19 @@ protected:
         const auto Reference = ReferencePicture(R, Width, Height);
         const auto Deadline = std::chrono::steady_clock::now() + 20s;
         std::string Report;
-        int Wrong = -1;
+        int Wrong = -1, Compared = 0;
         cScreenshot Shot;
         while (std::chrono::steady_clock::now() < Deadline) {
             Shot = X.Grab(Win);
             if (Shot.Width != Width || Shot.Height != Height) continue;
-            Wrong = Mismatches(Shot, Reference, Report);
+            Wrong = Mismatches(Shot, Reference, Report, Compared);
             if (Wrong == 0) break;
             std::this_thread::sleep_for(100ms);
         }
-        EXPECT_EQ(Wrong, 0) << "pixels differing from the reference of " << RectText(R) << " at " << Width << " x "
-                            << Height << ":" << Report;
+        EXPECT_EQ(Wrong, 0) << "pixels differing from the reference of " << RectText(R) << " at " << Width
+                            << " x " << Height << ":" << Report;
+        // Most of each picture the test looks at lies outside the set, where every pixel is opaque.
+        EXPECT_GT(Compared, Width * Height / 2) << "too few opaque pixels compared";
         return {Shot, Reference};
     }
 
@@ -184,7 +221,8 @@ protected:
         Xdotool({"mousemove", "--window", Id(), "700", "500"});
         std::this_thread::sleep_for(1200ms);
         const auto [Shot, Reference] = ExpectExactPicture(R);
-        for (const auto& [B, Enabled] : {std::pair{UndoButton, UndoEnabled}, std::pair{RedoButton, RedoEnabled}}) {
+        for (const auto& [B, Enabled] :
+             {std::pair{UndoButton, UndoEnabled}, std::pair{RedoButton, RedoEnabled}}) {
             const double Likeness = DisabledLikeness(Shot, Reference, B);
             if (Enabled)
                 EXPECT_LT(Likeness, 0.5) << B.Key << " should show its enabled frame";
@@ -213,8 +251,8 @@ TEST_F(EndToEnd, ZoomsWalksTheHistoryRecomputesAndResizesWithExactPictures) {
         std::this_thread::sleep_for(10ms);
     std::cout << "first caption: " << Caption << std::endl;
     std::smatch Parts;
-    ASSERT_TRUE(std::regex_match(Caption, Parts,
-                                 std::regex(R"(WorkerThreads: (\d+), Time needed: (-?\d+) msec, OrvaneSet: (.*))")))
+    ASSERT_TRUE(std::regex_match(
+        Caption, Parts, std::regex(R"(WorkerThreads: (\d+), Time needed: (-?\d+) msec, OrvaneSet: (.*))")))
         << Caption;
     EXPECT_EQ(std::stoi(Parts[1]), CoresOfThisProcess());
     EXPECT_EQ(Parts[3].str(), "(x=-2, y=-1.21, Width=3.2, Height=2.4)");
@@ -231,9 +269,9 @@ TEST_F(EndToEnd, ZoomsWalksTheHistoryRecomputesAndResizesWithExactPictures) {
 
     // A drag from (100, 100) to (300, 250) zooms into the rectangle between the two plane points.
     X.MarkCaption(Win);
-    Xdotool({"mousemove", "--window", Id(), "100", "100", "sleep", "0.1", "mousedown", "1", "sleep", "0.1",
-             "mousemove", "--window", Id(), "200", "180", "sleep", "0.1", "mousemove", "--window", Id(), "300",
-             "250", "sleep", "0.1", "mouseup", "1"});
+    Xdotool({"mousemove", "--window", Id(),        "100",      "100", "sleep", "0.1", "mousedown", "1",
+             "sleep",     "0.1",      "mousemove", "--window", Id(),  "200",   "180", "sleep",     "0.1",
+             "mousemove", "--window", Id(),        "300",      "250", "sleep", "0.1", "mouseup",   "1"});
     const double DownX = PlaneX(StartRect, 100, 800), DownY = PlaneY(StartRect, 100, 600);
     const cRect Zoom{DownX, DownY, PlaneX(StartRect, 300, 800) - DownX, PlaneY(StartRect, 250, 600) - DownY};
     ASSERT_TRUE(WaitForCaptionWith(", OrvaneSet: " + RectText(Zoom))) << X.Caption(Win);
@@ -256,9 +294,10 @@ TEST_F(EndToEnd, ZoomsWalksTheHistoryRecomputesAndResizesWithExactPictures) {
 
     // A double-click computes the same rectangle again.
     X.MarkCaption(Win);
-    Xdotool({"mousemove", "--window", Id(), "400", "300", "sleep", "0.1", "click", "--repeat", "2", "--delay", "80",
-             "1"});
-    ASSERT_TRUE(WaitForCaptionWith(RectText(Zoom))) << "no new picture after the double-click: " << X.Caption(Win);
+    Xdotool({"mousemove", "--window", Id(), "400", "300", "sleep", "0.1", "click", "--repeat", "2", "--delay",
+             "80", "1"});
+    ASSERT_TRUE(WaitForCaptionWith(RectText(Zoom)))
+        << "no new picture after the double-click: " << X.Caption(Win);
     ExpectExactPicture(Zoom);
 
     // A resize computes the picture at the new size.
@@ -290,7 +329,8 @@ public:
             fs::create_symlink(Base / "Vellox5Bin" / Name, Dir / "Vellox5Bin" / Name);
         fs::create_symlink(Base / "OrvaneThread.so", Dir / "OrvaneThread.so");
         fs::create_directory(Dir / "Res");
-        for (const char* Name : {"Undo.png", "Redo.png"}) fs::create_symlink(Base / "Res" / Name, Dir / "Res" / Name);
+        for (const char* Name : {"Undo.png", "Redo.png"})
+            fs::create_symlink(Base / "Res" / Name, Dir / "Res" / Name);
     }
     ~cProgramCopy() {
         std::error_code Ignored;
@@ -323,9 +363,10 @@ TEST_P(StartFailure, SaysWhatIsMissingInOneLineAndExitsWithStatusOne) {
     Case.Break(Copy);
     std::vector<std::string> Unset{"SDL_VIDEODRIVER"};
     if (Case.WithoutDisplay) Unset.insert(Unset.end(), {"DISPLAY", "WAYLAND_DISPLAY"});
-    // Without a runtime folder the display libraries that SDL tries say so on standard error
-    // themselves; a private one keeps the report the program's own.
-    cProgramRun Program((Copy.Dir / "Orvane").string(), {}, Unset, {"XDG_RUNTIME_DIR=" + Copy.Dir.string()}, true);
+    // A desktop session always has a runtime folder; without one the display library that the kit
+    // tries first adds a line of its own.
+    cProgramRun Program((Copy.Dir / "Orvane").string(), {}, Unset, {"XDG_RUNTIME_DIR=" + Copy.Dir.string()},
+                        true);
     const std::optional<int> Status = Program.Wait(60s);
     const std::string Stderr = Program.StderrText();
 
@@ -341,12 +382,13 @@ INSTANTIATE_TEST_SUITE_P(
     Start, StartFailure,
     ::testing::Values(
         cStartFailure{"NoDisplay", [](cProgramCopy&) {}, "display", true},
-        cStartFailure{"NoKitFolder", [](cProgramCopy& C) { fs::remove_all(C.Dir / "Vellox5Bin"); }, "Ignis.so",
-                      false},
-        cStartFailure{"InstantiationLibraryNotALibrary", [](cProgramCopy& C) { C.ReplaceWithText("Vellox5Bin/Ignis.so"); },
+        cStartFailure{"NoKitFolder", [](cProgramCopy& C) { fs::remove_all(C.Dir / "Vellox5Bin"); },
                       "Ignis.so", false},
-        cStartFailure{"KitLibraryMissing", [](cProgramCopy& C) { fs::remove(C.Dir / "Vellox5Bin/Vellox5.so"); },
-                      "Vellox5.so", false},
+        cStartFailure{"InstantiationLibraryNotALibrary",
+                      [](cProgramCopy& C) { C.ReplaceWithText("Vellox5Bin/Ignis.so"); }, "Ignis.so", false},
+        cStartFailure{"KitLibraryMissing",
+                      [](cProgramCopy& C) { fs::remove(C.Dir / "Vellox5Bin/Vellox5.so"); }, "Vellox5.so",
+                      false},
         cStartFailure{"KitLibraryOfAnotherKind",
                       [](cProgramCopy& C) {
                           fs::remove(C.Dir / "Vellox5Bin/Vellox5.so");
@@ -354,10 +396,10 @@ INSTANTIATE_TEST_SUITE_P(
                                              C.Dir / "Vellox5Bin/Vellox5.so");
                       },
                       "cConstructor", false},
-        cStartFailure{"UndoImageMissing", [](cProgramCopy& C) { fs::remove(C.Dir / "Res/Undo.png"); }, "Undo.png",
-                      false},
-        cStartFailure{"RedoImageUnreadable", [](cProgramCopy& C) { C.ReplaceWithText("Res/Redo.png"); }, "Redo.png",
-                      false},
+        cStartFailure{"UndoImageMissing", [](cProgramCopy& C) { fs::remove(C.Dir / "Res/Undo.png"); },
+                      "Undo.png", false},
+        cStartFailure{"RedoImageUnreadable", [](cProgramCopy& C) { C.ReplaceWithText("Res/Redo.png"); },
+                      "Redo.png", false},
         cStartFailure{"WorkerLibraryMissing", [](cProgramCopy& C) { fs::remove(C.Dir / "OrvaneThread.so"); },
                       "OrvaneThread.so", false}),
     [](const auto& Info) { return std::string(Info.param.Name); });

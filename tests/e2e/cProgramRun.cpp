@@ -22,8 +22,10 @@ cProgramRun::cProgramRun(const std::string& Path, const std::vector<std::string>
         const std::string Entry(*E);
         const std::string Name = Entry.substr(0, Entry.find('='));
         bool Drop = false;
-        for (const auto& U : Unset) Drop = Drop || Name == U;
-        for (const auto& S : Set) Drop = Drop || Name == S.substr(0, S.find('='));
+        for (const auto& U : Unset)
+            Drop = Drop || Name == U;
+        for (const auto& S : Set)
+            Drop = Drop || Name == S.substr(0, S.find('='));
         if (!Drop) Environment.push_back(Entry);
     }
     Environment.insert(Environment.end(), Set.begin(), Set.end());
@@ -31,9 +33,11 @@ cProgramRun::cProgramRun(const std::string& Path, const std::vector<std::string>
     std::vector<char*> Argv, Envp;
     std::vector<std::string> Args{Path};
     Args.insert(Args.end(), Arguments.begin(), Arguments.end());
-    for (auto& A : Args) Argv.push_back(A.data());
+    for (auto& A : Args)
+        Argv.push_back(A.data());
     Argv.push_back(nullptr);
-    for (auto& E : Environment) Envp.push_back(E.data());
+    for (auto& E : Environment)
+        Envp.push_back(E.data());
     Envp.push_back(nullptr);
 
     posix_spawn_file_actions_t Actions;
@@ -101,6 +105,7 @@ void RunTool(const std::vector<std::string>& Arguments) {
     cProgramRun Tool(Arguments.at(0), {Arguments.begin() + 1, Arguments.end()}, {}, {}, false);
     const std::optional<int> Status = Tool.Wait(std::chrono::seconds(20));
     std::string Line;
-    for (const auto& A : Arguments) Line += A + " ";
+    for (const auto& A : Arguments)
+        Line += A + " ";
     ASSERT_EQ(Status, std::optional<int>(0)) << Line;
 }

@@ -14,7 +14,8 @@ public:
     // named in Unset, plus those in Set ("NAME=value"). With CaptureStderr, standard error is kept
     // for StderrText; otherwise it goes to the test's own.
     cProgramRun(const std::string& Path, const std::vector<std::string>& Arguments,
-                const std::vector<std::string>& Unset, const std::vector<std::string>& Set, bool CaptureStderr);
+                const std::vector<std::string>& Unset, const std::vector<std::string>& Set,
+                bool CaptureStderr);
     // Kills the program if it still runs.
     ~cProgramRun();
     cProgramRun(const cProgramRun&) = delete;

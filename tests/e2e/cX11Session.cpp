@@ -1,14 +1,25 @@
 #include "cX11Session.h"
 
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cairo.h>
 
 #include <stdexcept>
 #include <thread>
 
+namespace {
+
+// Windows come and go while the test looks at them (the program makes short-lived ones as it
+// starts); a request about one that is gone must fail that request, not end the test program.
+int IgnoreXErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
+} // namespace
+
 cX11Session::cX11Session() {
+    XSetErrorHandler(IgnoreXErrors);
     D = XOpenDisplay(nullptr);
     if (D == nullptr) throw std::runtime_error("cannot open the X display");
     NetWmPid = XInternAtom(D, "_NET_WM_PID", False);
@@ -18,7 +29,9 @@ cX11Session::cX11Session() {
     WmDeleteWindow = XInternAtom(D, "WM_DELETE_WINDOW", False);
 }
 
-cX11Session::~cX11Session() { XCloseDisplay(D); }
+cX11Session::~cX11Session() {
+    XCloseDisplay(D);
+}
 
 cXWindow cX11Session::FindWindowOf(pid_t Pid, std::chrono::duration<double> Timeout) {
     const auto Deadline = std::chrono::steady_clock::now() + Timeout;
@@ -32,8 +45,8 @@ cXWindow cX11Session::FindWindowOf(pid_t Pid, std::chrono::duration<double> Time
                 int Format;
                 unsigned long Items, After;
                 unsigned char* Data = nullptr;
-                if (XGetWindowProperty(D, Children[I], NetWmPid, 0, 1, False, XA_CARDINAL, &Type, &Format, &Items,
-                                       &After, &Data) == Success &&
+                if (XGetWindowProperty(D, Children[I], NetWmPid, 0, 1, False, XA_CARDINAL, &Type, &Format,
+                                       &Items, &After, &Data) == Success &&
                     Data != nullptr && Items == 1) {
                     const auto WindowPid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(Data));
                     XWindowAttributes Attributes;
@@ -60,8 +73,8 @@ std::string cX11Session::Caption(cXWindow W) {
     unsigned long Items, After;
     unsigned char* Data = nullptr;
     std::string Text;
-    if (XGetWindowProperty(D, W, NetWmName, 0, 4096, False, Utf8String, &Type, &Format, &Items, &After, &Data) ==
-            Success &&
+    if (XGetWindowProperty(D, W, NetWmName, 0, 4096, False, Utf8String, &Type, &Format, &Items, &After,
+                           &Data) == Success &&
         Data != nullptr && Type == Utf8String) {
         Text.assign(reinterpret_cast<char*>(Data), Items);
     } else {
@@ -113,15 +126,16 @@ void cX11Session::ClientSize(cXWindow W, int& Width, int& Height) {
 cScreenshot cX11Session::Grab(cXWindow W) {
     cScreenshot Shot;
     ClientSize(W, Shot.Width, Shot.Height);
-    XImage* Image = XGetImage(D, W, 0, 0, static_cast<unsigned>(Shot.Width), static_cast<unsigned>(Shot.Height),
-                              AllPlanes, ZPixmap);
+    XImage* Image = XGetImage(D, W, 0, 0, static_cast<unsigned>(Shot.Width),
+                              static_cast<unsigned>(Shot.Height), AllPlanes, ZPixmap);
     if (Image == nullptr) throw std::runtime_error("XGetImage failed");
     Shot.Pixels.resize(static_cast<std::size_t>(Shot.Width) * Shot.Height);
     for (int y = 0; y < Shot.Height; ++y)
         for (int x = 0; x < Shot.Width; ++x) {
             const unsigned long P = XGetPixel(Image, x, y);
             // A 24-bit TrueColor visual: red, green and blue masks 0xFF0000, 0xFF00, 0xFF.
-            Shot.Pixels[static_cast<std::size_t>(y) * Shot.Width + x] = static_cast<std::uint32_t>(P & 0xFFFFFF);
+            Shot.Pixels[static_cast<std::size_t>(y) * Shot.Width + x] =
+                static_cast<std::uint32_t>(P & 0xFFFFFF);
         }
     XDestroyImage(Image);
     return Shot;
@@ -146,7 +160,8 @@ bool cScreenshot::WritePng(const std::string& Path) const {
     const int Stride = cairo_image_surface_get_stride(Surface);
     for (int y = 0; y < Height; ++y) {
         auto* Row = reinterpret_cast<std::uint32_t*>(Data + static_cast<std::ptrdiff_t>(y) * Stride);
-        for (int x = 0; x < Width; ++x) Row[x] = At(x, y);
+        for (int x = 0; x < Width; ++x)
+            Row[x] = At(x, y);
     }
     cairo_surface_mark_dirty(Surface);
     const bool Ok = cairo_surface_write_to_png(Surface, Path.c_str()) == CAIRO_STATUS_SUCCESS;
