@@ -11,16 +11,13 @@ function(orvane_add_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
     if(ARG_DISPLAY)
         add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1920x1200x24" $<TARGET_FILE:${name}>)
-<<<<<<< HEAD
         # On a real X server SDL loads Mesa's software GL driver and unloads it when the video ends;
         # the leak checker cannot read the globals of an unloaded library, so it reports what they
         # held (with no name to suppress it by). The address and undefined-behaviour checks stay on;
         # leaks are checked by the same code's tests under the dummy driver.
         set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
-=======
         # Two xvfb-run starting at once can pick the same free display number; one at a time.
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK private_x_server)
->>>>>>> main
     else()
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy")
