@@ -161,10 +161,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, OrvaneViewKeys, ::testing::Values(cKeyCase{600, 
 
 TEST_F(OrvaneViewOnKit, NewPictureWhileComputingGetsNoBandOfTheOldOne) {
     // A picture inside the set is slow enough (every point iterates 1023 times) to be interrupted.
-<<<<<<< HEAD
-    // Once a button is there, every new picture sets the Enabled of both, so both must be there.
-=======
->>>>>>> main
     for (const char* Key : {"Undo", "Redo"})
         KitGraphics->ImageStore()->AddSurface(Key, KitGraphics->NewSurface(24, 120, 0, Variant(), 0, 0));
     Host->AddView(4);

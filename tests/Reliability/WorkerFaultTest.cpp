@@ -1,0 +1,98 @@
+// Faults of the workers. This program runs from a folder of its own whose OrvaneThread.so is the
+// test worker library: it computes like the real one and fails one band when a test asks it to.
+
+#include "KitFixture.h"
+#include "cOrvaneCoords.h"
+#include "cOrvaneThreadPool.h"
+#include "cOrvaneThreadWrapper.h"
+#include "cViewerRig.h"
+#include "cwOrvaneView.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// The view's parent, which counts its finished pictures.
+class cViewHost : public cWidget {
+public:
+    cViewHost() : Core(KitGraphics->NewWidgetCore()) {
+        Core->Events.BubblingEvent = [this](const std::shared_ptr<cDispatch>&, const std::string& EventName,
+                                            std::span<const Variant>) {
+            if (EventName == "OrvaneSetDone") ++Pictures;
+        };
+    }
+    std::string_view ClassName() const override { return "cViewHost"; }
+    std::shared_ptr<cWidgetCore> Widget() const override { return Core; }
+
+    std::shared_ptr<cWidgetCore> Core;
+    int Pictures = 0;
+};
+
+class WorkerFaults : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { EnsureKitLoaded(); }
+};
+
+int LinesOf(const std::string& Text) { return static_cast<int>(std::count(Text.begin(), Text.end(), '\n')); }
+
+TEST_F(WorkerFaults, AFailedBandIsReportedOnceAndTheNextPictureIsComplete) {
+    auto Host = std::make_shared<cViewHost>();
+    auto View = std::make_shared<cwOrvaneView>(4);
+    Host->Core->Widgets()->Add(View, "OrvaneView", 0, 0, 0, 0, false, 0);
+    View->Widget()->Move(0, 0, 200, 160);
+    ASSERT_TRUE(cViewerRig::RunUntil([&] { return Host->Pictures == 1; }));
+
+    // The band at row 16 belongs to worker 2 (16 / 8 mod 4). Its next request for it fails.
+    const auto Handle = View->GetThreadPool()->ThreadInstances->Item(2).ToObject()->GetProperty("TH").As<cWorkerHandle>();
+    ASSERT_TRUE(Handle);
+    auto& Finished = Handle->Events.MethodFinished;
+    const auto WrapperHandler = Finished;
+    bool Armed = false;
+    Finished = [&](const std::string& MethodName, const Variant& Result, const std::string& ErrString,
+                   const std::string& ErrSource, std::int32_t ErrNumber) {
+        if (MethodName == "FailBandAt") Armed = ErrNumber == 0;
+        WrapperHandler(MethodName, Result, ErrString, ErrSource, ErrNumber);
+    };
+    const Variant Row[] = {Variant(std::int32_t{16})};
+    Handle->CallAsync("FailBandAt", Row);
+    ASSERT_TRUE(cViewerRig::RunUntil([&] { return Armed; }, 10)) << "the test library took no FailBandAt";
+    Finished = WrapperHandler;
+
+    testing::internal::CaptureStderr();
+    View->Widget()->Events.DblClick();
+    // Every other chain ends; worker 2's ends with the failed band.
+    const bool Settled = cViewerRig::RunUntil([&] { return View->GetActiveThreads() == 1; }, 60);
+    cViewerRig::RunUntil([] { return false; }, 0.3);
+    const std::string Report = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(Settled) << "active chains: " << View->GetActiveThreads();
+    EXPECT_EQ(LinesOf(Report), 1) << "standard error: " << Report;
+    EXPECT_EQ(Host->Pictures, 1) << "a picture with a missing band was announced";
+
+    // The viewer goes on: the next picture is whole and exact.
+    View->Widget()->Events.DblClick();
+    ASSERT_TRUE(cViewerRig::RunUntil([&] { return Host->Pictures == 2; }, 60));
+    EXPECT_EQ(View->GetActiveThreads(), 0);
+    ExpectExactPicture(*View);
+}
+
+TEST_F(WorkerFaults, AWorkerThatCannotCreateItsObjectFailsTheViewAtOnceNamingTheLibrary) {
+    setenv("ORVANE_TEST_REFUSE_WORKER", "1", 1);
+    const int Threads = ThreadsOfThisProcess();
+    std::string Message = "(no failure)";
+    try {
+        auto View = std::make_shared<cwOrvaneView>(3);
+    } catch (const std::exception& Failure) {
+        Message = Failure.what();
+    }
+    unsetenv("ORVANE_TEST_REFUSE_WORKER");
+    EXPECT_NE(Message.find("OrvaneThread.so"), std::string::npos) << Message;
+    EXPECT_NE(Message.find("refuse its worker"), std::string::npos) << Message;
+    // Nothing of the failed start keeps running.
+    EXPECT_EQ(ThreadsOfThisProcess(), Threads);
+}
+
+} // namespace
