@@ -3,6 +3,7 @@
 
 #include "KitFixture.h"
 #include "cOrvaneCoords.h"
+#include "cProgramRun.h"
 #include "cOrvaneThreadPool.h"
 #include "cOrvaneThreadWrapper.h"
 #include "cViewerRig.h"
@@ -11,8 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -70,6 +78,7 @@ TEST_F(WorkerFaults, AFailedBandIsReportedOnceAndTheNextPictureIsComplete) {
     const std::string Report = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(Settled) << "active chains: " << View->GetActiveThreads();
     EXPECT_EQ(LinesOf(Report), 1) << "standard error: " << Report;
+    std::printf("the failed band was reported as: %s", Report.c_str());
     EXPECT_EQ(Host->Pictures, 1) << "a picture with a missing band was announced";
 
     // The viewer goes on: the next picture is whole and exact.
@@ -94,5 +103,54 @@ TEST_F(WorkerFaults, AWorkerThatCannotCreateItsObjectFailsTheViewAtOnceNamingThe
     // Nothing of the failed start keeps running.
     EXPECT_EQ(ThreadsOfThisProcess(), Threads);
 }
+
+// The real program started from a folder laid out like the build folder, with another worker library.
+struct cStartCase {
+    const char* Name;
+    const char* WorkerLibrary; // relative to the build folder
+    std::vector<std::string> Environment;
+    const char* NamedInTheReport;
+};
+
+void PrintTo(const cStartCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class ProgramStart : public ::testing::TestWithParam<cStartCase> {};
+
+TEST_P(ProgramStart, AWorkerThatCannotStartEndsTheProgramWithOneLineNotAHang) {
+    const cStartCase& Case = GetParam();
+    const fs::path Build = fs::path(BasePath()).parent_path().parent_path();
+    std::string Template = (fs::temp_directory_path() / "orvane-worker-XXXXXX").string();
+    ASSERT_NE(mkdtemp(Template.data()), nullptr);
+    const fs::path Dir = Template;
+    fs::copy_file(Build / "Orvane", Dir / "Orvane");
+    fs::create_directory_symlink(Build / "Vellox5Bin", Dir / "Vellox5Bin");
+    fs::create_directory_symlink(Build / "Res", Dir / "Res");
+    fs::create_symlink(Build / Case.WorkerLibrary, Dir / "OrvaneThread.so");
+
+    std::vector<std::string> Set = Case.Environment;
+    Set.push_back("SDL_VIDEODRIVER=dummy");
+    Set.push_back("XDG_RUNTIME_DIR=" + Dir.string());
+    const auto Start = std::chrono::steady_clock::now();
+    cProgramRun Program((Dir / "Orvane").string(), {}, {}, Set, true);
+    const std::optional<int> Status = Program.Wait(60s);
+    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    const std::string Stderr = Program.StderrText();
+    fs::remove_all(Dir);
+
+    EXPECT_EQ(Status, std::optional<int>(1)) << "standard error: " << Stderr;
+    EXPECT_EQ(LinesOf(Stderr), 1) << Stderr;
+    EXPECT_EQ(Stderr.rfind("Orvane: ", 0), 0u) << Stderr;
+    EXPECT_NE(Stderr.find("OrvaneThread.so"), std::string::npos) << Stderr;
+    EXPECT_NE(Stderr.find(Case.NamedInTheReport), std::string::npos) << Stderr;
+    std::printf("%s: ended after %.2f s with: %s", Case.Name, Seconds, Stderr.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Worker, ProgramStart,
+    ::testing::Values(cStartCase{"DescriptionOfAnotherInterface", "TestLibraries/OrvaneThreadWrongVersion.so", {},
+                                 "version"},
+                      cStartCase{"ObjectRefused", "FaultBase/OrvaneThread.so", {"ORVANE_TEST_REFUSE_WORKER=1"},
+                                 "refuse its worker"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace
