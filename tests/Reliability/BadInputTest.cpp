@@ -167,7 +167,7 @@ TEST_F(BadInputOnTheKit, BrokenButtonImageFilesFailNamingTheFile) {
 TEST_F(BadInputOnTheKit, ZoomsDownToTheLastStepOfADoubleFinishWithExactPictures) {
     cViewerRig Rig;
     const auto& View = *Rig.View();
-    ASSERT_TRUE(Rig.WaitForPicture());
+    ASSERT_TRUE(Rig.WaitForFirstPicture());
     Rig.Resize(160, 120);
     Rig.Drain();
     ASSERT_TRUE(Rig.WaitForPicture());

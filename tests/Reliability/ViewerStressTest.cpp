@@ -4,6 +4,7 @@
 
 #include "cUndoRedo.h"
 #include "cViewerRig.h"
+#include "cwSelectRect.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,10 @@ bool Reachable(const cArea& Button, int Width, int Height) { return Button.Centr
 
 class ViewerStress : public ::testing::Test {
 protected:
-    void SetUp() override { Rig.emplace(); }
+    void SetUp() override {
+        Rig.emplace();
+        ASSERT_TRUE(Rig->WaitForFirstPicture());
+    }
     void TearDown() override { Rig.reset(); }
 
     float ViewWidth() const { return Rig->View()->Widget()->ScaledWidth(); }
@@ -93,7 +97,7 @@ protected:
 };
 
 TEST_F(ViewerStress, RandomGesturesLeaveItAliveWithTheAcceptedHistoryAndAnExactPicture) {
-    ASSERT_TRUE(Rig->WaitForPicture());
+    ASSERT_TRUE(Rig->WaitForFirstPicture());
     const unsigned Seed = 20261222;
     std::mt19937 Random(Seed);
     const auto Between = [&](int Low, int High) { return std::uniform_int_distribution<int>(Low, High)(Random); };
@@ -101,6 +105,7 @@ TEST_F(ViewerStress, RandomGesturesLeaveItAliveWithTheAcceptedHistoryAndAnExactP
     const int Gestures = 600;
     const int WideAt = Between(50, Gestures - 50);
     int Zooms = 0, Undos = 0, Redos = 0, DoubleClicks = 0, Resizes = 0, Refused = 0;
+    std::string Last; // the last gesture, for the failure message
 
     for (int Gesture = 0; Gesture < Gestures; ++Gesture) {
         const int Width = static_cast<int>(std::lrint(ViewWidth()));
@@ -148,6 +153,8 @@ TEST_F(ViewerStress, RandomGesturesLeaveItAliveWithTheAcceptedHistoryAndAnExactP
                 const int x1 = FarOut ? x0 + Between(-20000, 20000) : x0 + Between(-Width / 2, Width / 2);
                 const int y1 = FarOut ? y0 + Between(-20000, 20000) : y0 + Between(-Height / 2, Height / 2);
                 Rig->Drag(Which, x0, y0, x1, y1);
+                Last = "drag with button " + std::to_string(Which) + " from (" + std::to_string(x0) + ", " +
+                       std::to_string(y0) + ") to (" + std::to_string(x1) + ", " + std::to_string(y1) + ")";
                 if (Model.Drag(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
                                static_cast<float>(y1), ViewWidth(), ViewHeight()))
                     ++Zooms;
@@ -156,9 +163,20 @@ TEST_F(ViewerStress, RandomGesturesLeaveItAliveWithTheAcceptedHistoryAndAnExactP
             }
         }
         Rig->Drain();
+        if (Kind < 15) {
+            // The view follows the window's new size in a pass of its own; the next gesture is aimed at it.
+            int WindowWidth = 0, WindowHeight = 0;
+            SDL_GetWindowSize(Rig->SdlWindow(), &WindowWidth, &WindowHeight);
+            ASSERT_TRUE(cViewerRig::RunUntil(
+                [&] { return std::lrint(ViewWidth()) == WindowWidth && std::lrint(ViewHeight()) == WindowHeight; },
+                10))
+                << "the view did not follow the window to " << WindowWidth << " x " << WindowHeight;
+        }
         // The history follows every gesture at once, whether or not a picture is being computed.
         ASSERT_EQ(Rig->View()->GetHistory().Count(), static_cast<std::int32_t>(Model.Count()))
-            << "after gesture " << Gesture << " (kind " << Kind << ") in a view of " << Width << " x " << Height;
+            << "after gesture " << Gesture << " (kind " << Kind << ", " << Last << ") in a view of " << Width << " x "
+            << Height << "; the selection is at " << Rig->View()->GetSelRect()->Widget()->Left() << ", "
+            << Rig->View()->GetSelRect()->Widget()->Top() << ", " << Rig->ViewPresses << " presses reached the view";
         ASSERT_EQ(Rig->View()->GetHistory().Position(), static_cast<std::int32_t>(Model.NewestFirstPosition()))
             << "after gesture " << Gesture << " (kind " << Kind << ") in a view of " << Width << " x " << Height;
     }

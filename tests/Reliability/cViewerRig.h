@@ -37,6 +37,12 @@ public:
             ViewHandler(Sender, pRow, RowStartIdx, RowCount, RowStride);
             if (Before == 1 && View()->GetActiveThreads() == 0) ++Pictures;
         };
+        auto& Events = View()->Widget()->Events;
+        const auto ViewMouseDown = Events.MouseDown;
+        Events.MouseDown = [this, ViewMouseDown](std::int32_t Button, std::int32_t Shift, float x, float y) {
+            ++ViewPresses;
+            ViewMouseDown(Button, Shift, x, y);
+        };
         Window->Form->Show(0, Variant(), 0);
     }
     ~cViewerRig() {
@@ -53,6 +59,11 @@ public:
     // Dispatches until Condition holds; false when TimeoutSeconds passed first.
     static bool RunUntil(const std::function<bool()>& Condition, double TimeoutSeconds = 120) {
         return KitGraphics->FormSet()->RunMessageLoopUntil(Condition, TimeoutSeconds);
+    }
+    // Dispatches until the first picture is complete, which makes the view visible: until then it
+    // takes no input.
+    bool WaitForFirstPicture(double TimeoutSeconds = 120) const {
+        return RunUntil([this] { return Pictures > 0 && View()->Widget()->Visible(); }, TimeoutSeconds);
     }
     // Dispatches until the current picture is complete.
     bool WaitForPicture(double TimeoutSeconds = 120) const {
@@ -112,6 +123,7 @@ public:
         ViewHandler;
     long Deliveries = 0;
     long Pictures = 0;
+    long ViewPresses = 0; // presses that reached the view
     std::uint32_t Held = 0;
 };
 
