@@ -20,9 +20,13 @@
 
 #include <hwy/targets.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -250,6 +254,9 @@ void PrintTable(const cRect& R, const cSize& S, const std::vector<int>& WorkerCo
                 S.Width, S.Height, R.X, R.Y, R.Width, R.Height, S.Runs, S.ScalarRuns);
     std::printf("  scalar reference, 1 core  %9.2f ms\n", F.Scalar * 1e3);
     std::printf("  kernel alone, 1 core      %9.2f ms  %6.1fx scalar\n", F.Kernel1 * 1e3, F.Scalar / F.Kernel1);
+    const double Bands = std::ceil(S.Height / static_cast<double>(BandRows));
+    std::printf("  1 worker: the view adds %.1f us per band of 8 rows to the kernel with the same dealing\n",
+                (F.Wall[0] - F.Fixed[0]) / Bands * 1e6);
     std::printf("  %7s %10s %10s %10s %10s %9s %8s %8s %8s %8s %7s %7s\n", "workers", "kern dyn", "kern fixed",
                 "view ann.", "view wall", "vs scalar", "/worker", "vw/dyn", "vw/fixed", "fix/dyn", "eff vw",
                 "eff dyn");
@@ -260,6 +267,44 @@ void PrintTable(const cRect& R, const cSize& S, const std::vector<int>& WorkerCo
                     F.Scalar / F.Wall[I], F.Scalar / F.Wall[I] / N, F.Wall[I] / F.Dynamic[I], F.Wall[I] / F.Fixed[I],
                     F.Fixed[I] / F.Dynamic[I], F.Wall[0] / (N * F.Wall[I]), F.Dynamic[0] / (N * F.Dynamic[I]));
     }
+}
+
+// How fast each processor core runs the same kernel work, pinned to it one at a time: fixed dealing
+// waits for the slowest worker's chain, so the spread of these figures is what it can cost.
+void SurveyCores() {
+    cpu_set_t Allowed;
+    if (sched_getaffinity(0, sizeof Allowed, &Allowed) != 0) throw std::runtime_error("cannot read the cores allowed");
+    const cGrid G(Rects[1], Sizes[0]);
+    std::vector<std::pair<int, double>> Speeds;
+    for (int Cpu = 0; Cpu < CPU_SETSIZE; ++Cpu) {
+        if (!CPU_ISSET(Cpu, &Allowed)) continue;
+        double Time = 0;
+        std::thread Pinned([&] {
+            cpu_set_t One;
+            CPU_ZERO(&One);
+            CPU_SET(Cpu, &One);
+            if (pthread_setaffinity_np(pthread_self(), sizeof One, &One) != 0) return;
+            std::vector<std::uint32_t> Pixels(static_cast<std::size_t>(G.Width) * static_cast<std::size_t>(G.Height));
+            // 32 rows of the boundary view: a few milliseconds of steady work.
+            Time = Best(5, [&] {
+                const auto Begin = cClock::now();
+                for (std::int32_t Row = 280; Row < 312; ++Row) G.KernelRow(Pixels, Row);
+                return Seconds(Begin);
+            });
+        });
+        Pinned.join();
+        if (Time > 0) Speeds.emplace_back(Cpu, Time);
+    }
+    if (Speeds.empty()) return;
+    double Fastest = 1e30, Slowest = 0;
+    std::printf("core speeds (32 boundary rows, best of 5, ms):");
+    for (const auto& [Cpu, Time] : Speeds) {
+        std::printf(" %d:%.2f", Cpu, Time * 1e3);
+        Fastest = std::min(Fastest, Time);
+        Slowest = std::max(Slowest, Time);
+    }
+    std::printf("\n  slowest / fastest core %.2f\n", Slowest / Fastest);
+    std::fflush(stdout);
 }
 
 void Goal(const char* What, double Figure, const char* Relation, double Target, bool Met) {
@@ -286,6 +331,7 @@ int main() {
     std::printf("bench_picture: %d processor cores, kernel target %s\n", AllWorkers,
                 hwy::TargetName(modRowKernel::DispatchedTarget()));
     std::fflush(stdout);
+    SurveyCores();
 
     // One core: the scalar reference (its first run is the picture every other one is checked
     // against) and the kernel alone.
@@ -367,13 +413,16 @@ int main() {
                 "time / the view's fixed bands of 8 rows;\nview ann. / view wall: the time the view announces / "
                 "the bench's clock from the double click to \"OrvaneSetDone\";\nvs scalar, /worker, vw/dyn, "
                 "vw/fixed and eff vw (view(1) / (N view(N))) use the wall time.\n");
-    double WorstOverhead = 0;
+    double WorstOverhead = 0, WorstFixed = 0;
     for (std::size_t S = 0; S < SizeCount; ++S)
         for (std::size_t R = 0; R < RectCount; ++R) {
             PrintTable(Rects[R], Sizes[S], WorkerCounts, Figures[Index(S, R)]);
             const auto& F = Figures[Index(S, R)];
             for (std::size_t I = 0; I < WorkerCounts.size(); ++I)
+            {
                 WorstOverhead = std::max(WorstOverhead, F.Wall[I] / F.Dynamic[I]);
+                WorstFixed = std::max(WorstFixed, F.Wall[I] / F.Fixed[I]);
+            }
         }
 
     const std::size_t All = WorkerCounts.size() - 1;
@@ -391,5 +440,13 @@ int main() {
          InsidePerWorker >= 100);
     Goal("viewer / kernel alone (dyn) on the same cores, worst of all", WorstOverhead, "<=", 1.25,
          WorstOverhead <= 1.25);
+    Goal("viewer / kernel alone (fixed bands) on the same cores, worst of all", WorstFixed, "<=", 1.25,
+         WorstFixed <= 1.25);
+    std::printf("For comparison, the kernel alone on all cores with rows handed out dynamically:\n");
+    const double StartDyn = Start.Scalar / Start.Dynamic[All] / AllWorkers;
+    const double InsideDyn = Inside.Scalar / Inside.Dynamic[All] / AllWorkers;
+    Goal("kernel dyn, all cores, start view 1920 x 1080, x scalar per worker", StartDyn, ">=", 13, StartDyn >= 13);
+    Goal("kernel dyn, all cores, inside the set 1920 x 1080, x scalar per worker", InsideDyn, ">=", 100,
+         InsideDyn >= 100);
     return 0;
 }
