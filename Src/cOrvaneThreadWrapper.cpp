@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <stdexcept>
+
 cOrvaneThreadWrapper::~cOrvaneThreadWrapper() {
     if (TH) TH->Shutdown(3.0);
     SetTH(nullptr);
@@ -45,9 +47,14 @@ void cOrvaneThreadWrapper::SetTH(std::shared_ptr<cWorkerHandle> Handle) {
 }
 
 void cOrvaneThreadWrapper::TH_MethodFinished(const std::string& MethodName, const Variant& Result,
-                                             const std::string& /*ErrString*/, const std::string& /*ErrSource*/,
-                                             std::int32_t /*ErrNumber*/) {
+                                             const std::string& ErrString, const std::string& ErrSource,
+                                             std::int32_t ErrNumber) {
     if (MethodName != "CalcOrvanePart") return;
+    // A failed band carries no rows; its failure goes back to the kit's event delivery, which reports
+    // it once, in the worker's own words rather than as an unreadable result.
+    if (ErrNumber != 0)
+        throw std::runtime_error("the band of worker " + std::to_string(Index) + " failed in " + ErrSource + ": " +
+                                 ErrString);
     const std::intptr_t pRow = Result.Element(0).ToIntPtr();
     const std::int32_t RowStartIdx = Result.Element(1).ToInt32();
     const std::int32_t RowCount = Result.Element(2).ToInt32();

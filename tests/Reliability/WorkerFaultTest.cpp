@@ -78,6 +78,8 @@ TEST_F(WorkerFaults, AFailedBandIsReportedOnceAndTheNextPictureIsComplete) {
     const std::string Report = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(Settled) << "active chains: " << View->GetActiveThreads();
     EXPECT_EQ(LinesOf(Report), 1) << "standard error: " << Report;
+    EXPECT_NE(Report.find("the band at row 16 failed as the test asked"), std::string::npos)
+        << "the report does not carry the worker's own words: " << Report;
     std::printf("the failed band was reported as: %s", Report.c_str());
     EXPECT_EQ(Host->Pictures, 1) << "a picture with a missing band was announced";
 

@@ -142,8 +142,9 @@ TEST_F(OrvaneThreadPool, BandResultRaisesRowsFinishedWithTheSameValuesInOrder) {
 TEST_F(OrvaneThreadPool, FailedCallReportsToTheDeliveryAndRaisesNothing) {
     Pools.emplace_back(MakePool(1));
     auto& Worker = *Kit.Root->Threads->Workers[0];
-    EXPECT_THROW(Worker.Events.MethodFinished("CalcOrvanePart", Variant(), "it broke", "cOrvaneThread", 5),
-                 std::invalid_argument);
+    // The worker's own words reach the report, not just the empty result.
+    EXPECT_THAT([&] { Worker.Events.MethodFinished("CalcOrvanePart", Variant(), "it broke", "cOrvaneThread", 5); },
+                testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr("it broke")));
     const Variant Short(Variant::Array{Variant(std::int32_t{1}), Variant(std::int32_t{2})});
     EXPECT_THROW(Worker.Finish("CalcOrvanePart", Short), std::out_of_range);
     EXPECT_TRUE(Deliveries.empty());
