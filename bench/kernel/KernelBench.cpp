@@ -3,6 +3,7 @@
 // Counters: "it/s" counts the steps of the scalar reference for the picture, so scalar and kernel
 // figures compare directly; "speedup" is the scalar reference's best time over this one's.
 
+#include "BenchViews.h"
 #include "modOrvane.h"
 #include "modRowKernel.h"
 
@@ -18,37 +19,17 @@
 
 namespace {
 
-struct cView {
-    const char* Name;
-    double MX, MY, SpanX, SpanY;
-};
-
-const cView Views[] = {
-    {"Start", -2.0, -1.21, 3.2, 2.4},
-    {"Boundary", -0.7485, 0.0995, 0.003, 0.00225},
-    {"InsideSet", -0.5, -0.3, 0.4, 0.3},
-};
-
 constexpr std::int32_t Width = 800, Height = 600;
-
-const modOrvane::cPalette& Palette() {
-    static const modOrvane::cPalette P = [] {
-        modOrvane::cPalette Table;
-        modOrvane::BuildPalette(Table);
-        return Table;
-    }();
-    return P;
-}
 
 // Steps the scalar iteration takes for the whole picture: n for a point that escapes after n,
 // 1024 for one that never does, 0 for one outside the circle.
-double ReferenceSteps(const cView& View) {
-    const double xStep = View.SpanX / Width, yStep = View.SpanY / Height;
+double ReferenceSteps(const cBenchView& View) {
+    const double xStep = View.Width / Width, yStep = View.Height / Height;
     double Steps = 0;
     for (std::int32_t r = 0; r < Height; ++r) {
-        const double y = static_cast<double>(r) * yStep + View.MY;
+        const double y = static_cast<double>(r) * yStep + View.Y;
         for (std::int32_t col = 0; col < Width; ++col) {
-            const double x = static_cast<double>(col) * xStep + View.MX;
+            const double x = static_cast<double>(col) * xStep + View.X;
             const std::int32_t n = modOrvane::EscapeCount(x, y);
             Steps += n != 0 ? n : (x * x + y * y < 4.0 ? 1024 : 0);
         }
@@ -56,21 +37,21 @@ double ReferenceSteps(const cView& View) {
     return Steps;
 }
 
-void ScalarPicture(const cView& View, std::uint32_t* Pixels) {
-    const double xStep = View.SpanX / Width, yStep = View.SpanY / Height;
+void ScalarPicture(const cBenchView& View, std::uint32_t* Pixels) {
+    const double xStep = View.Width / Width, yStep = View.Height / Height;
     for (std::int32_t r = 0; r < Height; ++r) {
-        const double y = static_cast<double>(r) * yStep + View.MY;
+        const double y = static_cast<double>(r) * yStep + View.Y;
         std::uint32_t* Row = Pixels + static_cast<std::size_t>(r) * Width;
         for (std::int32_t col = 0; col < Width; ++col)
-            Row[col] = Palette()[static_cast<std::uint32_t>(modOrvane::EscapeCount(static_cast<double>(col) * xStep + View.MX, y)) & 255u];
+            Row[col] = BenchPalette()[static_cast<std::uint32_t>(modOrvane::EscapeCount(static_cast<double>(col) * xStep + View.X, y)) & 255u];
     }
 }
 
-void KernelPicture(const cView& View, std::uint32_t* Pixels, modRowKernel::eCycleCheck CycleCheck) {
-    const double xStep = View.SpanX / Width, yStep = View.SpanY / Height;
+void KernelPicture(const cBenchView& View, std::uint32_t* Pixels, modRowKernel::eCycleCheck CycleCheck) {
+    const double xStep = View.Width / Width, yStep = View.Height / Height;
     for (std::int32_t r = 0; r < Height; ++r) {
-        const double y = static_cast<double>(r) * yStep + View.MY;
-        modRowKernel::CalcRowPixelsWith(Palette().data(), View.MX, xStep, y, Width,
+        const double y = static_cast<double>(r) * yStep + View.Y;
+        modRowKernel::CalcRowPixelsWith(BenchPalette().data(), View.X, xStep, y, Width,
                                         Pixels + static_cast<std::size_t>(r) * Width, CycleCheck);
     }
 }
@@ -82,7 +63,7 @@ std::map<std::string, double>& ScalarBest() {
 }
 
 template <class F>
-void Run(benchmark::State& State, const cView& View, bool IsScalar, F&& Picture) {
+void Run(benchmark::State& State, const cBenchView& View, bool IsScalar, F&& Picture) {
     std::vector<std::uint32_t> Pixels(static_cast<std::size_t>(Width) * Height);
     double Best = 1e30;
     for (auto _ : State) {
@@ -109,7 +90,7 @@ void Register() {
     using modRowKernel::eCycleCheck;
     const std::pair<const char*, eCycleCheck> Modes[] = {
         {"Kernel", eCycleCheck::Adaptive}, {"KernelNoCycles", eCycleCheck::Never}, {"KernelCycles", eCycleCheck::Always}};
-    for (const cView& View : Views) {
+    for (const cBenchView& View : BenchViews) {
         benchmark::RegisterBenchmark((std::string("Scalar/") + View.Name).c_str(), [&View](benchmark::State& State) {
             Run(State, View, true, [&](std::uint32_t* Pixels) { ScalarPicture(View, Pixels); });
         })->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -12,6 +12,7 @@
 // pixel with the scalar reference, and the program fails when one pixel differs.
 // Run: build/release/bench_picture (from any folder; it finds the kit beside itself).
 
+#include "BenchViews.h"
 #include "KitFixture.h"
 #include "cOrvaneCoords.h"
 #include "cwOrvaneView.h"
@@ -42,17 +43,6 @@ namespace {
 
 using cClock = std::chrono::steady_clock;
 
-struct cRect {
-    const char* Name;
-    double X, Y, Width, Height;
-};
-
-const cRect Rects[] = {
-    {"start", -2.0, -1.21, 3.2, 2.4},
-    {"boundary", -0.7485, 0.0995, 0.003, 0.00225},
-    {"inside the set", -0.5, -0.3, 0.4, 0.3},
-};
-
 struct cSize {
     std::int32_t Width, Height;
     // Runs per figure: the scalar reference is slow and steady, the rest fast and noisy.
@@ -63,28 +53,19 @@ const cSize Sizes[] = {{800, 600, 3, 15}, {1920, 1080, 2, 10}};
 
 constexpr std::int32_t BandRows = 8;
 
-const modOrvane::cPalette& Palette() {
-    static const modOrvane::cPalette P = [] {
-        modOrvane::cPalette Table;
-        modOrvane::BuildPalette(Table);
-        return Table;
-    }();
-    return P;
-}
-
 // The pixel grid of one rectangle at one size, derived as the view derives it.
 struct cGrid {
     double MX, MY, xStep, yStep;
     std::int32_t Width, Height;
 
-    cGrid(const cRect& R, const cSize& S)
+    cGrid(const cBenchView& R, const cSize& S)
         : MX(R.X), MY(R.Y), xStep(R.Width / S.Width), yStep(R.Height / S.Height), Width(S.Width), Height(S.Height) {}
     double RowY(std::int32_t Row) const { return static_cast<double>(Row) * yStep + MY; }
     std::uint32_t* RowOf(std::vector<std::uint32_t>& Pixels, std::int32_t Row) const {
         return Pixels.data() + static_cast<std::size_t>(Row) * static_cast<std::size_t>(Width);
     }
     void KernelRow(std::vector<std::uint32_t>& Pixels, std::int32_t Row) const {
-        modRowKernel::CalcRowPixels(Palette().data(), MX, xStep, RowY(Row), Width, RowOf(Pixels, Row));
+        modRowKernel::CalcRowPixels(BenchPalette().data(), MX, xStep, RowY(Row), Width, RowOf(Pixels, Row));
     }
 };
 
@@ -95,7 +76,7 @@ void ScalarPicture(const cGrid& G, std::vector<std::uint32_t>& Pixels) {
         const double y = G.RowY(Row);
         std::uint32_t* Out = G.RowOf(Pixels, Row);
         for (std::int32_t Col = 0; Col < G.Width; ++Col)
-            Out[Col] = Palette()[static_cast<std::uint32_t>(
+            Out[Col] = BenchPalette()[static_cast<std::uint32_t>(
                                      modOrvane::EscapeCount(static_cast<double>(Col) * G.xStep + G.MX, y)) &
                                  255u];
     }
@@ -219,7 +200,7 @@ struct cViewerTime {
 // The view offers no setter for its rectangle, and a drag's single-precision pointer positions
 // cannot hit these rectangles exactly. The rectangle is the view's own mutable object, which every
 // Recalculate reads, so it is written in place before the picture is asked for again.
-void ShowRect(const cwOrvaneView& View, const cRect& R) {
+void ShowRect(const cwOrvaneView& View, const cBenchView& R) {
     auto& Coords = const_cast<cOrvaneCoords&>(View.GetCoords());
     Coords.x = R.X;
     Coords.y = R.Y;
@@ -249,8 +230,8 @@ double Best(int Runs, const std::function<double()>& Once) {
     return Min;
 }
 
-void PrintTable(const cRect& R, const cSize& S, const std::vector<int>& WorkerCounts, const cFigures& F) {
-    std::printf("\n%s view, %d x %d (x %g, y %g, %g x %g); best of %d runs (scalar %d), every picture exact\n", R.Name,
+void PrintTable(const cBenchView& R, const cSize& S, const std::vector<int>& WorkerCounts, const cFigures& F) {
+    std::printf("\n%s view, %d x %d (x %g, y %g, %g x %g); best of %d runs (scalar %d), every picture exact\n", R.Title,
                 S.Width, S.Height, R.X, R.Y, R.Width, R.Height, S.Runs, S.ScalarRuns);
     std::printf("  scalar reference, 1 core  %9.2f ms\n", F.Scalar * 1e3);
     std::printf("  kernel alone, 1 core      %9.2f ms  %6.1fx scalar\n", F.Kernel1 * 1e3, F.Scalar / F.Kernel1);
@@ -274,7 +255,7 @@ void PrintTable(const cRect& R, const cSize& S, const std::vector<int>& WorkerCo
 void SurveyCores() {
     cpu_set_t Allowed;
     if (sched_getaffinity(0, sizeof Allowed, &Allowed) != 0) throw std::runtime_error("cannot read the cores allowed");
-    const cGrid G(Rects[1], Sizes[0]);
+    const cGrid G(BenchViews[1], Sizes[0]);
     std::vector<std::pair<int, double>> Speeds;
     for (int Cpu = 0; Cpu < CPU_SETSIZE; ++Cpu) {
         if (!CPU_ISSET(Cpu, &Allowed)) continue;
@@ -323,7 +304,7 @@ int main() {
         if (N < AllWorkers) WorkerCounts.push_back(N);
     WorkerCounts.push_back(AllWorkers);
 
-    constexpr std::size_t RectCount = std::size(Rects), SizeCount = std::size(Sizes);
+    constexpr std::size_t RectCount = std::size(BenchViews), SizeCount = std::size(Sizes);
     std::vector<std::vector<std::uint32_t>> References(RectCount * SizeCount);
     std::vector<cFigures> Figures(RectCount * SizeCount);
     const auto Index = [&](std::size_t S, std::size_t R) { return S * RectCount + R; };
@@ -337,7 +318,7 @@ int main() {
     // against) and the kernel alone.
     for (std::size_t S = 0; S < SizeCount; ++S) {
         for (std::size_t R = 0; R < RectCount; ++R) {
-            const cGrid G(Rects[R], Sizes[S]);
+            const cGrid G(BenchViews[R], Sizes[S]);
             auto& Reference = References[Index(S, R)];
             Reference.resize(static_cast<std::size_t>(G.Width) * static_cast<std::size_t>(G.Height));
             auto& F = Figures[Index(S, R)];
@@ -369,13 +350,13 @@ int main() {
             // The resize starts a picture of the start rectangle; the first double click drops it.
             View->Widget()->Move(0, 0, static_cast<float>(Size.Width), static_cast<float>(Size.Height));
             for (std::size_t R = 0; R < RectCount; ++R) {
-                const cGrid G(Rects[R], Size);
+                const cGrid G(BenchViews[R], Size);
                 const auto& Reference = References[Index(S, R)];
                 auto& F = Figures[Index(S, R)];
-                const std::string What = std::string(Rects[R].Name) + " view, " + std::to_string(Size.Width) +
+                const std::string What = std::string(BenchViews[R].Title) + " view, " + std::to_string(Size.Width) +
                                          " x " + std::to_string(Size.Height) + ", " + std::to_string(N) + " workers";
 
-                ShowRect(*View, Rects[R]);
+                ShowRect(*View, BenchViews[R]);
                 ViewerPicture(*Host, *View);
                 const auto& Surface = View->GetImageSurface();
                 cPixelView Mapped;
@@ -416,7 +397,7 @@ int main() {
     double WorstOverhead = 0, WorstFixed = 0;
     for (std::size_t S = 0; S < SizeCount; ++S)
         for (std::size_t R = 0; R < RectCount; ++R) {
-            PrintTable(Rects[R], Sizes[S], WorkerCounts, Figures[Index(S, R)]);
+            PrintTable(BenchViews[R], Sizes[S], WorkerCounts, Figures[Index(S, R)]);
             const auto& F = Figures[Index(S, R)];
             for (std::size_t I = 0; I < WorkerCounts.size(); ++I)
             {

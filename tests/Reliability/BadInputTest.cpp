@@ -105,21 +105,10 @@ TEST_F(BadInputOnTheKit, ButtonStripsOfOddSizesGiveButtonsThatWork) {
         Form->Show(0, Variant(), 0);
 
         // Hover, press and release over it, and let its fade run.
-        SDL_Event Event{};
-        Event.motion.type = SDL_MOUSEMOTION;
-        Event.motion.windowID = Form->NativeWindowId();
-        Event.motion.x = 10;
-        Event.motion.y = 10;
-        SDL_PushEvent(&Event);
+        SDL_Event Motion = MouseMotionEvent(Form->NativeWindowId(), 0, 10, 10);
+        SDL_PushEvent(&Motion);
         for (const Uint32 Type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event Press{};
-            Press.button.type = Type;
-            Press.button.windowID = Form->NativeWindowId();
-            Press.button.button = SDL_BUTTON_LEFT;
-            Press.button.state = Type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            Press.button.clicks = 1;
-            Press.button.x = 10;
-            Press.button.y = 10;
+            SDL_Event Press = MouseButtonEvent(Form->NativeWindowId(), Type, SDL_BUTTON_LEFT, 10, 10);
             SDL_PushEvent(&Press);
         }
         cViewerRig::RunUntil([] { return false; }, 0.4);

@@ -3,8 +3,9 @@
 // view, buttons and workers, and input injected into the window's event queue so that the kit's own
 // event delivery drives it, as fast as the queue takes the events.
 
-#include "BandReference.h"
+#include "ExactPicture.h"
 #include "KitFixture.h"
+#include "MouseEvents.h"
 #include "cOrvaneCoords.h"
 #include "cOrvaneThreadPool.h"
 #include "cfMain.h"
@@ -12,8 +13,6 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-
-#include <dirent.h>
 
 #include <cstdint>
 #include <functional>
@@ -79,27 +78,11 @@ public:
         if (SDL_PushEvent(&Event) != 1) ADD_FAILURE() << "the event queue refused an event: " << SDL_GetError();
     }
     void Button(Uint32 Type, std::uint8_t Which, int x, int y, std::uint8_t Clicks = 1) {
-        SDL_Event Event{};
-        Event.button.type = Type;
-        Event.button.windowID = Form().NativeWindowId();
-        Event.button.button = Which;
-        Event.button.state = Type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        Event.button.clicks = Clicks;
-        Event.button.x = x;
-        Event.button.y = y;
         if (Type == SDL_MOUSEBUTTONDOWN) Held |= SDL_BUTTON(Which);
         else Held &= ~SDL_BUTTON(Which);
-        Push(Event);
+        Push(MouseButtonEvent(Form().NativeWindowId(), Type, Which, x, y, Clicks));
     }
-    void Motion(int x, int y) const {
-        SDL_Event Event{};
-        Event.motion.type = SDL_MOUSEMOTION;
-        Event.motion.windowID = Form().NativeWindowId();
-        Event.motion.state = Held;
-        Event.motion.x = x;
-        Event.motion.y = y;
-        Push(Event);
-    }
+    void Motion(int x, int y) const { Push(MouseMotionEvent(Form().NativeWindowId(), Held, x, y)); }
     // Press, a move half way, a move to the end and the release, all with button Which.
     void Drag(std::uint8_t Which, int x0, int y0, int x1, int y1) {
         Motion(x0, y0);
@@ -126,42 +109,3 @@ public:
     long ViewPresses = 0; // presses that reached the view
     std::uint32_t Held = 0;
 };
-
-// Compares every pixel of the view's surface with the palette colour of the escape count of its
-// point: a band of another picture anywhere in it shows.
-inline void ExpectExactPicture(const cwOrvaneView& View) {
-    const auto& Surface = View.GetImageSurface();
-    ASSERT_TRUE(Surface);
-    const auto& Coords = View.GetCoords();
-    ASSERT_EQ(View.GetxStep(), Coords.Width / Surface->Width());
-    ASSERT_EQ(View.GetyStep(), Coords.Height / Surface->Height());
-    const cBandView Plane{Coords.x, Coords.y, View.GetxStep(), View.GetyStep()};
-    static const auto Palette = ReferencePalette();
-
-    cPixelView Pixels;
-    ASSERT_TRUE(Surface->MapPixels(Pixels));
-    int Wrong = 0;
-    for (std::int32_t Row = 0; Row < Pixels.Height; ++Row) {
-        const auto* Line = reinterpret_cast<const std::uint32_t*>(Pixels.Row(Row));
-        for (std::int32_t Column = 0; Column < Pixels.Width; ++Column) {
-            const std::uint32_t Expected = ReferencePixel(Palette, Plane, Row, Column);
-            if (Line[Column] != Expected && Wrong++ < 5)
-                ADD_FAILURE() << "pixel (" << Column << ", " << Row << ") of " << Pixels.Width << " x "
-                              << Pixels.Height << " of " << Coords.ToString() << " is 0x" << std::hex
-                              << Line[Column] << ", expected 0x" << Expected << std::dec;
-        }
-    }
-    Surface->UnmapPixels(Pixels);
-    EXPECT_EQ(Wrong, 0) << "pixels that differ";
-}
-
-// The threads of this process now.
-inline int ThreadsOfThisProcess() {
-    int Count = 0;
-    DIR* Tasks = opendir("/proc/self/task");
-    if (Tasks == nullptr) return -1;
-    while (const dirent* Entry = readdir(Tasks))
-        if (Entry->d_name[0] != '.') ++Count;
-    closedir(Tasks);
-    return Count;
-}

@@ -1,15 +1,13 @@
 // The view's render cycle on the real kit with the real worker library: whole pictures assembled
 // from the workers' bands, compared pixel by pixel with the numeric core's own escape counts.
 
-#include "BandReference.h"
+#include "ExactPicture.h"
 #include "KitFixture.h"
 #include "cOrvaneCoords.h"
 #include "cwGlowButton.h"
 #include "cwOrvaneView.h"
 
 #include <gtest/gtest.h>
-
-#include <dirent.h>
 
 #include <cstdio>
 #include <optional>
@@ -51,42 +49,6 @@ public:
     std::shared_ptr<cwOrvaneView> View;
     std::vector<cAnnouncement> Done;
 };
-
-// Compares every pixel of the view's surface with the numeric core's value for its point.
-void ExpectExactPicture(const cwOrvaneView& View) {
-    const auto& Surface = View.GetImageSurface();
-    ASSERT_TRUE(Surface);
-    const auto& Coords = View.GetCoords();
-    ASSERT_EQ(View.GetxStep(), Coords.Width / Surface->Width());
-    ASSERT_EQ(View.GetyStep(), Coords.Height / Surface->Height());
-    const cBandView Plane{Coords.x, Coords.y, View.GetxStep(), View.GetyStep()};
-    static const auto Palette = ReferencePalette();
-
-    cPixelView Pixels;
-    ASSERT_TRUE(Surface->MapPixels(Pixels));
-    int Wrong = 0;
-    for (std::int32_t Row = 0; Row < Pixels.Height; ++Row) {
-        const auto* Line = reinterpret_cast<const std::uint32_t*>(Pixels.Row(Row));
-        for (std::int32_t Column = 0; Column < Pixels.Width; ++Column) {
-            const std::uint32_t Expected = ReferencePixel(Palette, Plane, Row, Column);
-            if (Line[Column] != Expected && Wrong++ < 5)
-                ADD_FAILURE() << "pixel (" << Column << ", " << Row << ") of " << Pixels.Width << " x "
-                              << Pixels.Height << " is 0x" << std::hex << Line[Column] << ", expected 0x" << Expected;
-        }
-    }
-    Surface->UnmapPixels(Pixels);
-    EXPECT_EQ(Wrong, 0) << "pixels that differ";
-}
-
-int ThreadsOfThisProcess() {
-    int Count = 0;
-    DIR* Tasks = opendir("/proc/self/task");
-    if (Tasks == nullptr) return -1;
-    while (const dirent* Entry = readdir(Tasks))
-        if (Entry->d_name[0] != '.') ++Count;
-    closedir(Tasks);
-    return Count;
-}
 
 class OrvaneViewOnKit : public ::testing::Test {
 protected:

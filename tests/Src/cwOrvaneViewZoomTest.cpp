@@ -2,6 +2,7 @@
 // the kit's own event delivery (hit-testing, capture, clicks, bubbling) drives the view.
 
 #include "KitFixture.h"
+#include "MouseEvents.h"
 #include "cOrvaneCoords.h"
 #include "cUndoRedo.h"
 #include "cwGlowButton.h"
@@ -69,27 +70,11 @@ public:
             [] { return !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); }, 5));
     }
     void Button(Uint32 Type, std::uint8_t Which, int x, int y) {
-        SDL_Event Event{};
-        Event.button.type = Type;
-        Event.button.windowID = Form->NativeWindowId();
-        Event.button.button = Which;
-        Event.button.state = Type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        Event.button.clicks = 1;
-        Event.button.x = x;
-        Event.button.y = y;
-        Push(Event);
+        Push(MouseButtonEvent(Form->NativeWindowId(), Type, Which, x, y));
         if (Type == SDL_MOUSEBUTTONDOWN) Held |= SDL_BUTTON(Which);
         else Held &= ~SDL_BUTTON(Which);
     }
-    void Motion(int x, int y) {
-        SDL_Event Event{};
-        Event.motion.type = SDL_MOUSEMOTION;
-        Event.motion.windowID = Form->NativeWindowId();
-        Event.motion.state = Held;
-        Event.motion.x = x;
-        Event.motion.y = y;
-        Push(Event);
-    }
+    void Motion(int x, int y) { Push(MouseMotionEvent(Form->NativeWindowId(), Held, x, y)); }
     void Drag(std::uint8_t Which, int x0, int y0, int x1, int y1) {
         Motion(x0, y0);
         Button(SDL_MOUSEBUTTONDOWN, Which, x0, y0);

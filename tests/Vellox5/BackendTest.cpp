@@ -4,6 +4,7 @@
 #include "backend/cSdlVideo.h"
 #include "cRecordingTree.h"
 #include "cDisplay.h"
+#include "WindowPixels.h"
 #include "utilities/cMessageLoop.h"
 
 #include <SDL.h>
@@ -72,15 +73,7 @@ public:
         E.window.event = What;
         return E;
     }
-    // The window's pixel at (x, y) as 0xRRGGBB, read from the frame the software renderer presented.
-    Uint32 PixelAt(int x, int y) const {
-        SDL_Surface* Surface = SDL_GetWindowSurface(Window());
-        Uint32 Word = 0;
-        std::memcpy(&Word, static_cast<const Uint8*>(Surface->pixels) + y * Surface->pitch + x * 4, 4);
-        Uint8 R, G, B;
-        SDL_GetRGB(Word, Surface->format, &R, &G, &B);
-        return (Uint32(R) << 16) | (Uint32(G) << 8) | B;
-    }
+    Uint32 PixelAt(int x, int y) const { return WindowPixelAt(Form->NativeWindowId(), x, y); }
 };
 
 TEST_F(BackendTest, ReportsTheFirstSizeOnceAndEveryChange) {

@@ -2,6 +2,7 @@
 // the window, under SDL's dummy driver.
 #include "KitServices.h"
 #include "utilities/cMessageLoop.h"
+#include "WindowPixels.h"
 
 #include <SDL.h>
 #include <gmock/gmock.h>
@@ -87,14 +88,7 @@ protected:
     }
     void Dispatch() { Forms->RunMessageLoopUntil([] { return false; }, 0.05); }
 
-    Uint32 PixelAt(int x, int y) const {
-        SDL_Surface* Surface = SDL_GetWindowSurface(SDL_GetWindowFromID(Form->NativeWindowId()));
-        Uint32 Word = 0;
-        std::memcpy(&Word, static_cast<const Uint8*>(Surface->pixels) + y * Surface->pitch + x * 4, 4);
-        Uint8 R, G, Bl;
-        SDL_GetRGB(Word, Surface->format, &R, &G, &Bl);
-        return (Uint32(R) << 16) | (Uint32(G) << 8) | Bl;
-    }
+    Uint32 PixelAt(int x, int y) const { return WindowPixelAt(Form->NativeWindowId(), x, y); }
 };
 
 TEST_F(BackendWidgetsTest, ADragThatLeavesTheWindowStaysWithThePressedWidget) {

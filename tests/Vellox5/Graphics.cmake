@@ -11,4 +11,5 @@ orvane_add_test(Vellox5WidgetTreeTest
 if(TARGET Vellox5_backend)
     orvane_add_test(Vellox5KitWindowTest SOURCES ${_kitgfx_dir}/KitWindowTest.cpp
                     LIBS Vellox5_backend Vellox5_widgets Vellox5_graphics Vellox5_utilities LABELS kit)
+    target_include_directories(Vellox5KitWindowTest PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 endif()

@@ -3,6 +3,8 @@
 
 #include "KitServices.h"
 #include "PixelProbe.h"
+#include "WindowPixels.h"
+#include "cwProbe.h"
 #include "utilities/cMessageLoop.h"
 
 #include <SDL.h>
@@ -16,13 +18,6 @@
 using ::testing::ElementsAre;
 
 namespace {
-
-class cwProbe : public cWidget {
-public:
-    std::shared_ptr<cWidgetCore> W = Vellox5::NewWidgetCore();
-    std::string_view ClassName() const override { return "cwProbe"; }
-    std::shared_ptr<cWidgetCore> Widget() const override { return W; }
-};
 
 class KitWindow : public ::testing::Test {
 protected:
@@ -96,15 +91,7 @@ protected:
         E.motion.y = y;
         return E;
     }
-    // The window's pixel as 0xRRGGBB, from the frame the software renderer presented.
-    Uint32 PixelAt(int x, int y) const {
-        SDL_Surface* Surface = SDL_GetWindowSurface(SDL_GetWindowFromID(Form->NativeWindowId()));
-        Uint32 Word = 0;
-        std::memcpy(&Word, static_cast<const Uint8*>(Surface->pixels) + y * Surface->pitch + x * 4, 4);
-        Uint8 R, G, B;
-        SDL_GetRGB(Word, Surface->format, &R, &G, &B);
-        return (Uint32(R) << 16) | (Uint32(G) << 8) | B;
-    }
+    Uint32 PixelAt(int x, int y) const { return WindowPixelAt(Form->NativeWindowId(), x, y); }
 };
 
 TEST_F(KitWindow, ADragThatLeavesTheWindowStaysWithThePressedWidget) {

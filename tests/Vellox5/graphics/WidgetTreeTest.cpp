@@ -2,6 +2,7 @@
 // painting order, clipping and repaint marks.
 
 #include "PixelProbe.h"
+#include "cwProbe.h"
 #include "widgets/cWidgetTree.h"
 
 #include <gmock/gmock.h>
@@ -16,14 +17,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 namespace {
-
-// A program widget that owns a core, as the viewer's widget classes do.
-class cwProbe : public cWidget {
-public:
-    std::shared_ptr<cWidgetCore> W = Vellox5::NewWidgetCore();
-    std::string_view ClassName() const override { return "cwProbe"; }
-    std::shared_ptr<cWidgetCore> Widget() const override { return W; }
-};
 
 std::string Number(float V) {
     std::ostringstream Out;

@@ -1,0 +1,51 @@
+#pragma once
+// Checks shared by the tests that run the view on the real kit and worker library.
+
+#include "BandReference.h"
+#include "cOrvaneCoords.h"
+#include "cwOrvaneView.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <cstdint>
+
+// Compares every pixel of the view's surface with the palette colour of the escape count of its
+// point: a band of another picture anywhere in it shows.
+inline void ExpectExactPicture(const cwOrvaneView& View) {
+    const auto& Surface = View.GetImageSurface();
+    ASSERT_TRUE(Surface);
+    const auto& Coords = View.GetCoords();
+    ASSERT_EQ(View.GetxStep(), Coords.Width / Surface->Width());
+    ASSERT_EQ(View.GetyStep(), Coords.Height / Surface->Height());
+    const cBandView Plane{Coords.x, Coords.y, View.GetxStep(), View.GetyStep()};
+    static const auto Palette = ReferencePalette();
+
+    cPixelView Pixels;
+    ASSERT_TRUE(Surface->MapPixels(Pixels));
+    int Wrong = 0;
+    for (std::int32_t Row = 0; Row < Pixels.Height; ++Row) {
+        const auto* Line = reinterpret_cast<const std::uint32_t*>(Pixels.Row(Row));
+        for (std::int32_t Column = 0; Column < Pixels.Width; ++Column) {
+            const std::uint32_t Expected = ReferencePixel(Palette, Plane, Row, Column);
+            if (Line[Column] != Expected && Wrong++ < 5)
+                ADD_FAILURE() << "pixel (" << Column << ", " << Row << ") of " << Pixels.Width << " x "
+                              << Pixels.Height << " of " << Coords.ToString() << " is 0x" << std::hex
+                              << Line[Column] << ", expected 0x" << Expected << std::dec;
+        }
+    }
+    Surface->UnmapPixels(Pixels);
+    EXPECT_EQ(Wrong, 0) << "pixels that differ";
+}
+
+// The threads of this process now, or -1 when they cannot be listed.
+inline int ThreadsOfThisProcess() {
+    int Count = 0;
+    DIR* Tasks = opendir("/proc/self/task");
+    if (Tasks == nullptr) return -1;
+    while (const dirent* Entry = readdir(Tasks))
+        if (Entry->d_name[0] != '.') ++Count;
+    closedir(Tasks);
+    return Count;
+}
