@@ -7,6 +7,7 @@
 #include "cOrvaneThreadPool.h"
 #include "cUndoRedo.h"
 #include "cwGlowButton.h"
+#include "cPlainWidget.h"
 #include "cwOrvaneView.h"
 #include "cwSelectRect.h"
 
@@ -16,15 +17,6 @@
 #include <algorithm>
 
 namespace {
-
-// A widget with nothing of its own, for the history buttons' places and for foreign senders.
-class cPlainWidget : public cWidget {
-public:
-    cPlainWidget() : Core(KitGraphics->NewWidgetCore()) {}
-    std::string_view ClassName() const override { return "cPlainWidget"; }
-    std::shared_ptr<cWidgetCore> Widget() const override { return Core; }
-    std::shared_ptr<cWidgetCore> Core;
-};
 
 class OrvaneViewOnFakes : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include "cOrvaneCoords.h"
 #include "cUndoRedo.h"
 #include "cwGlowButton.h"
+#include "cPlainWidget.h"
 #include "cwOrvaneView.h"
 #include "cwSelectRect.h"
 
@@ -15,14 +16,6 @@
 #include <filesystem>
 
 namespace {
-
-class cPlainWidget : public cWidget {
-public:
-    cPlainWidget() : Core(KitGraphics->NewWidgetCore()) {}
-    std::string_view ClassName() const override { return "cPlainWidget"; }
-    std::shared_ptr<cWidgetCore> Widget() const override { return Core; }
-    std::shared_ptr<cWidgetCore> Core;
-};
 
 // A window laid out as the main window lays it out: the view over the client area, the two history
 // buttons on the view, plus a plain widget on the view that is not a glow button.

@@ -7,6 +7,8 @@
 #include "WindowPixels.h"
 #include "utilities/cMessageLoop.h"
 
+#include "MouseEvents.h"
+
 #include <SDL.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -50,23 +52,6 @@ public:
         Forms->RunMessageLoopUntil([&] { return Tree->Calls.size() >= Before + Count; }, 0.5);
     }
 
-    static SDL_Event Button(Uint32 Type, Uint8 Which, int x, int y, Uint8 Clicks = 1) {
-        SDL_Event E{};
-        E.type = Type;
-        E.button.button = Which;
-        E.button.state = Type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        E.button.clicks = Clicks;
-        E.button.x = x;
-        E.button.y = y;
-        return E;
-    }
-    static SDL_Event Motion(int x, int y) {
-        SDL_Event E{};
-        E.type = SDL_MOUSEMOTION;
-        E.motion.x = x;
-        E.motion.y = y;
-        return E;
-    }
     static SDL_Event WindowEvent(Uint8 What) {
         SDL_Event E{};
         E.type = SDL_WINDOWEVENT;
@@ -107,14 +92,14 @@ TEST_P(BackendInputTest, TranslatesOneEvent) {
 INSTANTIATE_TEST_SUITE_P(
     Events, BackendInputTest,
     testing::Values(
-        cInputCase{"left", BackendTest::Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20), "down 1 shift 0 at 10,20 clicks 1"},
-        cInputCase{"right", BackendTest::Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, 2), "down 2 shift 0 at 1,2 clicks 1"},
-        cInputCase{"middle", BackendTest::Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 1, 2), "down 4 shift 0 at 1,2 clicks 1"},
-        cInputCase{"second press", BackendTest::Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5, 2), "down 1 shift 0 at 5,5 clicks 2"},
-        cInputCase{"third press starts a new pair", BackendTest::Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5, 3), "down 1 shift 0 at 5,5 clicks 1"},
-        cInputCase{"fourth press", BackendTest::Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5, 4), "down 1 shift 0 at 5,5 clicks 2"},
-        cInputCase{"release", BackendTest::Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 799, 599), "up 2 shift 0 at 799,599"},
-        cInputCase{"move", BackendTest::Motion(400, 300), "move shift 0 at 400,300"},
+        cInputCase{"left", MouseButtonEvent(0, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20), "down 1 shift 0 at 10,20 clicks 1"},
+        cInputCase{"right", MouseButtonEvent(0, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, 2), "down 2 shift 0 at 1,2 clicks 1"},
+        cInputCase{"middle", MouseButtonEvent(0, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 1, 2), "down 4 shift 0 at 1,2 clicks 1"},
+        cInputCase{"second press", MouseButtonEvent(0, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5, 2), "down 1 shift 0 at 5,5 clicks 2"},
+        cInputCase{"third press starts a new pair", MouseButtonEvent(0, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5, 3), "down 1 shift 0 at 5,5 clicks 1"},
+        cInputCase{"fourth press", MouseButtonEvent(0, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5, 4), "down 1 shift 0 at 5,5 clicks 2"},
+        cInputCase{"release", MouseButtonEvent(0, SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 799, 599), "up 2 shift 0 at 799,599"},
+        cInputCase{"move", MouseMotionEvent(0, 0, 400, 300), "move shift 0 at 400,300"},
         cInputCase{"leave without buttons", BackendTest::WindowEvent(SDL_WINDOWEVENT_LEAVE), "left window"}),
     [](const auto& Info) {
         std::string Name = Info.param.Name;
@@ -124,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BackendTest, WithoutWaitingTheLoopDispatchesWhatIsPendingAndReturns) {
     Open();
-    SDL_Event Move = Motion(3, 4);
+    SDL_Event Move = MouseMotionEvent(0, 0, 3, 4);
     Move.motion.windowID = Form->NativeWindowId();
     SDL_PushEvent(&Move);
     Forms->RunMessageLoop(0, false);
@@ -133,26 +118,26 @@ TEST_F(BackendTest, WithoutWaitingTheLoopDispatchesWhatIsPendingAndReturns) {
 
 TEST_F(BackendTest, ExtraButtonsAreNotPassedOn) {
     Open();
-    Inject(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, 5, 5), 0);
-    Inject(Motion(6, 6));
+    Inject(MouseButtonEvent(0, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, 5, 5), 0);
+    Inject(MouseMotionEvent(0, 0, 6, 6));
     EXPECT_THAT(Tree->Calls, ElementsAre("move shift 0 at 6,6"));
 }
 
 TEST_F(BackendTest, ShiftComesFromTheKeyboardState) {
     Open();
     SDL_SetModState(static_cast<SDL_Keymod>(KMOD_LSHIFT | KMOD_RCTRL | KMOD_LALT));
-    Inject(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1));
+    Inject(MouseButtonEvent(0, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1));
     SDL_SetModState(KMOD_NONE);
     EXPECT_THAT(Tree->Calls, ElementsAre("down 1 shift 7 at 1,1 clicks 1"));
 }
 
 TEST_F(BackendTest, ADragOutsideTheWindowLeavesItOnlyAtTheRelease) {
     Open();
-    Inject(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 790, 10));
-    Inject(Motion(850, -5));
+    Inject(MouseButtonEvent(0, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 790, 10));
+    Inject(MouseMotionEvent(0, 0, 850, -5));
     // The pressed widget keeps the pointer: no leave while the button is held.
     Inject(WindowEvent(SDL_WINDOWEVENT_LEAVE), 0);
-    Inject(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 860, -8), 2);
+    Inject(MouseButtonEvent(0, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 860, -8), 2);
     EXPECT_THAT(Tree->Calls, ElementsAre("down 1 shift 0 at 790,10 clicks 1", "move shift 0 at 850,-5",
                                          "up 1 shift 0 at 860,-8", "left window"));
 }

@@ -7,6 +7,8 @@
 #include "cwProbe.h"
 #include "utilities/cMessageLoop.h"
 
+#include "MouseEvents.h"
+
 #include <SDL.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -74,36 +76,19 @@ protected:
         ASSERT_EQ(1, SDL_PushEvent(&Event)) << SDL_GetError();
         Forms->RunMessageLoopUntil([&] { return Log.size() >= Before + Count; }, 1.0);
     }
-    static SDL_Event Press(Uint32 Type, int x, int y) {
-        SDL_Event E{};
-        E.type = Type;
-        E.button.button = SDL_BUTTON_LEFT;
-        E.button.state = Type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        E.button.clicks = 1;
-        E.button.x = x;
-        E.button.y = y;
-        return E;
-    }
-    static SDL_Event Motion(int x, int y) {
-        SDL_Event E{};
-        E.type = SDL_MOUSEMOTION;
-        E.motion.x = x;
-        E.motion.y = y;
-        return E;
-    }
     Uint32 PixelAt(int x, int y) const { return WindowPixelAt(Form->NativeWindowId(), x, y); }
 };
 
 TEST_F(KitWindow, ADragThatLeavesTheWindowStaysWithThePressedWidget) {
-    Inject(Press(SDL_MOUSEBUTTONDOWN, 300, 200), 1);
-    Inject(Motion(900, -20), 1);
-    Inject(Press(SDL_MOUSEBUTTONUP, 900, -20), 1);
+    Inject(MouseButtonEvent(0, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 300, 200), 1);
+    Inject(MouseMotionEvent(0, 0, 900, -20), 1);
+    Inject(MouseButtonEvent(0, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 900, -20), 1);
     EXPECT_THAT(Log, ElementsAre("View:Down(1,300,200)", "View:Move(1,900,-20)", "View:Up(1,900,-20)"));
 }
 
 TEST_F(KitWindow, AClickOnAChildBubblesToTheWindowAndPaintingReachesThePixels) {
-    Inject(Press(SDL_MOUSEBUTTONDOWN, 10, 12), 0);
-    Inject(Press(SDL_MOUSEBUTTONUP, 10, 12), 1);
+    Inject(MouseButtonEvent(0, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 12), 0);
+    Inject(MouseButtonEvent(0, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, 12), 1);
     EXPECT_THAT(Log, ElementsAre("window:W_Click from Undo"));
     EXPECT_EQ(0x00FF00u, PixelAt(400, 300)) << "the background image, stretched";
     EXPECT_EQ(0x00FF00u, PixelAt(799, 599));
