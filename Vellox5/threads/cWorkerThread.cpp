@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -42,6 +43,7 @@ void cWorkerThread::Queue(cCall Call) {
         std::lock_guard Guard(Lock);
         if (Stopping) return;
         Calls.push_back(std::move(Call));
+        Queued.store(Calls.size(), std::memory_order_release);
     }
     Wake.notify_one();
 }
@@ -50,6 +52,7 @@ void cWorkerThread::DropQueued() {
     std::deque<cCall> Dropped;
     std::lock_guard Guard(Lock);
     Dropped.swap(Calls);
+    Queued.store(0, std::memory_order_relaxed);
 }
 
 void cWorkerThread::Stop(double TimeoutSeconds) {
@@ -58,6 +61,7 @@ void cWorkerThread::Stop(double TimeoutSeconds) {
         std::lock_guard Guard(Lock);
         Stopping = true;
         Calls.clear();
+        Queued.store(0, std::memory_order_relaxed);
     }
     Wake.notify_one();
     {
@@ -92,12 +96,14 @@ void cWorkerThread::Main(std::promise<void>& Created) {
 
     for (;;) {
         cCall Call;
+        SpinForCall();
         {
             std::unique_lock Guard(Lock);
             Wake.wait(Guard, [this] { return Stopping || !Calls.empty(); });
             if (Stopping) break;
             Call = std::move(Calls.front());
             Calls.pop_front();
+            Queued.store(Calls.size(), std::memory_order_relaxed);
         }
         Finished(Run(Call));
     }
@@ -109,6 +115,17 @@ void cWorkerThread::Main(std::promise<void>& Created) {
         Exited = true;
     }
     Done.notify_all();
+}
+
+void cWorkerThread::SpinForCall() const {
+    // A caller that hands out work call after call (the next band once the last one is in) queues
+    // the next call within tens of microseconds. Found while still running, the worker is spared a
+    // sleep and a wake-up, which on a virtual machine can take a millisecond, and which the system
+    // may satisfy by placing the worker behind the caller's own busy thread. Yielding on every
+    // round leaves the processor to any other thread that wants it.
+    constexpr auto SpinTime = std::chrono::microseconds(300);
+    const auto Until = std::chrono::steady_clock::now() + SpinTime;
+    while (Queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < Until) sched_yield();
 }
 
 void cWorkerThread::Open() {

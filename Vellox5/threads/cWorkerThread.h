@@ -4,7 +4,8 @@
 // goes to the Finished function, on the worker thread.
 //
 // What crosses threads and how it is guarded:
-// - the call queue, the Stopping flag and the Exited flag: guarded by Lock; Wake tells the worker
+// - the call queue, the Stopping flag and the Exited flag: guarded by Lock (Queued mirrors the
+//   queue's length for the worker's spin and is written under Lock); Wake tells the worker
 //   that a call was queued or Stopping was set, Done tells Stop that the worker has exited;
 // - a queued call's values: copied by the caller before they are queued, then touched only by the
 //   worker (objects inside them are shared, not copied);
@@ -15,6 +16,7 @@
 #include "Kit.h"
 #include "LibraryInterface.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -72,6 +74,8 @@ public:
 private:
     void Main(std::promise<void>& Created);
     void Open();
+    // Returns once a call is queued or a short while has passed; see the .cpp for why.
+    void SpinForCall() const;
     cOutcome Run(cCall& Call);
 
     const std::string ThreadKey;
@@ -85,6 +89,8 @@ private:
     std::deque<cCall> Calls;
     bool Stopping = false;
     bool Exited = false;
+    // The queue's length, also readable without Lock: the worker spins on it before it sleeps.
+    std::atomic<std::size_t> Queued{0};
 
     void* Library = nullptr;
     const Kit::cClassInfo* Class = nullptr;
