@@ -61,6 +61,8 @@ namespace modRowKernel::Shared {
 
 // Columns taken into one pass of the vector loop; their data sits on the stack.
 constexpr std::size_t ChunkColumns = 1024;
+// Room after a chunk's last pixel: appending stores whole vectors.
+constexpr std::size_t ChunkPadding = HWY_MAX_BYTES / sizeof(double);
 // A lane's count when it has no pixel: far enough below 0 that counting never brings it there.
 constexpr std::int64_t NoPixel = std::numeric_limits<std::int64_t>::min() / 2;
 // The count given to a lane that is proven never to escape.
@@ -78,9 +80,9 @@ struct cRowStats {
 struct cChunk {
     const std::uint32_t* Palette;
     std::uint32_t* Row;
-    double Xs[ChunkColumns];   // x of each pixel to iterate
-    double Cols[ChunkColumns]; // its column
-    double Traps[TrapValues][ChunkColumns];
+    double Xs[ChunkColumns + ChunkPadding];   // x of each pixel to iterate
+    double Cols[ChunkColumns + ChunkPadding]; // its column
+    double Traps[TrapValues][ChunkColumns + ChunkPadding];
     std::size_t Count = 0; // pixels to iterate
     cRowStats* Stats;
 };
@@ -343,11 +345,31 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
     Chunk.Stats->InteriorSteps += InteriorSteps;
 }
 
+// For each set of lanes (the bits of a mask), the lanes in order: the k-th set lane's index at k.
+template <std::size_t Lanes>
+struct cPacking {
+    HWY_ALIGN std::int64_t Index[std::size_t{1} << Lanes][Lanes];
+};
+
+template <std::size_t Lanes>
+const cPacking<Lanes>& PackingOf() {
+    static const cPacking<Lanes> Table = [] {
+        cPacking<Lanes> P{};
+        for (std::size_t Bits = 0; Bits < (std::size_t{1} << Lanes); ++Bits)
+            for (std::size_t i = 0, k = 0; i < Lanes; ++i)
+                if ((Bits >> i) & 1u) P.Index[Bits][k++] = static_cast<std::int64_t>(i);
+        return P;
+    }();
+    return Table;
+}
+
 // Sorts one chunk's columns: pixels proven never to escape get colour 0 at once, the others go to
 // the chunk's list with their x and, where one exists, their trap. Returns whether any has a trap.
 HWY_INLINE bool SortChunk(cChunk& Chunk, double MX, double xStep, double y, std::int32_t Start, std::int32_t End) {
     const D d;
+    const hn::RebindToSigned<D> di;
     constexpr std::size_t Lanes = hn::MaxLanes(d);
+    const cPacking<Lanes>& Packing = PackingOf<Lanes>();
     const V Y = hn::Set(d, y);
     const V Step = hn::Set(d, xStep), Origin = hn::Set(d, MX);
     const V None = hn::Set(d, -1.0);
@@ -380,34 +402,43 @@ HWY_INLINE bool SortChunk(cChunk& Chunk, double MX, double xStep, double y, std:
         // loop relies on |c| <= 1.99 to know that a failed test fails for ever.
         const M NearCircle = hn::AndNot(hn::Le(hn::Add(hn::Mul(X, X), hn::Mul(Y, Y)), hn::Set(d, 3.96)), Iterate);
         Iterate = hn::AndNot(NearCircle, Iterate);
-        AnyTrap = AnyTrap || !hn::AllFalse(d, HasTrap);
-        // Appended lane by lane: few pixels need it where the interior is large.
-        HWY_ALIGN double Values[2 + TrapValues][Lanes];
-        hn::Store(X, d, Values[0]);
-        hn::Store(Col, d, Values[1]);
-        hn::Store(hn::IfThenElse(HasTrap, T.Ar, X), d, Values[2]);
-        hn::Store(hn::IfThenElse(HasTrap, T.Ai, X), d, Values[3]);
-        hn::Store(hn::IfThenElse(HasTrap, T.Br, X), d, Values[4]);
-        hn::Store(hn::IfThenElse(HasTrap, T.Bi, X), d, Values[5]);
-        hn::Store(hn::IfThenElse(HasTrap, T.RA2, None), d, Values[6]);
-        hn::Store(hn::IfThenElse(HasTrap, T.RB2, None), d, Values[7]);
         if (HWY_UNLIKELY(!hn::AllFalse(d, NearCircle))) {
+            HWY_ALIGN double Xs[Lanes];
+            hn::Store(X, d, Xs);
             std::uint8_t Near[8] = {};
             hn::StoreMaskBits(d, NearCircle, Near);
             for (std::size_t i = 0; i < Valid; ++i)
                 if ((Near[0] >> i) & 1u)
                     Chunk.Row[col + static_cast<std::int32_t>(i)] =
-                        Chunk.Palette[static_cast<std::uint32_t>(modOrvane::EscapeCount(Values[0][i], y)) & 255u];
+                        Chunk.Palette[static_cast<std::uint32_t>(modOrvane::EscapeCount(Xs[i], y)) & 255u];
+        }
+        // The pixels to iterate are appended a vector at a time. Trap values are kept only from the
+        // chunk's first trap on, the pixels before it given disks that hold no point.
+        const std::size_t First = Chunk.Count;
+        if (!AnyTrap && !hn::AllFalse(d, HasTrap)) {
+            AnyTrap = true;
+            for (std::size_t j = 0; j < First; ++j) {
+                for (std::size_t k = 0; k < 4; ++k) Chunk.Traps[k][j] = 0;
+                Chunk.Traps[4][j] = Chunk.Traps[5][j] = -1;
+            }
         }
         std::uint8_t Bits[8] = {};
         hn::StoreMaskBits(d, Iterate, Bits);
-        for (std::size_t i = 0; i < Valid; ++i) {
-            if (!((Bits[0] >> i) & 1u)) continue;
-            const std::size_t j = Chunk.Count++;
-            Chunk.Xs[j] = Values[0][i];
-            Chunk.Cols[j] = Values[1][i];
-            for (std::size_t k = 0; k < TrapValues; ++k) Chunk.Traps[k][j] = Values[2 + k][i];
+        // The lanes to append, moved to the front in order by one permutation from a table; the
+        // library's own CompressStore measured several times slower for these vectors.
+        const auto Order = hn::IndicesFromVec(d, hn::Load(di, Packing.Index[Bits[0]]));
+        const auto Append = [&](V Values, double* To) HWY_ATTR { hn::StoreU(hn::TableLookupLanes(Values, Order), d, To + First); };
+        Append(X, Chunk.Xs);
+        Append(Col, Chunk.Cols);
+        if (AnyTrap) {
+            Append(hn::IfThenElse(HasTrap, T.Ar, X), Chunk.Traps[0]);
+            Append(hn::IfThenElse(HasTrap, T.Ai, X), Chunk.Traps[1]);
+            Append(hn::IfThenElse(HasTrap, T.Br, X), Chunk.Traps[2]);
+            Append(hn::IfThenElse(HasTrap, T.Bi, X), Chunk.Traps[3]);
+            Append(hn::IfThenElse(HasTrap, T.RA2, None), Chunk.Traps[4]);
+            Append(hn::IfThenElse(HasTrap, T.RB2, None), Chunk.Traps[5]);
         }
+        Chunk.Count += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(Bits[0])));
     }
     return AnyTrap;
 }
