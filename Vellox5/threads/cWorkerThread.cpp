@@ -118,8 +118,8 @@ void cWorkerThread::Main(std::promise<void>& Created) {
 }
 
 void cWorkerThread::SpinForCall() const {
-    // A caller that hands out work call after call (the next band once the last one is in) queues
-    // the next call within tens of microseconds. Found while still running, the worker is spared a
+    // A caller that hands out work call after call (the next piece once the last one's result is in)
+    // queues the next call within tens of microseconds. Found while still running, the worker is spared a
     // sleep and a wake-up, which on a virtual machine can take a millisecond, and which the system
     // may satisfy by placing the worker behind the caller's own busy thread. Yielding on every
     // round leaves the processor to any other thread that wants it.
