@@ -178,6 +178,22 @@ TEST_F(ThreadHostTest, CallFromInsideTheHandlerOfTheSameHandle) {
     EXPECT_EQ(Chain, (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
 }
 
+// After a call the worker looks for the next one for a short while, then sleeps: a call made at
+// any moment of that, or long after, must wake it.
+TEST_F(ThreadHostTest, CallsRunWhateverThePauseBeforeThem) {
+    auto Worker = NewWorker();
+    const std::chrono::microseconds Pauses[] = {0us, 50us, 250us, 300us, 400us, 2000us, 10000us, 0us, 350us};
+    std::int32_t Expected = 0;
+    for (const auto Pause : Pauses) {
+        std::this_thread::sleep_for(Pause);
+        Worker->CallAsync("Add", Values({Variant(Expected), Variant(1)}));
+        ++Expected;
+        ASSERT_TRUE(WaitForFinished(static_cast<std::size_t>(Expected)))
+            << "the call after a pause of " << Pause.count() << " us never ran";
+        EXPECT_EQ(Finished.back().Result, Variant(Expected));
+    }
+}
+
 TEST_F(ThreadHostTest, HandlerMayDropTheLastHolderOfItsHandle) {
     auto Worker = NewWorker();
     std::weak_ptr<cWorkerHandle> Watch = Worker;
