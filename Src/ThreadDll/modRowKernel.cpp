@@ -3,10 +3,10 @@
 // The iteration. Each lane of a vector runs EscapeCount's iteration for one pixel of the row:
 //   zr2 = zr*zr, zi2 = zi*zi; the lane is inside while zr2 + zi2 < 4;
 //   zi = (2*zr)*zi + y, zr = (zr2 - zi2) + x.
-// Four independent vectors are in flight so that one vector's multiply, subtract and add chain
-// hides behind the others'. Every 16 steps the lanes are checked; a lane whose pixel has finished
-// writes its pixel and takes the next pixel of the row in place (the new pixel's values are blended
-// into its registers), so one slow pixel never holds idle lanes back.
+// Five independent vectors are in flight so that one vector's multiply, subtract and add chain
+// hides behind the others'. Every 16 steps the lanes are checked, by the test of the 16th step; a
+// lane whose pixel has finished writes its pixel and takes the next pixel of the row in place (the
+// new pixel's values are blended into its registers), so one slow pixel never holds idle lanes back.
 //
 // Why it is exact. Every operation is a separate IEEE double Mul, Add or Sub, rounded on its own,
 // on every target (the whole build has contraction into fused multiply-add switched off, and a test
@@ -49,6 +49,8 @@
 #include <cstdint>
 #include <bit>
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "modRowKernel.cpp"
@@ -96,7 +98,7 @@ namespace hn = hwy::HWY_NAMESPACE;
 using namespace modRowKernel::Shared;
 
 // Vectors in flight, enough to cover the latency of one step's dependent chain.
-constexpr std::size_t Vectors = 4;
+constexpr std::size_t Vectors = 5;
 // Steps between two checks of the lanes.
 constexpr int StepsPerCheck = 16;
 
@@ -216,6 +218,29 @@ bool StartsTrapped(double x, double y) {
     return !hn::AllFalse(d, Trapped);
 }
 
+// Calls Each with each vector's index as a constant, so that the vectors' state stays in registers.
+template <class F, std::size_t... I>
+HWY_INLINE void ForEachVector(F&& Each, std::index_sequence<I...>) {
+    (Each(std::integral_constant<std::size_t, I>{}), ...);
+}
+template <class F>
+HWY_INLINE void ForEachVector(F&& Each) {
+    ForEachVector(Each, std::make_index_sequence<Vectors>{});
+}
+
+// One step of the iteration in every lane; counts and returns the lanes whose test passed.
+template <class VI>
+HWY_INLINE M Step(D d, V& Zr, V& Zi, V Cr, VI& N, V Ci) {
+    const V Zr2 = hn::Mul(Zr, Zr);
+    const V Zi2 = hn::Mul(Zi, Zi);
+    const M Passed = hn::Lt(hn::Add(Zr2, Zi2), hn::Set(d, 4.0));
+    // The mask's lanes are all ones, -1 as an integer: subtracting counts the step.
+    N = hn::Sub(N, hn::BitCast(hn::RebindToSigned<D>(), hn::VecFromMask(d, Passed)));
+    Zi = hn::Add(hn::Mul(hn::Add(Zr, Zr), Zi), Ci);
+    Zr = hn::Add(hn::Sub(Zr2, Zi2), Cr);
+    return Passed;
+}
+
 template <bool kTraps, bool kCycles>
 HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
     const D d;
@@ -226,7 +251,6 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
 
     const V Four = hn::Set(d, 4.0);
     const V Two = hn::Set(d, 2.0);
-    const V Start = hn::Set(d, std::numeric_limits<double>::quiet_NaN());
     const VI LastStep = hn::Set(di, 1023);
     const VI ZeroCount = hn::Zero(di);
     const VI Proven = hn::Set(di, NeverEscapes);
@@ -241,6 +265,7 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
     std::int64_t Steps = 0, InteriorSteps = 0;
 
     V Zr[Vectors], Zi[Vectors], Cr[Vectors], Sr[Vectors], Si[Vectors];
+    M Passed[Vectors]; // each lane's last test; a lane without a pixel counts as failed
     VI N[Vectors], NextSave[Vectors];
     cTrap Traps[Vectors];
     std::int32_t LaneCols[Vectors][Lanes];
@@ -248,14 +273,14 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
     const VI Idle = hn::Set(di, NoPixel);
     M LaneMasks[Lanes];
     for (std::size_t i = 0; i < Lanes; ++i) LaneMasks[i] = hn::Eq(hn::Iota(d, 0.0), hn::Set(d, static_cast<double>(i)));
-    // Every lane starts outside (NaN fails the test) and without a pixel, so the first check hands
-    // out the first pixels.
+    // Every lane starts with a failed test and without a pixel, so the first check hands out the
+    // first pixels.
 #pragma GCC unroll 8
     for (std::size_t v = 0; v < Vectors; ++v) {
-        Zr[v] = Start;
-        Zi[v] = Cr[v] = Sr[v] = Si[v] = hn::Zero(d);
+        Zr[v] = Zi[v] = Cr[v] = Sr[v] = Si[v] = hn::Zero(d);
         N[v] = ZeroCount;
         NextSave[v] = FirstSave;
+        Passed[v] = hn::Lt(Four, Four);
         Traps[v] = cTrap{Zi[v], Zi[v], Zi[v], Zi[v], hn::Set(d, -1.0), hn::Set(d, -1.0)};
         for (std::size_t i = 0; i < Lanes; ++i) LaneCols[v][i] = -1;
     }
@@ -267,9 +292,9 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
             const M Owned = hn::RebindMask(d, hn::Not(hn::Gt(ZeroCount, N[v])));
             // A lane is done when its test fails (it then fails for ever, see above) or when it
             // passed the test 1024 times.
-            const M Outside = hn::Not(hn::Lt(hn::Add(hn::Mul(Zr[v], Zr[v]), hn::Mul(Zi[v], Zi[v])), Four));
-            const M Running = hn::AndNot(Outside, Owned);
-            M Finished = hn::Or(Outside, hn::RebindMask(d, hn::Gt(N[v], LastStep)));
+            // The test of the block's last step tells which lanes are still inside.
+            const M Running = hn::And(Passed[v], Owned);
+            M Finished = hn::Or(hn::Not(Passed[v]), hn::RebindMask(d, hn::Gt(N[v], LastStep)));
             if constexpr (kTraps) {
                 const M Trapped = hn::And(Running, TrappedAt(Traps[v], Zr[v], Zi[v]));
                 N[v] = hn::IfThenElse(hn::RebindMask(di, Trapped), Proven, N[v]);
@@ -343,18 +368,11 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
         }
         if (Busy == 0) break;
 
-        for (int k = 0; k < StepsPerCheck; ++k) {
+        for (int k = 1; k < StepsPerCheck; ++k) {
 #pragma GCC unroll 8
-            for (std::size_t v = 0; v < Vectors; ++v) {
-                const V Zr2 = hn::Mul(Zr[v], Zr[v]);
-                const V Zi2 = hn::Mul(Zi[v], Zi[v]);
-                const M Inside = hn::Lt(hn::Add(Zr2, Zi2), Four);
-                // The mask's lanes are all ones, -1 as an integer: subtracting counts the step.
-                N[v] = hn::Sub(N[v], hn::BitCast(di, hn::VecFromMask(d, Inside)));
-                Zi[v] = hn::Add(hn::Mul(hn::Mul(Zr[v], Two), Zi[v]), Ci);
-                Zr[v] = hn::Add(hn::Sub(Zr2, Zi2), Cr[v]);
-            }
+            for (std::size_t v = 0; v < Vectors; ++v) Step(d, Zr[v], Zi[v], Cr[v], N[v], Ci);
         }
+        ForEachVector([&](auto v) HWY_ATTR { Passed[v] = Step(d, Zr[v], Zi[v], Cr[v], N[v], Ci); });
     }
     Chunk.Stats->Steps += Steps;
     Chunk.Stats->InteriorSteps += InteriorSteps;
