@@ -250,7 +250,6 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
     constexpr std::size_t Lanes = hn::MaxLanes(d);
 
     const V Four = hn::Set(d, 4.0);
-    const V Two = hn::Set(d, 2.0);
     const VI LastStep = hn::Set(di, 1023);
     const VI ZeroCount = hn::Zero(di);
     const VI Proven = hn::Set(di, NeverEscapes);
@@ -321,7 +320,7 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
                 hn::StoreMaskBits(d, Finished, Bits);
                 hn::Store(N[v], di, Counts);
                 V X = Cr[v];
-                M Assigned = hn::Lt(Two, Two);
+                M Assigned = hn::Lt(Four, Four);
                 cTrap& T = Traps[v];
                 for (unsigned Left = Bits[0]; Left != 0; Left &= Left - 1) {
                     const unsigned i = static_cast<unsigned>(std::countr_zero(Left));
