@@ -12,9 +12,9 @@
 // pixel with the scalar reference, and the program fails when one pixel differs.
 // Run: build/release/bench_picture (from any folder; it finds the kit beside itself).
 
+#include "BenchShowView.h"
 #include "BenchViews.h"
 #include "KitFixture.h"
-#include "cOrvaneCoords.h"
 #include "cwOrvaneView.h"
 #include "modOrvane.h"
 #include "modRowKernel.h"
@@ -197,17 +197,6 @@ struct cViewerTime {
     double Announced, Wall;
 };
 
-// The view offers no setter for its rectangle, and a drag's single-precision pointer positions
-// cannot hit these rectangles exactly. The rectangle is the view's own mutable object, which every
-// Recalculate reads, so it is written in place before the picture is asked for again.
-void ShowRect(const cwOrvaneView& View, const cBenchView& R) {
-    auto& Coords = const_cast<cOrvaneCoords&>(View.GetCoords());
-    Coords.x = R.X;
-    Coords.y = R.Y;
-    Coords.Width = R.Width;
-    Coords.Height = R.Height;
-}
-
 // One picture of what the view shows, from the double click that recalculates it to its announcement.
 cViewerTime ViewerPicture(cBenchHost& Host, cwOrvaneView& View) {
     const std::size_t Before = Host.Pictures;
@@ -356,7 +345,7 @@ int main() {
                 const std::string What = std::string(BenchViews[R].Title) + " view, " + std::to_string(Size.Width) +
                                          " x " + std::to_string(Size.Height) + ", " + std::to_string(N) + " workers";
 
-                ShowRect(*View, BenchViews[R]);
+                ShowBenchView(*View, BenchViews[R]);
                 ViewerPicture(*Host, *View);
                 const auto& Surface = View->GetImageSurface();
                 cPixelView Mapped;

@@ -1,7 +1,9 @@
-// One picture of the start rectangle per iteration, from the resize that starts it to its
-// "OrvaneSetDone"; the reported time is the elapsed time the view itself announces.
-// Run from the build folder with SDL_VIDEODRIVER=dummy.
+// One picture per iteration of one of the benchmarks' rectangles, from the double click that starts it
+// to its "OrvaneSetDone"; the reported time is the elapsed time the view itself announces, the CPU
+// time that of the user-interface thread. Run with SDL_VIDEODRIVER=dummy; --benchmark_filter picks
+// single configurations, for instance to compare two builds run by turns.
 
+#include "BenchShowView.h"
 #include "KitFixture.h"
 #include "cwOrvaneView.h"
 
@@ -26,15 +28,18 @@ public:
     std::vector<float> Seconds;
 };
 
-void BM_DefaultPicture(benchmark::State& State) {
+void BM_Picture(benchmark::State& State) {
     EnsureKitLoaded();
     const auto Workers = static_cast<std::int32_t>(State.range(0));
     const auto Width = static_cast<float>(State.range(1));
     const auto Height = static_cast<float>(State.range(2));
+    const auto& Rectangle = BenchViews[static_cast<std::size_t>(State.range(3))];
+    State.SetLabel(Rectangle.Title);
     auto Host = std::make_shared<cBenchHost>();
     auto View = std::make_shared<cwOrvaneView>(Workers > 0 ? std::optional(Workers) : std::nullopt);
     Host->Core->Widgets()->Add(View, "OrvaneView", 0, 0, 0, 0, false, 0);
     View->Widget()->Move(0, 0, Width, Height);
+    ShowBenchView(*View, Rectangle);
     for (auto _ : State) {
         const std::size_t Before = Host->Seconds.size();
         View->Widget()->Events.DblClick();
@@ -46,16 +51,17 @@ void BM_DefaultPicture(benchmark::State& State) {
     State.counters["Mpixel/s"] = benchmark::Counter(Width * Height / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// 0 workers: one per processor core, as the program starts them.
-BENCHMARK(BM_DefaultPicture)
-    ->ArgNames({"workers", "width", "height"})
-    ->Args({1, 800, 600})
-    ->Args({2, 800, 600})
-    ->Args({4, 800, 600})
-    ->Args({0, 800, 600})
-    ->Args({0, 1920, 1080})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+// Workers, width, height, rectangle (an index into BenchViews); 0 workers: one per processor core,
+// as the program starts them.
+void PictureArguments(benchmark::internal::Benchmark* B) {
+    B->ArgNames({"workers", "width", "height", "view"});
+    for (std::int64_t View = 0; View < static_cast<std::int64_t>(std::size(BenchViews)); ++View) {
+        for (const std::int64_t Workers : {1, 4, 8, 0}) B->Args({Workers, 800, 600, View});
+        for (const std::int64_t Workers : {1, 8, 0}) B->Args({Workers, 1920, 1080, View});
+    }
+}
+
+BENCHMARK(BM_Picture)->Apply(PictureArguments)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
