@@ -1,5 +1,6 @@
 #include "cWorkerThread.h"
 
+#include "utilities/cWorkerActivity.h"
 #include "utilities/modLibraryLoading.h"
 
 #include <dlfcn.h>
@@ -94,19 +95,30 @@ void cWorkerThread::Main(std::promise<void>& Created) {
     }
     Created.set_value();
 
+    cWorkerActivity& Activity = cWorkerActivity::Process();
+    Activity.Awake();
     for (;;) {
         cCall Call;
         SpinForCall();
         {
             std::unique_lock Guard(Lock);
-            Wake.wait(Guard, [this] { return Stopping || !Calls.empty(); });
+            const auto CallOrStop = [this] { return Stopping || !Calls.empty(); };
+            if (!CallOrStop()) {
+                Activity.Asleep();
+                Wake.wait(Guard, CallOrStop);
+                Activity.Awake();
+            }
             if (Stopping) break;
             Call = std::move(Calls.front());
             Calls.pop_front();
             Queued.store(Calls.size(), std::memory_order_relaxed);
         }
+        // Counted until the outcome has been handed on, so that whoever waits for it sees it due.
+        Activity.CallStarted();
         Finished(Run(Call));
+        Activity.CallEnded();
     }
+    Activity.Asleep();
 
     // The object's code lives in the library and its state belongs to this thread: release it here.
     Object.reset();

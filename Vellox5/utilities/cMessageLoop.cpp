@@ -1,6 +1,9 @@
 #include "cMessageLoop.h"
 
+#include "cWorkerActivity.h"
+
 #include <poll.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -32,6 +35,8 @@ struct cMessageLoop::cState {
     // Written by Post from any thread, drained by the loop thread; guarded by Lock.
     std::mutex Lock;
     std::deque<std::function<void()>> Tasks;
+    // Whether Tasks holds any, also readable without Lock (written under it) for the spin below.
+    std::atomic<bool> TasksQueued{false};
     // Readable while a Post or Quit has not been seen by the loop yet.
     int WakeFd = -1;
     std::atomic<bool> QuitRequested{false};
@@ -46,6 +51,24 @@ struct cMessageLoop::cState {
         // The counter only saturates after 2^64 - 2 unread wake-ups; a failed write cannot lose one.
         while (write(WakeFd, &One, sizeof One) < 0 && errno == EINTR) {
         }
+    }
+    // Before the loop sleeps: while a worker's call is under way and a core is free besides the
+    // workers', its outcome is usually posted within a fraction of a millisecond. Waiting for it on
+    // that free core spares the loop a wake-up, which on a virtual machine tends to place it behind
+    // a busy worker for tens of microseconds, on the path of that worker's next call. Returns whether
+    // a task or a quit came; gives up as soon as no core is free, so that it never slows a worker.
+    // Display events and timers wait at most the spin's time.
+    bool SpinForTask() const {
+        constexpr auto SpinTime = std::chrono::microseconds(200);
+        const cWorkerActivity& Activity = cWorkerActivity::Process();
+        if (!Activity.ResultDueWithCoreToSpare()) return false;
+        const auto Until = cClock::now() + SpinTime;
+        while (!TasksQueued.load(std::memory_order_acquire) &&
+               !QuitRequested.load(std::memory_order_relaxed)) {
+            if (!Activity.ResultDueWithCoreToSpare() || cClock::now() >= Until) return false;
+            sched_yield();
+        }
+        return true;
     }
     void Drain() const {
         std::uint64_t Count = 0;
@@ -75,6 +98,7 @@ void cMessageLoop::Post(std::function<void()> Task) {
         std::lock_guard Guard(State->Lock);
         WasEmpty = State->Tasks.empty();
         State->Tasks.push_back(std::move(Task));
+        State->TasksQueued.store(true, std::memory_order_release);
     }
     // A non-empty queue has already woken the loop, which drains the whole queue in one go.
     if (WasEmpty) State->Wake();
@@ -131,7 +155,7 @@ void cMessageLoop::RunPass(cClock::time_point Deadline) {
         TasksWaiting = !S.Tasks.empty();
     }
     int TimeoutMs = -1;
-    if (TasksWaiting || S.QuitRequested) {
+    if (TasksWaiting || S.QuitRequested || S.SpinForTask()) {
         TimeoutMs = 0;
     } else if (WakeAt != cClock::time_point::max()) {
         const auto Left = WakeAt - cClock::now();
@@ -157,6 +181,7 @@ void cMessageLoop::RunPass(cClock::time_point Deadline) {
     {
         std::lock_guard Guard(S.Lock);
         Batch.swap(S.Tasks);
+        S.TasksQueued.store(false, std::memory_order_relaxed);
     }
     for (auto& Task : Batch) Deliver("a posted task", Task);
     Batch.clear();

@@ -1,7 +1,10 @@
 #include "utilities/cMessageLoop.h"
+#include "utilities/cWorkerActivity.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -65,6 +68,75 @@ TEST(cMessageLoop, QuitFromAnotherThreadEndsRun) {
     Loop->Run(); // would block for ever if Quit did not wake it
     Quitter.join();
     SUCCEED();
+}
+
+// Stands for a worker thread that holds a core and is inside a call, for as long as it lives.
+class cBusyWorker {
+public:
+    cBusyWorker() {
+        cWorkerActivity::Process().Awake();
+        cWorkerActivity::Process().CallStarted();
+    }
+    ~cBusyWorker() {
+        cWorkerActivity::Process().CallEnded();
+        cWorkerActivity::Process().Asleep();
+    }
+    cBusyWorker(const cBusyWorker&) = delete;
+    cBusyWorker& operator=(const cBusyWorker&) = delete;
+};
+
+TEST(cMessageLoop, PostOrQuitDuringAWorkersCallArrivesWhetherTheLoopSpinsOrSleeps) {
+    // While a worker is in a call the loop first spins for its outcome, then sleeps: a post or a
+    // quit must get through before, during and after the spin.
+    for (const auto Delay : {0us, 50us, 150us, 400us, 5000us}) {
+        for (const bool ByQuit : {false, true}) {
+            SCOPED_TRACE(std::to_string(Delay.count()) + " us, " + (ByQuit ? "quit" : "post"));
+            auto Loop = cMessageLoop::Create();
+            // A quit before the loop runs would be forgotten by RunUntil: the worker waits for it.
+            std::atomic<bool> Running = false;
+            std::atomic<bool> Ran = false;
+            Loop->Post([&] { Running = true; });
+            std::thread Worker([&] {
+                const cBusyWorker Busy;
+                while (!Running)
+                    std::this_thread::yield();
+                std::this_thread::sleep_for(Delay);
+                if (ByQuit)
+                    Loop->Quit();
+                else
+                    Loop->Post([&] { Ran = true; });
+            });
+            // Only the worker can end this wait before the long timeout.
+            const auto Begin = std::chrono::steady_clock::now();
+            const bool Held = Loop->RunUntil([&] { return Ran.load(); }, 60s);
+            Worker.join();
+            EXPECT_EQ(Held, !ByQuit);
+            EXPECT_LT(std::chrono::steady_clock::now() - Begin, 30s)
+                << "the loop missed the worker's wake-up";
+        }
+    }
+}
+
+TEST(cWorkerActivity, ResultIsDueOnlyWhileACallRunsAndACoreIsFreeForTheWaiter) {
+    cWorkerActivity& Activity = cWorkerActivity::Process();
+    EXPECT_FALSE(Activity.ResultDueWithCoreToSpare()) << "no call under way";
+
+    // The cores that count are those this process may use, not all the machine's.
+    cpu_set_t Set;
+    CPU_ZERO(&Set);
+    ASSERT_EQ(sched_getaffinity(0, sizeof Set, &Set), 0);
+    const int Usable = CPU_COUNT(&Set);
+    Activity.CallStarted();
+    int Holding = 0;
+    while (Holding < Usable + 1 && Activity.ResultDueWithCoreToSpare()) {
+        Activity.Awake();
+        ++Holding;
+    }
+    EXPECT_EQ(Holding, Usable) << "the waiter may spin while fewer workers than usable cores hold one";
+    for (; Holding > 0; --Holding)
+        Activity.Asleep();
+    Activity.CallEnded();
+    EXPECT_FALSE(Activity.ResultDueWithCoreToSpare());
 }
 
 TEST(cMessageLoop, TimerTicksUntilStoppedFromItsOwnTick) {
