@@ -45,6 +45,11 @@ void cWorkerThread::Queue(cCall Call) {
         if (Stopping) return;
         Calls.push_back(std::move(Call));
         Queued.store(Calls.size(), std::memory_order_release);
+        // Counted as holding a core from now on: until the system has run it, the worker waits for one.
+        if (Sleeping) {
+            Sleeping = false;
+            cWorkerActivity::Process().Awake();
+        }
     }
     Wake.notify_one();
 }
@@ -93,10 +98,11 @@ void cWorkerThread::Main(std::promise<void>& Created) {
         Created.set_exception(std::current_exception());
         return;
     }
-    Created.set_value();
-
+    // Counted before anyone can queue a call, so that the first call finds the count right.
     cWorkerActivity& Activity = cWorkerActivity::Process();
     Activity.Awake();
+    Created.set_value();
+
     for (;;) {
         cCall Call;
         SpinForCall();
@@ -104,9 +110,14 @@ void cWorkerThread::Main(std::promise<void>& Created) {
             std::unique_lock Guard(Lock);
             const auto CallOrStop = [this] { return Stopping || !Calls.empty(); };
             if (!CallOrStop()) {
+                Sleeping = true;
                 Activity.Asleep();
                 Wake.wait(Guard, CallOrStop);
-                Activity.Awake();
+                // Woken by Stop rather than by a call.
+                if (Sleeping) {
+                    Sleeping = false;
+                    Activity.Awake();
+                }
             }
             if (Stopping) break;
             Call = std::move(Calls.front());

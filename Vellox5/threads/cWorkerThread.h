@@ -4,7 +4,7 @@
 // goes to the Finished function, on the worker thread.
 //
 // What crosses threads and how it is guarded:
-// - the call queue, the Stopping flag and the Exited flag: guarded by Lock (Queued mirrors the
+// - the call queue and the Stopping, Exited and Sleeping flags: guarded by Lock (Queued mirrors the
 //   queue's length for the worker's spin and is written under Lock); Wake tells the worker
 //   that a call was queued or Stopping was set, Done tells Stop that the worker has exited;
 // - a queued call's values: copied by the caller before they are queued, then touched only by the
@@ -89,6 +89,8 @@ private:
     std::deque<cCall> Calls;
     bool Stopping = false;
     bool Exited = false;
+    // Whether the worker waits on Wake, not counted in cWorkerActivity as holding a core.
+    bool Sleeping = false;
     // The queue's length, also readable without Lock: the worker spins on it before it sleeps.
     std::atomic<std::size_t> Queued{0};
 

@@ -24,5 +24,5 @@ cWorkerActivity& cWorkerActivity::Process() {
 cWorkerActivity::cWorkerActivity() : Processors(UsableProcessors()) {}
 
 bool cWorkerActivity::ResultDueWithCoreToSpare() const {
-    return InCall.load(std::memory_order_acquire) > 0 && OnCore.load(std::memory_order_relaxed) < Processors;
+    return InCall.load(std::memory_order_acquire) > 0 && FreeCores() > 0;
 }

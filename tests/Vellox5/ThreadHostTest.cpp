@@ -1,6 +1,7 @@
 #include "KitServices.h"
 #include "KitTestPaths.h"
 #include "utilities/cMessageLoop.h"
+#include "utilities/cWorkerActivity.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -192,6 +193,35 @@ TEST_F(ThreadHostTest, CallsRunWhateverThePauseBeforeThem) {
             << "the call after a pause of " << Pause.count() << " us never ran";
         EXPECT_EQ(Finished.back().Result, Variant(Expected));
     }
+}
+
+// The loop spins for an outcome only on a core that no worker holds; a worker that is miscounted
+// would make it spin on a worker's core, or never.
+TEST_F(ThreadHostTest, WorkerCountsAsHoldingACoreFromItsWakeUpUntilItSleeps) {
+    const cWorkerActivity& Activity = cWorkerActivity::Process();
+    const std::int32_t AtRest = Activity.FreeCores();
+    auto Worker = NewWorker();
+    // Past its short spin for a next call, a worker sleeps; no test waits this long unless it fails.
+    const auto Asleep = [&] {
+        const auto Until = std::chrono::steady_clock::now() + 30s;
+        while (Activity.FreeCores() != AtRest && std::chrono::steady_clock::now() < Until)
+            std::this_thread::sleep_for(1ms);
+        return Activity.FreeCores() == AtRest;
+    };
+    EXPECT_TRUE(Asleep()) << "a new worker without calls";
+
+    std::atomic<int> Gate = 0;
+    Worker->CallAsync("Gate", Values({Variant::FromAddress(&Gate)}));
+    EXPECT_EQ(Activity.FreeCores(), AtRest - 1) << "counted from the call that wakes it, before it runs";
+    WaitUntilGateReached(Gate);
+    EXPECT_EQ(Activity.ResultDueWithCoreToSpare(), AtRest > 1);
+    Gate = 2;
+    ASSERT_TRUE(WaitForFinished(1));
+    EXPECT_TRUE(Asleep()) << "after its call";
+
+    Worker->CallMethod("Shutdown", Values({Variant(3.0)}));
+    EXPECT_EQ(Activity.FreeCores(), AtRest) << "after its thread ended";
+    EXPECT_FALSE(Activity.ResultDueWithCoreToSpare());
 }
 
 TEST_F(ThreadHostTest, HandlerMayDropTheLastHolderOfItsHandle) {

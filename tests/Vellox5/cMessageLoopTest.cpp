@@ -119,23 +119,23 @@ TEST(cMessageLoop, PostOrQuitDuringAWorkersCallArrivesWhetherTheLoopSpinsOrSleep
 
 TEST(cWorkerActivity, ResultIsDueOnlyWhileACallRunsAndACoreIsFreeForTheWaiter) {
     cWorkerActivity& Activity = cWorkerActivity::Process();
-    EXPECT_FALSE(Activity.ResultDueWithCoreToSpare()) << "no call under way";
-
     // The cores that count are those this process may use, not all the machine's.
     cpu_set_t Set;
     CPU_ZERO(&Set);
     ASSERT_EQ(sched_getaffinity(0, sizeof Set, &Set), 0);
     const int Usable = CPU_COUNT(&Set);
+    ASSERT_EQ(Activity.FreeCores(), Usable) << "no worker exists yet";
+    EXPECT_FALSE(Activity.ResultDueWithCoreToSpare()) << "no call under way";
+
     Activity.CallStarted();
-    int Holding = 0;
-    while (Holding < Usable + 1 && Activity.ResultDueWithCoreToSpare()) {
+    for (int Holding = 0; Holding <= Usable; ++Holding) {
+        EXPECT_EQ(Activity.ResultDueWithCoreToSpare(), Holding < Usable) << Holding << " cores held";
         Activity.Awake();
-        ++Holding;
     }
-    EXPECT_EQ(Holding, Usable) << "the waiter may spin while fewer workers than usable cores hold one";
-    for (; Holding > 0; --Holding)
+    for (int Holding = 0; Holding <= Usable; ++Holding)
         Activity.Asleep();
     Activity.CallEnded();
+    EXPECT_EQ(Activity.FreeCores(), Usable);
     EXPECT_FALSE(Activity.ResultDueWithCoreToSpare());
 }
 
