@@ -17,6 +17,13 @@ cSdlPresenter::cSdlPresenter(SDL_Window* Window) {
     // up the worker completions behind it.
     Renderer = SDL_CreateRenderer(Window, -1, 0);
     if (Renderer == nullptr) Fail("cannot draw into the window");
+    // cairo's ARGB32 is the native 32-bit word with alpha on top: SDL's ARGB8888, or RGB888 when the
+    // alpha is ignored. The frame is opaque, so both show the same; a renderer that draws into a
+    // window of RGB888 (the software one) copies an RGB888 texture without converting each pixel.
+    SDL_RendererInfo Info;
+    if (SDL_GetRendererInfo(Renderer, &Info) == 0)
+        for (Uint32 I = 0; I < Info.num_texture_formats; ++I)
+            if (Info.texture_formats[I] == SDL_PIXELFORMAT_RGB888) TileFormat = SDL_PIXELFORMAT_RGB888;
 }
 
 cSdlPresenter::~cSdlPresenter() {
@@ -45,60 +52,93 @@ void cSdlPresenter::DropFrame() {
 
 void cSdlPresenter::MakeFrame(int Width, int Height) {
     DropFrame();
-    // cairo's ARGB32 is the native 32-bit word with alpha on top, which is SDL's ARGB8888.
-    Frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height);
-    if (cairo_surface_status(Frame) != CAIRO_STATUS_SUCCESS) {
-        const std::string Why = cairo_status_to_string(cairo_surface_status(Frame));
-        cairo_surface_destroy(Frame);
-        Frame = nullptr;
-        throw std::runtime_error("cannot make a frame of " + std::to_string(Width) + " x " + std::to_string(Height) +
-                                 " pixels: " + Why);
-    }
-    FrameWidth = Width;
-    FrameHeight = Height;
     for (int y = 0; y < Height; y += MaxTileSize)
         for (int x = 0; x < Width; x += MaxTileSize) {
             const SDL_Rect Area{x, y, std::min(MaxTileSize, Width - x), std::min(MaxTileSize, Height - y)};
             SDL_Texture* Texture =
-                SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, Area.w, Area.h);
+                SDL_CreateTexture(Renderer, TileFormat, SDL_TEXTUREACCESS_STREAMING, Area.w, Area.h);
             if (Texture == nullptr) Fail("cannot make a texture for the window");
             Tiles.push_back(cTile{Area, Texture});
             // The frame is the window's final picture: its alpha is not blended with anything.
             SDL_SetTextureBlendMode(Texture, SDL_BLENDMODE_NONE);
         }
+    if (Tiles.size() > 1) {
+        // The tree is painted once per frame, into a surface of its own that the tiles are cut from.
+        Frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height);
+        if (cairo_surface_status(Frame) != CAIRO_STATUS_SUCCESS) {
+            const std::string Why = cairo_status_to_string(cairo_surface_status(Frame));
+            DropFrame();
+            throw std::runtime_error("cannot make a frame of " + std::to_string(Width) + " x " +
+                                     std::to_string(Height) + " pixels: " + Why);
+        }
+    }
+    FrameWidth = Width;
+    FrameHeight = Height;
 }
 
 void cSdlPresenter::Paint(cWidgetTree& Tree) {
     const SDL_Point Size = OutputSize();
     if (Size.x != FrameWidth || Size.y != FrameHeight) MakeFrame(Size.x, Size.y);
-
-    cairo_t* Context = cairo_create(Frame);
-    // Whatever the tree leaves uncovered is black.
-    cairo_set_operator(Context, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgba(Context, 0, 0, 0, 1);
-    cairo_paint(Context);
-    cairo_set_operator(Context, CAIRO_OPERATOR_OVER);
-    try {
-        Tree.Paint(Context);
-    } catch (...) {
-        cairo_destroy(Context);
-        throw;
-    }
-    cairo_destroy(Context);
-    cairo_surface_flush(Frame);
-
-    const unsigned char* Pixels = cairo_image_surface_get_data(Frame);
-    const int Stride = cairo_image_surface_get_stride(Frame);
-    for (const cTile& Tile : Tiles) {
-        const unsigned char* First = Pixels + static_cast<std::ptrdiff_t>(Tile.Area.y) * Stride + Tile.Area.x * 4;
-        if (SDL_UpdateTexture(Tile.Texture, nullptr, First, Stride) != 0) Fail("cannot upload the window's picture");
+    if (Frame == nullptr) {
+        // One tile holds the whole frame: cairo paints straight into its pixels, since a frame of
+        // its own would cost one more copy of the whole window per paint, which at full-screen sizes
+        // takes milliseconds of the loop.
+        for (const cTile& Tile : Tiles) {
+            void* Pixels = nullptr;
+            int Pitch = 0;
+            if (SDL_LockTexture(Tile.Texture, nullptr, &Pixels, &Pitch) != 0)
+                Fail("cannot draw into the window's picture");
+            try {
+                PaintOnto(Tree, static_cast<unsigned char*>(Pixels), Tile.Area.w, Tile.Area.h, Pitch);
+            } catch (...) {
+                SDL_UnlockTexture(Tile.Texture);
+                throw;
+            }
+            SDL_UnlockTexture(Tile.Texture);
+        }
+    } else {
+        cairo_surface_flush(Frame);
+        unsigned char* Pixels = cairo_image_surface_get_data(Frame);
+        const int Stride = cairo_image_surface_get_stride(Frame);
+        PaintOnto(Tree, Pixels, FrameWidth, FrameHeight, Stride);
+        cairo_surface_mark_dirty(Frame);
+        for (const cTile& Tile : Tiles) {
+            const unsigned char* First =
+                Pixels + static_cast<std::ptrdiff_t>(Tile.Area.y) * Stride + Tile.Area.x * 4;
+            if (SDL_UpdateTexture(Tile.Texture, nullptr, First, Stride) != 0)
+                Fail("cannot upload the window's picture");
+        }
     }
     Present();
 }
 
+void cSdlPresenter::PaintOnto(cWidgetTree& Tree, unsigned char* Pixels, int Width, int Height, int Stride) {
+    cairo_surface_t* Surface =
+        cairo_image_surface_create_for_data(Pixels, CAIRO_FORMAT_ARGB32, Width, Height, Stride);
+    cairo_t* Context = cairo_create(Surface);
+    const auto Release = [&] {
+        cairo_destroy(Context);
+        cairo_surface_flush(Surface);
+        cairo_surface_destroy(Surface);
+    };
+    if (cairo_status(Context) != CAIRO_STATUS_SUCCESS) {
+        const std::string Why = cairo_status_to_string(cairo_status(Context));
+        Release();
+        throw std::runtime_error("cannot draw into the window's picture: " + Why);
+    }
+    // The tree covers the whole target, since its painting starts with the background, so none of
+    // the pixels that were there before shows.
+    try {
+        Tree.Paint(Context);
+    } catch (...) {
+        Release();
+        throw;
+    }
+    Release();
+}
+
 void cSdlPresenter::Present() {
-    SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
-    SDL_RenderClear(Renderer);
+    // The tiles cover the whole output: clearing it first would only be painted over.
     for (const cTile& Tile : Tiles)
         if (SDL_RenderCopy(Renderer, Tile.Texture, nullptr, &Tile.Area) != 0) Fail("cannot show the window's picture");
     SDL_RenderPresent(Renderer);

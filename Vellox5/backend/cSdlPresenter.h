@@ -1,7 +1,7 @@
 #pragma once
-// Puts a widget tree's painting on a window: cairo paints the whole client area into an image surface
-// of the renderer's output size (the drawable pixels, also on a scaled display), which is uploaded
-// into streaming textures and presented through the window's SDL renderer.
+// Puts a widget tree's painting on a window: cairo paints the whole client area, at the renderer's
+// output size (the drawable pixels, also on a scaled display), into streaming textures, which are
+// presented through the window's SDL renderer.
 
 #include <SDL.h>
 #include <cairo.h>
@@ -39,8 +39,12 @@ private:
     };
     void MakeFrame(int Width, int Height);
     void DropFrame();
+    // Paints Tree onto the ARGB32 pixels given, which it covers whole.
+    void PaintOnto(cWidgetTree& Tree, unsigned char* Pixels, int Width, int Height, int Stride);
 
     SDL_Renderer* Renderer = nullptr;
+    Uint32 TileFormat = SDL_PIXELFORMAT_ARGB8888;
+    // Only for a frame of several tiles: the tree's painting, which the tiles are uploaded from.
     cairo_surface_t* Frame = nullptr;
     int FrameWidth = -1, FrameHeight = -1;
     std::vector<cTile> Tiles;

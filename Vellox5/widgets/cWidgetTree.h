@@ -36,7 +36,8 @@ public:
     virtual void MouseLeftWindow() = 0;
 
     virtual bool NeedsPaint() const = 0;
-    // Paints the background and every visible widget, parent first, children in list order, each
-    // clipped to its rectangle; clears the marks.
+    // Paints the background over the whole target (black, then the background image), then every
+    // visible widget, parent first, children in list order, each clipped to its rectangle; clears
+    // the marks.
     virtual void Paint(cairo_t* Target) = 0;
 };
