@@ -88,20 +88,24 @@ void cSdlPresenter::Paint(cWidgetTree& Tree) {
             int Pitch = 0;
             if (SDL_LockTexture(Tile.Texture, nullptr, &Pixels, &Pitch) != 0)
                 Fail("cannot draw into the window's picture");
-            try {
-                PaintOnto(Tree, static_cast<unsigned char*>(Pixels), Tile.Area.w, Tile.Area.h, Pitch);
-            } catch (...) {
+            cairo_surface_t* Target = cairo_image_surface_create_for_data(
+                static_cast<unsigned char*>(Pixels), CAIRO_FORMAT_ARGB32, Tile.Area.w, Tile.Area.h, Pitch);
+            const auto Release = [&] {
+                cairo_surface_destroy(Target);
                 SDL_UnlockTexture(Tile.Texture);
+            };
+            try {
+                PaintOnto(Tree, Target);
+            } catch (...) {
+                Release();
                 throw;
             }
-            SDL_UnlockTexture(Tile.Texture);
+            Release();
         }
     } else {
-        cairo_surface_flush(Frame);
-        unsigned char* Pixels = cairo_image_surface_get_data(Frame);
+        PaintOnto(Tree, Frame);
+        const unsigned char* Pixels = cairo_image_surface_get_data(Frame);
         const int Stride = cairo_image_surface_get_stride(Frame);
-        PaintOnto(Tree, Pixels, FrameWidth, FrameHeight, Stride);
-        cairo_surface_mark_dirty(Frame);
         for (const cTile& Tile : Tiles) {
             const unsigned char* First =
                 Pixels + static_cast<std::ptrdiff_t>(Tile.Area.y) * Stride + Tile.Area.x * 4;
@@ -112,18 +116,11 @@ void cSdlPresenter::Paint(cWidgetTree& Tree) {
     Present();
 }
 
-void cSdlPresenter::PaintOnto(cWidgetTree& Tree, unsigned char* Pixels, int Width, int Height, int Stride) {
-    cairo_surface_t* Surface =
-        cairo_image_surface_create_for_data(Pixels, CAIRO_FORMAT_ARGB32, Width, Height, Stride);
-    cairo_t* Context = cairo_create(Surface);
-    const auto Release = [&] {
-        cairo_destroy(Context);
-        cairo_surface_flush(Surface);
-        cairo_surface_destroy(Surface);
-    };
+void cSdlPresenter::PaintOnto(cWidgetTree& Tree, cairo_surface_t* Target) {
+    cairo_t* Context = cairo_create(Target);
     if (cairo_status(Context) != CAIRO_STATUS_SUCCESS) {
         const std::string Why = cairo_status_to_string(cairo_status(Context));
-        Release();
+        cairo_destroy(Context);
         throw std::runtime_error("cannot draw into the window's picture: " + Why);
     }
     // The tree covers the whole target, since its painting starts with the background, so none of
@@ -131,10 +128,11 @@ void cSdlPresenter::PaintOnto(cWidgetTree& Tree, unsigned char* Pixels, int Widt
     try {
         Tree.Paint(Context);
     } catch (...) {
-        Release();
+        cairo_destroy(Context);
         throw;
     }
-    Release();
+    cairo_destroy(Context);
+    cairo_surface_flush(Target);
 }
 
 void cSdlPresenter::Present() {

@@ -39,8 +39,8 @@ private:
     };
     void MakeFrame(int Width, int Height);
     void DropFrame();
-    // Paints Tree onto the ARGB32 pixels given, which it covers whole.
-    void PaintOnto(cWidgetTree& Tree, unsigned char* Pixels, int Width, int Height, int Stride);
+    // Paints Tree onto Target, which it covers whole.
+    void PaintOnto(cWidgetTree& Tree, cairo_surface_t* Target);
 
     SDL_Renderer* Renderer = nullptr;
     Uint32 TileFormat = SDL_PIXELFORMAT_ARGB8888;

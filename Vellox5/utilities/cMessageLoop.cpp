@@ -149,11 +149,7 @@ void cMessageLoop::RunPass(cClock::time_point Deadline) {
     auto WakeAt = Deadline;
     for (const auto& [Id, Timer] : S.Timers)
         if (Timer.Due < WakeAt) WakeAt = Timer.Due;
-    bool TasksWaiting = false;
-    {
-        std::lock_guard Guard(S.Lock);
-        TasksWaiting = !S.Tasks.empty();
-    }
+    const bool TasksWaiting = S.TasksQueued.load(std::memory_order_acquire);
     int TimeoutMs = -1;
     if (TasksWaiting || S.QuitRequested || S.SpinForTask()) {
         TimeoutMs = 0;
