@@ -3,15 +3,11 @@
 #include "KitServices.h"
 #include "instantiation/cKitGraphics.h"
 #include "utilities/cMessageLoop.h"
+#include "utilities/modProcessors.h"
 
-#include <sched.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 cKitConstructor::cKitConstructor() : Loop(cMessageLoop::Create()), Threads(Vellox5::NewThreadHost(Loop)) {}
 
@@ -49,20 +45,7 @@ void cKitConstructor::CopyMemory(void* Destination, const void* Source, std::siz
     std::memcpy(Destination, Source, Count);
 }
 
-std::int32_t cKitConstructor::CpuCoreCount() {
-    // The affinity mask is what this process may run on; a machine with more than the default mask's
-    // 1024 processors needs a larger mask, which the kernel asks for with EINVAL.
-    for (std::size_t Processors = CPU_SETSIZE; Processors <= (1u << 20); Processors *= 2) {
-        const std::unique_ptr<cpu_set_t, void (*)(cpu_set_t*)> Set(CPU_ALLOC(Processors),
-                                                                   [](cpu_set_t* S) { CPU_FREE(S); });
-        if (!Set) break;
-        const std::size_t Size = CPU_ALLOC_SIZE(Processors);
-        CPU_ZERO_S(Size, Set.get());
-        if (sched_getaffinity(0, Size, Set.get()) == 0) return std::max(1, CPU_COUNT_S(Size, Set.get()));
-        if (errno != EINVAL) break;
-    }
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-}
+std::int32_t cKitConstructor::CpuCoreCount() { return modProcessors::UsableCount(); }
 
 Variant cKitConstructor::GetProperty(std::string_view Name) {
     if (Name == "ThreadHost") return Variant(ThreadHost());

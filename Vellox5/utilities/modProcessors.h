@@ -1,0 +1,13 @@
+#pragma once
+// The number of processors this process may run on: what the kit reports as its core count and
+// what its worker bookkeeping counts free cores against, so that both agree.
+
+#include <cstdint>
+
+namespace modProcessors {
+
+// The processors of this process's affinity mask (under taskset or a container's limits fewer than
+// the machine has); at least 1.
+std::int32_t UsableCount();
+
+} // namespace modProcessors
