@@ -2,8 +2,8 @@
 // Puts one of the benchmarks' rectangles into a view, for the picture benchmarks.
 
 #include "BenchViews.h"
-#include "cOrvaneCoords.h"
-#include "cwOrvaneView.h"
+#include "View/cOrvaneCoords.h"
+#include "View/cwOrvaneView.h"
 
 // The view offers no setter for its rectangle, and a drag's single-precision pointer positions
 // cannot hit these rectangles exactly. The rectangle is the view's own mutable object, which every

@@ -14,8 +14,8 @@
 
 #include "BenchShowView.h"
 #include "BenchViews.h"
-#include "KitFixture.h"
-#include "cwOrvaneView.h"
+#include "Support/KitFixture.h"
+#include "View/cwOrvaneView.h"
 #include "modOrvane.h"
 #include "modRowKernel.h"
 

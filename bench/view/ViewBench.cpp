@@ -6,9 +6,9 @@
 // --benchmark_filter picks single configurations, for instance to compare two builds run by turns.
 
 #include "BenchShowView.h"
-#include "KitFixture.h"
+#include "Support/KitFixture.h"
 #include "cKitForm.h"
-#include "cwOrvaneView.h"
+#include "View/cwOrvaneView.h"
 
 #include <benchmark/benchmark.h>
 

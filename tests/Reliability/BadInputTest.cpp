@@ -3,9 +3,9 @@
 
 #include "BandReference.h"
 #include "cOrvaneThread.h"
-#include "cUndoRedo.h"
+#include "View/cUndoRedo.h"
 #include "cViewerRig.h"
-#include "cwGlowButton.h"
+#include "GlowButton/cwGlowButton.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // thousand restarts while every worker is busy, a thousand zoom-and-undo cycles, and closing the
 // window in the middle of a picture.
 
-#include "cUndoRedo.h"
+#include "View/cUndoRedo.h"
 #include "cViewerRig.h"
-#include "cwSelectRect.h"
+#include "View/cwSelectRect.h"
 
 #include <gtest/gtest.h>
 

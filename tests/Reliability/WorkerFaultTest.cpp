@@ -1,13 +1,13 @@
 // Faults of the workers. This program runs from a folder of its own whose OrvaneThread.so is the
 // test worker library: it computes like the real one and fails one band when a test asks it to.
 
-#include "KitFixture.h"
-#include "cOrvaneCoords.h"
+#include "Support/KitFixture.h"
+#include "View/cOrvaneCoords.h"
 #include "cProgramRun.h"
-#include "cOrvaneThreadPool.h"
-#include "cOrvaneThreadWrapper.h"
+#include "Workers/cOrvaneThreadPool.h"
+#include "Workers/cOrvaneThreadWrapper.h"
 #include "cViewerRig.h"
-#include "cwOrvaneView.h"
+#include "View/cwOrvaneView.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // view, buttons and workers, and input injected into the window's event queue so that the kit's own
 // event delivery drives it, as fast as the queue takes the events.
 
-#include "ExactPicture.h"
-#include "KitFixture.h"
+#include "Support/ExactPicture.h"
+#include "Support/KitFixture.h"
 #include "MouseEvents.h"
-#include "cOrvaneCoords.h"
-#include "cOrvaneThreadPool.h"
-#include "cfMain.h"
-#include "cwOrvaneView.h"
+#include "View/cOrvaneCoords.h"
+#include "Workers/cOrvaneThreadPool.h"
+#include "App/cfMain.h"
+#include "View/cwOrvaneView.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

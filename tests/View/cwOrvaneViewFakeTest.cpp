@@ -2,14 +2,14 @@
 // band delivery is dealt by the test: which rows are asked for, which are copied, when the view
 // repaints and how each picture is announced.
 
-#include "FakeGraphics.h"
-#include "cOrvaneCoords.h"
-#include "cOrvaneThreadPool.h"
-#include "cUndoRedo.h"
-#include "cwGlowButton.h"
-#include "cPlainWidget.h"
-#include "cwOrvaneView.h"
-#include "cwSelectRect.h"
+#include "Support/FakeGraphics.h"
+#include "View/cOrvaneCoords.h"
+#include "Workers/cOrvaneThreadPool.h"
+#include "View/cUndoRedo.h"
+#include "GlowButton/cwGlowButton.h"
+#include "Support/cPlainWidget.h"
+#include "View/cwOrvaneView.h"
+#include "View/cwSelectRect.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

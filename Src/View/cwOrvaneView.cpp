@@ -1,12 +1,12 @@
-#include "cwOrvaneView.h"
+#include "View/cwOrvaneView.h"
 
-#include "cOrvaneCoords.h"
-#include "cOrvaneThreadPool.h"
-#include "cOrvaneThreadWrapper.h"
-#include "cUndoRedo.h"
-#include "cwGlowButton.h"
-#include "cwSelectRect.h"
-#include "modMain.h"
+#include "View/cOrvaneCoords.h"
+#include "Workers/cOrvaneThreadPool.h"
+#include "Workers/cOrvaneThreadWrapper.h"
+#include "View/cUndoRedo.h"
+#include "GlowButton/cwGlowButton.h"
+#include "View/cwSelectRect.h"
+#include "App/modMain.h"
 
 #include <algorithm>
 #include <cmath>

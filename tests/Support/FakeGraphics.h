@@ -3,7 +3,7 @@
 // keep their geometry and count their repaints, child lists, surfaces in plain memory, an image
 // store, and a draw context that writes down what it was asked to draw.
 
-#include "FakeKit.h"
+#include "Support/FakeKit.h"
 
 #include <map>
 #include <sstream>

@@ -1,6 +1,6 @@
-#include "cUndoRedo.h"
+#include "View/cUndoRedo.h"
 
-#include "modMain.h"
+#include "App/modMain.h"
 
 cUndoRedo::cUndoRedo() : States(KitRoot->NewKeyedList(true, 1, true)) {}
 

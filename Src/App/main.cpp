@@ -1,7 +1,7 @@
 // The program's entry point. A start-up failure (no display, the kit, a button image or the worker
 // library missing or refused) ends the program with one line on standard error and status 1.
 
-#include "modMain.h"
+#include "App/modMain.h"
 
 #include <cstdio>
 #include <exception>

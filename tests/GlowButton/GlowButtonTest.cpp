@@ -2,8 +2,8 @@
 // each state, the glyph by key, and the fades tick by tick.
 
 #include "GlowButtonFakes.h"
-#include "cwGlowButton.h"
-#include "modMain.h"
+#include "GlowButton/cwGlowButton.h"
+#include "App/modMain.h"
 
 #include <gtest/gtest.h>
 

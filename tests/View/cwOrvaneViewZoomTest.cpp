@@ -1,14 +1,14 @@
 // Zoom and history in a real window: mouse input is injected into the window's event queue, so
 // the kit's own event delivery (hit-testing, capture, clicks, bubbling) drives the view.
 
-#include "KitFixture.h"
+#include "Support/KitFixture.h"
 #include "MouseEvents.h"
-#include "cOrvaneCoords.h"
-#include "cUndoRedo.h"
-#include "cwGlowButton.h"
-#include "cPlainWidget.h"
-#include "cwOrvaneView.h"
-#include "cwSelectRect.h"
+#include "View/cOrvaneCoords.h"
+#include "View/cUndoRedo.h"
+#include "GlowButton/cwGlowButton.h"
+#include "Support/cPlainWidget.h"
+#include "View/cwOrvaneView.h"
+#include "View/cwSelectRect.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

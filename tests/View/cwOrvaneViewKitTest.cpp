@@ -1,11 +1,11 @@
 // The view's render cycle on the real kit with the real worker library: whole pictures assembled
 // from the workers' bands, compared pixel by pixel with the numeric core's own escape counts.
 
-#include "ExactPicture.h"
-#include "KitFixture.h"
-#include "cOrvaneCoords.h"
-#include "cwGlowButton.h"
-#include "cwOrvaneView.h"
+#include "Support/ExactPicture.h"
+#include "Support/KitFixture.h"
+#include "View/cOrvaneCoords.h"
+#include "GlowButton/cwGlowButton.h"
+#include "View/cwOrvaneView.h"
 
 #include <gtest/gtest.h>
 

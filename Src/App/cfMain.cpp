@@ -1,8 +1,8 @@
-#include "cfMain.h"
+#include "App/cfMain.h"
 
-#include "cwGlowButton.h"
-#include "cwOrvaneView.h"
-#include "modMain.h"
+#include "GlowButton/cwGlowButton.h"
+#include "View/cwOrvaneView.h"
+#include "App/modMain.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // not a glow button.
 
 #include "Kit.h"
-#include "modMain.h"
+#include "App/modMain.h"
 
 #include <memory>
 #include <string_view>

@@ -1,7 +1,7 @@
-#include "modMain.h"
+#include "App/modMain.h"
 
 #include "KitLoader.h"
-#include "cfMain.h"
+#include "App/cfMain.h"
 
 #include <clocale>
 #include <stdexcept>

@@ -1,7 +1,7 @@
-#include "cOrvaneThreadWrapper.h"
+#include "Workers/cOrvaneThreadWrapper.h"
 
-#include "cOrvaneThreadPool.h"
-#include "modMain.h"
+#include "Workers/cOrvaneThreadPool.h"
+#include "App/modMain.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
-#include "FakeKit.h"
-#include "cOrvaneThreadPool.h"
-#include "cOrvaneThreadWrapper.h"
+#include "Support/FakeKit.h"
+#include "Workers/cOrvaneThreadPool.h"
+#include "Workers/cOrvaneThreadWrapper.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

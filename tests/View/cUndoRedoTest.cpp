@@ -1,5 +1,5 @@
-#include "FakeKit.h"
-#include "cUndoRedo.h"
+#include "Support/FakeKit.h"
+#include "View/cUndoRedo.h"
 
 #include <gtest/gtest.h>
 

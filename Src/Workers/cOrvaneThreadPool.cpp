@@ -1,7 +1,7 @@
-#include "cOrvaneThreadPool.h"
+#include "Workers/cOrvaneThreadPool.h"
 
-#include "cOrvaneThreadWrapper.h"
-#include "modMain.h"
+#include "Workers/cOrvaneThreadWrapper.h"
+#include "App/modMain.h"
 
 cOrvaneThreadPool::cOrvaneThreadPool() : ThreadInstances(KitRoot->NewKeyedList(false, 1, true)) {}
 

@@ -4,7 +4,7 @@
 // when a test says so.
 
 #include "Kit.h"
-#include "modMain.h"
+#include "App/modMain.h"
 
 #include <cstring>
 #include <memory>

@@ -3,7 +3,7 @@
 // viewer's globals, once per test program.
 
 #include "KitLoader.h"
-#include "modMain.h"
+#include "App/modMain.h"
 
 inline void EnsureKitLoaded() {
     if (KitRoot) return;

@@ -2,8 +2,8 @@
 // Checks shared by the tests that run the view on the real kit and worker library.
 
 #include "BandReference.h"
-#include "cOrvaneCoords.h"
-#include "cwOrvaneView.h"
+#include "View/cOrvaneCoords.h"
+#include "View/cwOrvaneView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "FakeKit.h"
-#include "cOrvaneCoords.h"
+#include "Support/FakeKit.h"
+#include "View/cOrvaneCoords.h"
 
 #include <gtest/gtest.h>
 

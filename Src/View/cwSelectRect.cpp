@@ -1,6 +1,6 @@
-#include "cwSelectRect.h"
+#include "View/cwSelectRect.h"
 
-#include "modMain.h"
+#include "App/modMain.h"
 
 cwSelectRect::cwSelectRect() : W(KitGraphics->NewWidgetCore()) {
     W->Events.Paint = [this](cDrawContext& CC, double xAbs, double yAbs, double dx_Aligned, double dy_Aligned,

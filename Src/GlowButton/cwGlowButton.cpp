@@ -1,6 +1,6 @@
-#include "cwGlowButton.h"
+#include "GlowButton/cwGlowButton.h"
 
-#include "modMain.h"
+#include "App/modMain.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "cOrvaneCoords.h"
+#include "View/cOrvaneCoords.h"
 
-#include "modMain.h"
+#include "App/modMain.h"
 
 void cOrvaneCoords::SetValues(const Variant& x, const Variant& y, const Variant& Width, const Variant& Height) {
     this->x = x.ToDouble();
