@@ -23,4 +23,4 @@ bench: build
 	@./scripts/run-bench.sh build/release
 
 format:
-	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	@git ls-files '*.cpp' '*.h' | xargs clang-format-14 -i

@@ -1,8 +1,8 @@
 #include "App/cfMain.h"
 
+#include "App/modMain.h"
 #include "GlowButton/cwGlowButton.h"
 #include "View/cwOrvaneView.h"
-#include "App/modMain.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "App/modMain.h"
 
-#include "KitLoader.h"
 #include "App/cfMain.h"
+#include "KitLoader.h"
 
 #include <clocale>
 #include <stdexcept>

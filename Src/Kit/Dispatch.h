@@ -20,7 +20,9 @@ public:
     // Reads the property Name.
     virtual Variant GetProperty(std::string_view Name) { UnknownMember("property", Name); }
     // Writes the property Name.
-    virtual void SetProperty(std::string_view Name, const Variant& /*Value*/) { UnknownMember("property", Name); }
+    virtual void SetProperty(std::string_view Name, const Variant& /*Value*/) {
+        UnknownMember("property", Name);
+    }
     // Calls the method Name with Args and returns its result (Empty for a method without one).
     virtual Variant CallMethod(std::string_view Name, std::span<const Variant> /*Args*/) {
         UnknownMember("method", Name);
@@ -39,6 +41,7 @@ protected:
     void ExpectArguments(std::string_view Method, std::span<const Variant> Args, std::size_t Count) const {
         if (Args.size() != Count)
             throw std::invalid_argument(std::string(ClassName()) + "." + std::string(Method) + " takes " +
-                                        std::to_string(Count) + " arguments, not " + std::to_string(Args.size()));
+                                        std::to_string(Count) + " arguments, not " +
+                                        std::to_string(Args.size()));
     }
 };

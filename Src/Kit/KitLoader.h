@@ -18,13 +18,14 @@ inline Kit::cGetInstanceExFn OpenIgnis(const std::string& IgnisPath) {
     void* Handle = dlopen(IgnisPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (Handle == nullptr) throw std::runtime_error(std::string("cannot load the kit: ") + dlerror());
     auto* Fn = reinterpret_cast<Kit::cGetInstanceExFn>(dlsym(Handle, Kit::GetInstanceExSymbol));
-    if (Fn == nullptr) throw std::runtime_error("cannot load the kit: " + IgnisPath + " exports no GetInstanceEx");
+    if (Fn == nullptr)
+        throw std::runtime_error("cannot load the kit: " + IgnisPath + " exports no GetInstanceEx");
     return Fn;
 }
 
 // Creates ClassName from the library at the absolute LibraryPath through GetInstanceEx.
-inline std::shared_ptr<cDispatch> GetInstance(Kit::cGetInstanceExFn GetInstanceEx, const std::string& LibraryPath,
-                                              const std::string& ClassName) {
+inline std::shared_ptr<cDispatch> GetInstance(Kit::cGetInstanceExFn GetInstanceEx,
+                                              const std::string& LibraryPath, const std::string& ClassName) {
     std::shared_ptr<cDispatch> Instance;
     std::string Error;
     if (!GetInstanceEx(LibraryPath.c_str(), ClassName.c_str(), -1, &Instance, &Error) || !Instance)

@@ -49,7 +49,8 @@ struct cLibraryInfo {
 using cDescribeLibraryFn = const cLibraryInfo* (*)();
 // KitCreateInstance(ClassName, Instance, Error): creates one object of the class; on failure returns
 // false and says why in Error. Never throws.
-using cCreateInstanceFn = bool (*)(const char* ClassName, std::shared_ptr<cDispatch>* Instance, std::string* Error);
+using cCreateInstanceFn = bool (*)(const char* ClassName, std::shared_ptr<cDispatch>* Instance,
+                                   std::string* Error);
 // GetInstanceEx(LibraryPath, ClassName, Flag, Instance, Error), exported by the kit's instantiation
 // library: opens the library at the absolute LibraryPath, checks its description and creates the
 // class through its factory. Never throws.
@@ -68,8 +69,8 @@ inline std::string CheckLibraryInfo(const cLibraryInfo* Info, std::string_view P
         return Where + ": built for kit interface version " + std::to_string(Info->InterfaceVersion) +
                ", this program speaks version " + std::to_string(InterfaceVersion);
     if (Info->VariantSize != sizeof(Variant))
-        return Where + ": its values have another layout (" + std::to_string(Info->VariantSize) + " bytes, not " +
-               std::to_string(sizeof(Variant)) + ")";
+        return Where + ": its values have another layout (" + std::to_string(Info->VariantSize) +
+               " bytes, not " + std::to_string(sizeof(Variant)) + ")";
     return {};
 }
 

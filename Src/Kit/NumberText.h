@@ -34,7 +34,8 @@ inline std::string FormatDouble(double V, int SignificantDigits = 15) {
     for (; *P != 'e'; ++P)
         if (*P >= '0' && *P <= '9') Digits.push_back(*P);
     const int Exponent = std::atoi(P + 1);
-    while (Digits.size() > 1 && Digits.back() == '0') Digits.pop_back();
+    while (Digits.size() > 1 && Digits.back() == '0')
+        Digits.pop_back();
 
     const std::string Separator = DecimalSeparator();
     std::string Text = Negative ? "-" : "";
@@ -42,16 +43,20 @@ inline std::string FormatDouble(double V, int SignificantDigits = 15) {
         Text += Digits[0];
         if (Digits.size() > 1) Text += Separator + Digits.substr(1);
         char ExponentText[16];
-        std::snprintf(ExponentText, sizeof ExponentText, "E%c%02d", Exponent < 0 ? '-' : '+', std::abs(Exponent));
+        std::snprintf(ExponentText, sizeof ExponentText, "E%c%02d", Exponent < 0 ? '-' : '+',
+                      std::abs(Exponent));
         return Text + ExponentText;
     }
     if (Exponent < 0) return Text + "0" + Separator + std::string(-Exponent - 1, '0') + Digits;
     const std::size_t IntegerDigits = static_cast<std::size_t>(Exponent) + 1;
-    if (Digits.size() <= IntegerDigits) return Text + Digits + std::string(IntegerDigits - Digits.size(), '0');
+    if (Digits.size() <= IntegerDigits)
+        return Text + Digits + std::string(IntegerDigits - Digits.size(), '0');
     return Text + Digits.substr(0, IntegerDigits) + Separator + Digits.substr(IntegerDigits);
 }
 
 // Single-precision values are written with the 7 digits that they carry.
-inline std::string FormatSingle(float V) { return FormatDouble(V, 7); }
+inline std::string FormatSingle(float V) {
+    return FormatDouble(V, 7);
+}
 
 } // namespace NumberText

@@ -22,7 +22,18 @@ class cDispatch;
 
 class Variant {
 public:
-    enum class cType : std::uint8_t { Empty, Boolean, Int16, Int32, IntPtr, Single, Double, Text, Object, Array };
+    enum class cType : std::uint8_t {
+        Empty,
+        Boolean,
+        Int16,
+        Int32,
+        IntPtr,
+        Single,
+        Double,
+        Text,
+        Object,
+        Array
+    };
     using Object = std::shared_ptr<cDispatch>;
     using Array = std::vector<Variant>;
 
@@ -38,11 +49,12 @@ public:
     Variant(std::string_view V) : Value(std::string(V)) {}
     Variant(const char* V) : Value(std::string(V)) {}
     template <class T>
-        requires std::is_base_of_v<cDispatch, T>
-    Variant(std::shared_ptr<T> V) : Value(Object(std::move(V))) {}
+    requires std::is_base_of_v<cDispatch, T> Variant(std::shared_ptr<T> V) : Value(Object(std::move(V))) {}
     Variant(Array V) : Value(std::move(V)) {}
 
-    static Variant FromAddress(const void* Address) { return Variant(reinterpret_cast<std::intptr_t>(Address)); }
+    static Variant FromAddress(const void* Address) {
+        return Variant(reinterpret_cast<std::intptr_t>(Address));
+    }
 
     cType Type() const { return static_cast<cType>(Value.index()); }
     bool IsEmpty() const { return Type() == cType::Empty; }
@@ -62,15 +74,24 @@ public:
     // the "C" notation. A value that does not fit the target, or text that is no number, fails.
     double ToDouble() const {
         switch (Type()) {
-        case cType::Empty: return 0.0;
-        case cType::Boolean: return std::get<bool>(Value) ? -1.0 : 0.0;
-        case cType::Int16: return std::get<std::int16_t>(Value);
-        case cType::Int32: return std::get<std::int32_t>(Value);
-        case cType::IntPtr: return static_cast<double>(std::get<std::intptr_t>(Value));
-        case cType::Single: return std::get<float>(Value);
-        case cType::Double: return std::get<double>(Value);
-        case cType::Text: return ParseNumber(std::get<std::string>(Value));
-        default: throw ConversionError("Double");
+        case cType::Empty:
+            return 0.0;
+        case cType::Boolean:
+            return std::get<bool>(Value) ? -1.0 : 0.0;
+        case cType::Int16:
+            return std::get<std::int16_t>(Value);
+        case cType::Int32:
+            return std::get<std::int32_t>(Value);
+        case cType::IntPtr:
+            return static_cast<double>(std::get<std::intptr_t>(Value));
+        case cType::Single:
+            return std::get<float>(Value);
+        case cType::Double:
+            return std::get<double>(Value);
+        case cType::Text:
+            return ParseNumber(std::get<std::string>(Value));
+        default:
+            throw ConversionError("Double");
         }
     }
     float ToSingle() const {
@@ -91,15 +112,24 @@ public:
     // Text of any value: numbers in the system's number format, Boolean "True"/"False", Empty "".
     std::string ToText() const {
         switch (Type()) {
-        case cType::Empty: return "";
-        case cType::Boolean: return std::get<bool>(Value) ? "True" : "False";
-        case cType::Int16: return std::to_string(std::get<std::int16_t>(Value));
-        case cType::Int32: return std::to_string(std::get<std::int32_t>(Value));
-        case cType::IntPtr: return std::to_string(std::get<std::intptr_t>(Value));
-        case cType::Single: return NumberText::FormatSingle(std::get<float>(Value));
-        case cType::Double: return NumberText::FormatDouble(std::get<double>(Value));
-        case cType::Text: return std::get<std::string>(Value);
-        default: throw ConversionError("Text");
+        case cType::Empty:
+            return "";
+        case cType::Boolean:
+            return std::get<bool>(Value) ? "True" : "False";
+        case cType::Int16:
+            return std::to_string(std::get<std::int16_t>(Value));
+        case cType::Int32:
+            return std::to_string(std::get<std::int32_t>(Value));
+        case cType::IntPtr:
+            return std::to_string(std::get<std::intptr_t>(Value));
+        case cType::Single:
+            return NumberText::FormatSingle(std::get<float>(Value));
+        case cType::Double:
+            return NumberText::FormatDouble(std::get<double>(Value));
+        case cType::Text:
+            return std::get<std::string>(Value);
+        default:
+            throw ConversionError("Text");
         }
     }
 
@@ -134,16 +164,26 @@ public:
     // The same value converted to type T, as a call by name converts an argument to a declared type.
     Variant ConvertTo(cType T) const {
         switch (T) {
-        case cType::Empty: return Variant();
-        case cType::Boolean: return Variant(ToBool());
-        case cType::Int16: return Variant(ToInt16());
-        case cType::Int32: return Variant(ToInt32());
-        case cType::IntPtr: return Variant(ToIntPtr());
-        case cType::Single: return Variant(ToSingle());
-        case cType::Double: return Variant(ToDouble());
-        case cType::Text: return Variant(ToText());
-        case cType::Object: return Variant(ToObject());
-        case cType::Array: return Variant(ToArray());
+        case cType::Empty:
+            return Variant();
+        case cType::Boolean:
+            return Variant(ToBool());
+        case cType::Int16:
+            return Variant(ToInt16());
+        case cType::Int32:
+            return Variant(ToInt32());
+        case cType::IntPtr:
+            return Variant(ToIntPtr());
+        case cType::Single:
+            return Variant(ToSingle());
+        case cType::Double:
+            return Variant(ToDouble());
+        case cType::Text:
+            return Variant(ToText());
+        case cType::Object:
+            return Variant(ToObject());
+        case cType::Array:
+            return Variant(ToArray());
         }
         throw ConversionError("an unknown type");
     }
@@ -167,11 +207,14 @@ private:
 
     double ParseNumber(const std::string& Text) const {
         std::string_view S(Text);
-        while (!S.empty() && (S.front() == ' ' || S.front() == '\t')) S.remove_prefix(1);
-        while (!S.empty() && (S.back() == ' ' || S.back() == '\t')) S.remove_suffix(1);
+        while (!S.empty() && (S.front() == ' ' || S.front() == '\t'))
+            S.remove_prefix(1);
+        while (!S.empty() && (S.back() == ' ' || S.back() == '\t'))
+            S.remove_suffix(1);
         double D = 0;
         const auto [End, Error] = std::from_chars(S.data(), S.data() + S.size(), D);
-        if (S.empty() || Error != std::errc() || End != S.data() + S.size()) throw ConversionError("a number");
+        if (S.empty() || Error != std::errc() || End != S.data() + S.size())
+            throw ConversionError("a number");
         return D;
     }
 
@@ -181,14 +224,23 @@ private:
         constexpr auto Hi = static_cast<std::intptr_t>(std::numeric_limits<T>::max());
         std::intptr_t I = 0;
         switch (Type()) {
-        case cType::Int16: I = std::get<std::int16_t>(Value); break;
-        case cType::Int32: I = std::get<std::int32_t>(Value); break;
-        case cType::IntPtr: I = std::get<std::intptr_t>(Value); break;
-        case cType::Boolean: I = std::get<bool>(Value) ? -1 : 0; break;
+        case cType::Int16:
+            I = std::get<std::int16_t>(Value);
+            break;
+        case cType::Int32:
+            I = std::get<std::int32_t>(Value);
+            break;
+        case cType::IntPtr:
+            I = std::get<std::intptr_t>(Value);
+            break;
+        case cType::Boolean:
+            I = std::get<bool>(Value) ? -1 : 0;
+            break;
         default: {
             const double D = std::nearbyint(ToDouble());
             // 2^63 is the first double past the address range, so the bounds are compared in double.
-            if (!(D >= static_cast<double>(Lo) && D < -static_cast<double>(Lo) && D <= static_cast<double>(Hi)))
+            if (!(D >= static_cast<double>(Lo) && D < -static_cast<double>(Lo) &&
+                  D <= static_cast<double>(Hi)))
                 throw RangeError(Target);
             I = static_cast<std::intptr_t>(D);
         }

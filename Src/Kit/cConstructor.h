@@ -16,11 +16,13 @@ public:
 
     // A new empty list; positions count from 1 when OneBased, else from 0. Mode and UniqueKeys are
     // accepted for the system's calls and change nothing; Reserved must be Empty.
-    virtual std::shared_ptr<cKeyedList> NewKeyedList(bool OneBased, std::int32_t Mode = 1, bool UniqueKeys = true,
+    virtual std::shared_ptr<cKeyedList> NewKeyedList(bool OneBased, std::int32_t Mode = 1,
+                                                     bool UniqueKeys = true,
                                                      const Variant& Reserved = {}) = 0;
     // A timer that raises Timer every IntervalMs milliseconds on the user-interface thread while it is
     // enabled, until its last holder drops it.
-    virtual std::shared_ptr<cTickTimer> NewTimer(std::int32_t IntervalMs, bool Enabled, const Variant& Tag) = 0;
+    virtual std::shared_ptr<cTickTimer> NewTimer(std::int32_t IntervalMs, bool Enabled,
+                                                 const Variant& Tag) = 0;
     virtual std::shared_ptr<cTextBuilder> NewTextBuilder() = 0;
 
     // Copies Count bytes between two addresses of this process (the ranges must not overlap).

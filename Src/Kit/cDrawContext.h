@@ -28,11 +28,11 @@ public:
                             bool Italic = false, bool Underline = false, bool Strikeout = false) = 0;
     // Draws UTF-8 Text with its top-left corner at (x, y) in the font's colour. With AlignV 0.5 the
     // text is centred vertically on the line of height one em that starts at y.
-    virtual void DrawText(double x, double y, std::string_view Text, std::int32_t AlignH = 0, double AlignV = 0.5,
-                          std::int32_t Flags = 0) = 0;
+    virtual void DrawText(double x, double y, std::string_view Text, std::int32_t AlignH = 0,
+                          double AlignV = 0.5, std::int32_t Flags = 0) = 0;
     // Draws Surface with its top-left corner at (x, y); Width and Height 0 take the surface's own
     // size, other values stretch it. Mode 1 draws it over what is there; Alpha is its opacity.
-    virtual void DrawSurface(const std::shared_ptr<cPixelSurface>& Surface, double x, double y, double Width = 0,
-                             double Height = 0, std::int32_t Mode = 1, double Alpha = 1.0,
+    virtual void DrawSurface(const std::shared_ptr<cPixelSurface>& Surface, double x, double y,
+                             double Width = 0, double Height = 0, std::int32_t Mode = 1, double Alpha = 1.0,
                              std::int32_t Flags = 0) = 0;
 };

@@ -15,7 +15,8 @@ public:
     // resizable when Resizable. Style 2 is the ordinary framed window; Flags must be 0. Fails with
     // "cannot open a display: set DISPLAY or WAYLAND_DISPLAY" when there is no display to open.
     virtual std::shared_ptr<cKitForm> CreateForm(std::int32_t Style, std::string_view Caption, bool Resizable,
-                                                 std::int32_t Width, std::int32_t Height, std::int32_t Flags = 0) = 0;
+                                                 std::int32_t Width, std::int32_t Height,
+                                                 std::int32_t Flags = 0) = 0;
     // Dispatches every event (input, paint, timers, worker completions) on this thread until the last
     // shown window is closed or QuitMessageLoop is called. Blocks while there is nothing to do.
     virtual void RunMessageLoop(std::int32_t Mode = 0, bool WaitForEvents = true) = 0;

@@ -14,6 +14,8 @@ public:
     // creates one object of ClassName there. Fails with a clear message when the library cannot be
     // opened, is refused, or has no such class; it does not return before the object exists.
     // ThreadKey names the thread in messages; Flags must be 0.
-    virtual std::shared_ptr<cWorkerHandle> CreateWorker(std::string_view ThreadKey, std::string_view LibraryPath,
-                                                        std::string_view ClassName, std::int32_t Flags = 0) = 0;
+    virtual std::shared_ptr<cWorkerHandle> CreateWorker(std::string_view ThreadKey,
+                                                        std::string_view LibraryPath,
+                                                        std::string_view ClassName,
+                                                        std::int32_t Flags = 0) = 0;
 };

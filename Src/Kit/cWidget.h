@@ -21,7 +21,9 @@ public:
 
 #include "cWidgetCore.h"
 
-inline std::shared_ptr<cChildList> cWidget::Widgets() const { return Widget()->Widgets(); }
+inline std::shared_ptr<cChildList> cWidget::Widgets() const {
+    return Widget()->Widgets();
+}
 
 inline Variant cWidget::GetProperty(std::string_view Name) {
     if (Name == "Widget") return Variant(Widget());

@@ -31,7 +31,8 @@ public:
         // Button: 1 left, 2 right, 4 middle (MouseMove: the buttons held). Shift: 1 Shift, 2 Ctrl, 4 Alt.
         // x, y in the widget's own coordinates; a widget pressed keeps getting moves and the release
         // until the release, also outside it.
-        std::function<void(std::int32_t Button, std::int32_t Shift, float x, float y)> MouseDown, MouseMove, MouseUp;
+        std::function<void(std::int32_t Button, std::int32_t Shift, float x, float y)> MouseDown, MouseMove,
+            MouseUp;
         std::function<void()> DblClick;
         // The pointer came in from MouseLeaveWidget (the widget it left, or null).
         std::function<void(cWidgetCore* MouseLeaveWidget)> MouseEnter;

@@ -6,7 +6,9 @@ namespace modOrvane {
 
 namespace {
 // Conversions from floating point to integer round to nearest, ties to even (256 / 7 gives 37).
-std::int32_t Round(double V) { return static_cast<std::int32_t>(std::nearbyint(V)); }
+std::int32_t Round(double V) {
+    return static_cast<std::int32_t>(std::nearbyint(V));
+}
 } // namespace
 
 void BuildPalette(cPalette& Palette) {
@@ -19,16 +21,35 @@ void BuildPalette(cPalette& Palette) {
         const std::int32_t k = i % SegmentLength;
         const std::int32_t Fraction = Round(static_cast<double>(k * 255) / SegmentLength);
         switch (Segment) {
-        case 0: HighLevel = Fraction; break;
-        case 1: HighLevel = 255 - Fraction; LowLevel = Fraction; break;
-        case 2: HighLevel = Fraction; break;
-        case 3: HighLevel = 255 - Fraction; MidLevel = Fraction; LowLevel = 255 - Fraction; break;
-        case 4: HighLevel = Fraction; break;
-        case 5: HighLevel = 255 - Fraction; LowLevel = Fraction; break;
-        default: HighLevel = Fraction; break;
+        case 0:
+            HighLevel = Fraction;
+            break;
+        case 1:
+            HighLevel = 255 - Fraction;
+            LowLevel = Fraction;
+            break;
+        case 2:
+            HighLevel = Fraction;
+            break;
+        case 3:
+            HighLevel = 255 - Fraction;
+            MidLevel = Fraction;
+            LowLevel = 255 - Fraction;
+            break;
+        case 4:
+            HighLevel = Fraction;
+            break;
+        case 5:
+            HighLevel = 255 - Fraction;
+            LowLevel = Fraction;
+            break;
+        default:
+            HighLevel = Fraction;
+            break;
         }
         Palette[i] = 0xFF000000u + static_cast<std::uint32_t>(Round(0.9 * HighLevel)) * 65536u +
-                     static_cast<std::uint32_t>(Round(0.7 * MidLevel)) * 256u + static_cast<std::uint32_t>(LowLevel);
+                     static_cast<std::uint32_t>(Round(0.7 * MidLevel)) * 256u +
+                     static_cast<std::uint32_t>(LowLevel);
     }
     // Points of the set, points outside the circle and counts that are multiples of 256 stay transparent.
     Palette[0] = 0;

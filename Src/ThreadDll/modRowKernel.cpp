@@ -45,9 +45,9 @@
 
 #include "modOrvane.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <bit>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -122,7 +122,9 @@ HWY_INLINE void ComplexSqrt(D d, V u, V v, V& Re, V& Im) {
     Im = hn::CopySign(hn::Sqrt(hn::Mul(hn::Max(hn::Sub(m, u), hn::Zero(d)), Half)), v);
 }
 
-HWY_INLINE V Modulus(V Re, V Im) { return hn::Sqrt(hn::Add(hn::Mul(Re, Re), hn::Mul(Im, Im))); }
+HWY_INLINE V Modulus(V Re, V Im) {
+    return hn::Sqrt(hn::Add(hn::Mul(Re, Re), hn::Mul(Im, Im)));
+}
 
 HWY_INLINE M InDisk(V zr, V zi, V Ar, V Ai, V R2) {
     const V dr = hn::Sub(zr, Ar), di = hn::Sub(zi, Ai);
@@ -163,7 +165,8 @@ HWY_INLINE cTrap TrapOf(D d, V X, V Y, const cCandidates& Candidates) {
         const V g = hn::Add(ModA, ModA);
         const V R = hn::Mul(hn::Set(d, 0.9), hn::Sub(One, g));
         Fixed = hn::And(Candidates.Cardioid,
-                        hn::And(hn::And(hn::Le(g, MaxGain), hn::Le(hn::Add(hn::Add(hn::Mul(g, R), hn::Mul(R, R)), Slack), R)),
+                        hn::And(hn::And(hn::Le(g, MaxGain),
+                                        hn::Le(hn::Add(hn::Add(hn::Mul(g, R), hn::Mul(R, R)), Slack), R)),
                                 hn::Le(hn::Add(ModA, R), MaxModulus)));
         const V RShrunk = hn::Sub(R, Slack);
         T.Ar = T.Br = hn::IfThenElse(Fixed, ar, T.Ar);
@@ -184,18 +187,21 @@ HWY_INLINE cTrap TrapOf(D d, V X, V Y, const cCandidates& Candidates) {
         const V Alpha = hn::Add(ModP, ModP), Beta = hn::Add(ModQ, ModQ);
         const V Shrink = hn::Sqrt(hn::Mul(Alpha, Beta));
         const V k = hn::Sqrt(hn::Div(Alpha, Beta));
-        const V RpBalanced = hn::Mul(hn::Mul(Half, hn::Sub(One, Shrink)), hn::Min(k, hn::Div(One, hn::Mul(k, k))));
+        const V RpBalanced =
+            hn::Mul(hn::Mul(Half, hn::Sub(One, Shrink)), hn::Min(k, hn::Div(One, hn::Mul(k, k))));
         // Preferred where it holds: the disk around q just large enough to hold c (so the pixel needs
         // no iterating) and the disk around p that it maps into.
         const V RqStart = hn::Add(Modulus(hn::Sub(X, qr), hn::Sub(Y, qi)), hn::Add(Slack, Slack));
         const V RpStart = hn::Add(hn::Add(hn::Mul(Beta, RqStart), hn::Mul(RqStart, RqStart)), Slack);
-        const M StartFits = hn::Le(hn::Add(hn::Add(hn::Mul(Alpha, RpStart), hn::Mul(RpStart, RpStart)), Slack), RqStart);
+        const M StartFits =
+            hn::Le(hn::Add(hn::Add(hn::Mul(Alpha, RpStart), hn::Mul(RpStart, RpStart)), Slack), RqStart);
         const V Rp = hn::IfThenElse(StartFits, RpStart, RpBalanced);
         const V Rq = hn::IfThenElse(StartFits, RqStart, hn::Mul(k, RpBalanced));
         const M PIntoQ = hn::Le(hn::Add(hn::Add(hn::Mul(Alpha, Rp), hn::Mul(Rp, Rp)), Slack), Rq);
         const M QIntoP = hn::Le(hn::Add(hn::Add(hn::Mul(Beta, Rq), hn::Mul(Rq, Rq)), Slack), Rp);
         const M Small = hn::And(hn::Le(hn::Add(ModP, Rp), MaxModulus), hn::Le(hn::Add(ModQ, Rq), MaxModulus));
-        const M Cycle = hn::And(BulbLanes, hn::And(hn::And(hn::Le(Shrink, MaxGain), Small), hn::And(PIntoQ, QIntoP)));
+        const M Cycle =
+            hn::And(BulbLanes, hn::And(hn::And(hn::Le(Shrink, MaxGain), Small), hn::And(PIntoQ, QIntoP)));
         const V RpShrunk = hn::Sub(Rp, Slack), RqShrunk = hn::Sub(Rq, Slack);
         T.Ar = hn::IfThenElse(Cycle, pr, T.Ar);
         T.Ai = hn::IfThenElse(Cycle, pi, T.Ai);
@@ -219,18 +225,15 @@ bool StartsTrapped(double x, double y) {
 }
 
 // Calls Each with each vector's index as a constant, so that the vectors' state stays in registers.
-template <class F, std::size_t... I>
-HWY_INLINE void ForEachVector(F&& Each, std::index_sequence<I...>) {
+template <class F, std::size_t... I> HWY_INLINE void ForEachVector(F&& Each, std::index_sequence<I...>) {
     (Each(std::integral_constant<std::size_t, I>{}), ...);
 }
-template <class F>
-HWY_INLINE void ForEachVector(F&& Each) {
+template <class F> HWY_INLINE void ForEachVector(F&& Each) {
     ForEachVector(Each, std::make_index_sequence<Vectors>{});
 }
 
 // One step of the iteration in every lane; counts and returns the lanes whose test passed.
-template <class VI>
-HWY_INLINE M Step(D d, V& Zr, V& Zi, V Cr, VI& N, V Ci) {
+template <class VI> HWY_INLINE M Step(D d, V& Zr, V& Zi, V Cr, VI& N, V Ci) {
     const V Zr2 = hn::Mul(Zr, Zr);
     const V Zi2 = hn::Mul(Zi, Zi);
     const M Passed = hn::Lt(hn::Add(Zr2, Zi2), hn::Set(d, 4.0));
@@ -241,8 +244,7 @@ HWY_INLINE M Step(D d, V& Zr, V& Zi, V Cr, VI& N, V Ci) {
     return Passed;
 }
 
-template <bool kTraps, bool kCycles>
-HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
+template <bool kTraps, bool kCycles> HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
     const D d;
     const hn::RebindToSigned<D> di;
     const hn::RebindToUnsigned<D> du;
@@ -271,9 +273,10 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
     HWY_ALIGN std::int64_t Counts[Lanes];
     const VI Idle = hn::Set(di, NoPixel);
     M LaneMasks[Lanes];
-    for (std::size_t i = 0; i < Lanes; ++i) LaneMasks[i] = hn::Eq(hn::Iota(d, 0.0), hn::Set(d, static_cast<double>(i)));
-    // Every lane starts with a failed test and without a pixel, so the first check hands out the
-    // first pixels.
+    for (std::size_t i = 0; i < Lanes; ++i)
+        LaneMasks[i] = hn::Eq(hn::Iota(d, 0.0), hn::Set(d, static_cast<double>(i)));
+        // Every lane starts with a failed test and without a pixel, so the first check hands out the
+        // first pixels.
 #pragma GCC unroll 8
     for (std::size_t v = 0; v < Vectors; ++v) {
         Zr[v] = Zi[v] = Cr[v] = Sr[v] = Si[v] = hn::Zero(d);
@@ -281,7 +284,8 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
         NextSave[v] = FirstSave;
         Passed[v] = hn::Lt(Four, Four);
         Traps[v] = cTrap{Zi[v], Zi[v], Zi[v], Zi[v], hn::Set(d, -1.0), hn::Set(d, -1.0)};
-        for (std::size_t i = 0; i < Lanes; ++i) LaneCols[v][i] = -1;
+        for (std::size_t i = 0; i < Lanes; ++i)
+            LaneCols[v][i] = -1;
     }
 
     for (;;) {
@@ -300,9 +304,9 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
                 Finished = hn::Or(Finished, Trapped);
             }
             if constexpr (kCycles) {
-                const M Repeats = hn::RebindMask(
-                    d, hn::And(hn::Eq(hn::BitCast(du, Zr[v]), hn::BitCast(du, Sr[v])),
-                               hn::Eq(hn::BitCast(du, Zi[v]), hn::BitCast(du, Si[v]))));
+                const M Repeats =
+                    hn::RebindMask(d, hn::And(hn::Eq(hn::BitCast(du, Zr[v]), hn::BitCast(du, Sr[v])),
+                                              hn::Eq(hn::BitCast(du, Zi[v]), hn::BitCast(du, Si[v]))));
                 // An escaped orbit may end in inf or NaN, whose bits repeat: only running lanes count.
                 const M Cycle = hn::And(Running, Repeats);
                 N[v] = hn::IfThenElse(hn::RebindMask(di, Cycle), Proven, N[v]);
@@ -369,7 +373,8 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
 
         for (int k = 1; k < StepsPerCheck; ++k) {
 #pragma GCC unroll 8
-            for (std::size_t v = 0; v < Vectors; ++v) Step(d, Zr[v], Zi[v], Cr[v], N[v], Ci);
+            for (std::size_t v = 0; v < Vectors; ++v)
+                Step(d, Zr[v], Zi[v], Cr[v], N[v], Ci);
         }
         ForEachVector([&](auto v) HWY_ATTR { Passed[v] = Step(d, Zr[v], Zi[v], Cr[v], N[v], Ci); });
     }
@@ -378,13 +383,11 @@ HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
 }
 
 // For each set of lanes (the bits of a mask), the lanes in order: the k-th set lane's index at k.
-template <std::size_t Lanes>
-struct cPacking {
+template <std::size_t Lanes> struct cPacking {
     HWY_ALIGN std::int64_t Index[std::size_t{1} << Lanes][Lanes];
 };
 
-template <std::size_t Lanes>
-const cPacking<Lanes>& PackingOf() {
+template <std::size_t Lanes> const cPacking<Lanes>& PackingOf() {
     static const cPacking<Lanes> Table = [] {
         cPacking<Lanes> P{};
         for (std::size_t Bits = 0; Bits < (std::size_t{1} << Lanes); ++Bits)
@@ -397,7 +400,8 @@ const cPacking<Lanes>& PackingOf() {
 
 // Sorts one chunk's columns: pixels proven never to escape get colour 0 at once, the others go to
 // the chunk's list with their x and, where one exists, their trap. Returns whether any has a trap.
-HWY_INLINE bool SortChunk(cChunk& Chunk, double MX, double xStep, double y, std::int32_t Start, std::int32_t End) {
+HWY_INLINE bool SortChunk(cChunk& Chunk, double MX, double xStep, double y, std::int32_t Start,
+                          std::int32_t End) {
     const D d;
     const hn::RebindToSigned<D> di;
     constexpr std::size_t Lanes = hn::MaxLanes(d);
@@ -409,7 +413,8 @@ HWY_INLINE bool SortChunk(cChunk& Chunk, double MX, double xStep, double y, std:
     const bool RowMayBeInside = y * y <= 0.4225;
     bool AnyTrap = false;
     for (std::int32_t col = Start; col < End; col += static_cast<std::int32_t>(Lanes)) {
-        const std::size_t Valid = static_cast<std::size_t>(End - col) < Lanes ? static_cast<std::size_t>(End - col) : Lanes;
+        const std::size_t Valid =
+            static_cast<std::size_t>(End - col) < Lanes ? static_cast<std::size_t>(End - col) : Lanes;
         const M InRow = hn::FirstN(d, Valid);
         const V Col = hn::Iota(d, static_cast<double>(col));
         // The same x as the scalar iteration's: the product rounded first, then the sum.
@@ -435,7 +440,8 @@ HWY_INLINE bool SortChunk(cChunk& Chunk, double MX, double xStep, double y, std:
         }
         // Points with |c| near 2 or beyond (or not numbers) take the scalar iteration: the vector
         // loop relies on |c| <= 1.99 to know that a failed test fails for ever.
-        const M NearCircle = hn::AndNot(hn::Le(hn::Add(hn::Mul(X, X), hn::Mul(Y, Y)), hn::Set(d, 3.96)), Iterate);
+        const M NearCircle =
+            hn::AndNot(hn::Le(hn::Add(hn::Mul(X, X), hn::Mul(Y, Y)), hn::Set(d, 3.96)), Iterate);
         Iterate = hn::AndNot(NearCircle, Iterate);
         if (HWY_UNLIKELY(!hn::AllFalse(d, NearCircle))) {
             HWY_ALIGN double Xs[Lanes];
@@ -453,7 +459,8 @@ HWY_INLINE bool SortChunk(cChunk& Chunk, double MX, double xStep, double y, std:
         if (!AnyTrap && !hn::AllFalse(d, HasTrap)) {
             AnyTrap = true;
             for (std::size_t j = 0; j < First; ++j) {
-                for (std::size_t k = 0; k < 4; ++k) Chunk.Traps[k][j] = 0;
+                for (std::size_t k = 0; k < 4; ++k)
+                    Chunk.Traps[k][j] = 0;
                 Chunk.Traps[4][j] = Chunk.Traps[5][j] = -1;
             }
         }
@@ -462,7 +469,8 @@ HWY_INLINE bool SortChunk(cChunk& Chunk, double MX, double xStep, double y, std:
         // The lanes to append, moved to the front in order by one permutation from a table; the
         // library's own CompressStore measured several times slower for these vectors.
         const auto Order = hn::IndicesFromVec(d, hn::Load(di, Packing.Index[Bits[0]]));
-        const auto Append = [&](V Values, double* To) HWY_ATTR { hn::StoreU(hn::TableLookupLanes(Values, Order), d, To + First); };
+        const auto Append = [&](V Values, double* To)
+                                HWY_ATTR { hn::StoreU(hn::TableLookupLanes(Values, Order), d, To + First); };
         Append(X, Chunk.Xs);
         Append(Col, Chunk.Cols);
         if (AnyTrap) {
@@ -485,18 +493,28 @@ void RowPixels(const std::uint32_t* Palette, double MX, double xStep, double y, 
     Chunk.Row = Row;
     Chunk.Stats = Stats;
     for (std::int32_t Start = 0; Start < Width; Start += static_cast<std::int32_t>(ChunkColumns)) {
-        const std::int32_t End = Width - Start < static_cast<std::int32_t>(ChunkColumns) ? Width : Start + static_cast<std::int32_t>(ChunkColumns);
+        const std::int32_t End = Width - Start < static_cast<std::int32_t>(ChunkColumns)
+                                     ? Width
+                                     : Start + static_cast<std::int32_t>(ChunkColumns);
         Chunk.Count = 0;
         const bool Traps = SortChunk(Chunk, MX, xStep, y, Start, End);
         if (Traps) {
-            if (Cycles) IterateChunk<true, true>(Chunk, y); else IterateChunk<true, false>(Chunk, y);
+            if (Cycles)
+                IterateChunk<true, true>(Chunk, y);
+            else
+                IterateChunk<true, false>(Chunk, y);
         } else {
-            if (Cycles) IterateChunk<false, true>(Chunk, y); else IterateChunk<false, false>(Chunk, y);
+            if (Cycles)
+                IterateChunk<false, true>(Chunk, y);
+            else
+                IterateChunk<false, false>(Chunk, y);
         }
     }
 }
 
-std::int64_t ThisTarget() { return HWY_TARGET; }
+std::int64_t ThisTarget() {
+    return HWY_TARGET;
+}
 
 } // namespace modRowKernel::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
@@ -516,10 +534,12 @@ thread_local bool CheckCycles = false;
 
 void CalcRowPixelsWith(const std::uint32_t* Palette, double MX, double xStep, double y, std::int32_t Width,
                        std::uint32_t* Row, eCycleCheck CycleCheck) {
-    const bool Cycles = CycleCheck == eCycleCheck::Always || (CycleCheck == eCycleCheck::Adaptive && CheckCycles);
+    const bool Cycles =
+        CycleCheck == eCycleCheck::Always || (CycleCheck == eCycleCheck::Adaptive && CheckCycles);
     Shared::cRowStats Stats;
     HWY_DYNAMIC_DISPATCH(RowPixels)(Palette, MX, xStep, y, Width, Row, Cycles, &Stats);
-    if (CycleCheck == eCycleCheck::Adaptive) CheckCycles = Stats.InteriorSteps * 8 >= Stats.Steps && Stats.InteriorSteps > 0;
+    if (CycleCheck == eCycleCheck::Adaptive)
+        CheckCycles = Stats.InteriorSteps * 8 >= Stats.Steps && Stats.InteriorSteps > 0;
 }
 
 void CalcRowPixels(const std::uint32_t* Palette, double MX, double xStep, double y, std::int32_t Width,
@@ -527,11 +547,17 @@ void CalcRowPixels(const std::uint32_t* Palette, double MX, double xStep, double
     CalcRowPixelsWith(Palette, MX, xStep, y, Width, Row, eCycleCheck::Adaptive);
 }
 
-bool ProvablyInside(double x, double y) { return HWY_DYNAMIC_DISPATCH(StartsTrapped)(x, y); }
+bool ProvablyInside(double x, double y) {
+    return HWY_DYNAMIC_DISPATCH(StartsTrapped)(x, y);
+}
 
-std::int64_t CompiledTargets() { return HWY_TARGETS; }
+std::int64_t CompiledTargets() {
+    return HWY_TARGETS;
+}
 
-std::int64_t DispatchedTarget() { return HWY_DYNAMIC_DISPATCH(ThisTarget)(); }
+std::int64_t DispatchedTarget() {
+    return HWY_DYNAMIC_DISPATCH(ThisTarget)();
+}
 
 } // namespace modRowKernel
 #endif

@@ -2,7 +2,8 @@
 
 #include "App/modMain.h"
 
-void cOrvaneCoords::SetValues(const Variant& x, const Variant& y, const Variant& Width, const Variant& Height) {
+void cOrvaneCoords::SetValues(const Variant& x, const Variant& y, const Variant& Width,
+                              const Variant& Height) {
     this->x = x.ToDouble();
     this->Width = Width.ToDouble();
     this->y = y.ToDouble();

@@ -11,7 +11,8 @@ void cUndoRedo::Clear() {
 
 void cUndoRedo::SaveState(const std::shared_ptr<cDispatch>& State) {
     // The states newer than the current one sit at positions 1 to Position - 1.
-    for (std::int32_t I = 1; I < CurrentPosition; ++I) States->Remove(1);
+    for (std::int32_t I = 1; I < CurrentPosition; ++I)
+        States->Remove(1);
     States->Add(Variant(State), Variant(), Variant(std::int32_t{1}));
     CurrentPosition = 1;
 }
@@ -28,8 +29,14 @@ std::shared_ptr<cDispatch> cUndoRedo::NextState() {
     return States->Item(CurrentPosition).ToObject();
 }
 
-bool cUndoRedo::UndoEnabled() const { return CurrentPosition < States->Count() && States->Count() > 1; }
+bool cUndoRedo::UndoEnabled() const {
+    return CurrentPosition < States->Count() && States->Count() > 1;
+}
 
-bool cUndoRedo::RedoEnabled() const { return CurrentPosition > 1; }
+bool cUndoRedo::RedoEnabled() const {
+    return CurrentPosition > 1;
+}
 
-std::int32_t cUndoRedo::Count() const { return States->Count(); }
+std::int32_t cUndoRedo::Count() const {
+    return States->Count();
+}

@@ -1,12 +1,12 @@
 #include "View/cwOrvaneView.h"
 
+#include "App/modMain.h"
+#include "GlowButton/cwGlowButton.h"
 #include "View/cOrvaneCoords.h"
+#include "View/cUndoRedo.h"
+#include "View/cwSelectRect.h"
 #include "Workers/cOrvaneThreadPool.h"
 #include "Workers/cOrvaneThreadWrapper.h"
-#include "View/cUndoRedo.h"
-#include "GlowButton/cwGlowButton.h"
-#include "View/cwSelectRect.h"
-#include "App/modMain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +40,9 @@ cwOrvaneView::cwOrvaneView(std::optional<std::int32_t> WorkerCount)
       History(std::make_shared<cUndoRedo>()) {
     W->Events.Resize = [this] { W_Resize(); };
     W->Events.Paint = [this](cDrawContext& CC, double xAbs, double yAbs, double dx_Aligned, double dy_Aligned,
-                             const Variant& UserObj) { W_Paint(CC, xAbs, yAbs, dx_Aligned, dy_Aligned, UserObj); };
+                             const Variant& UserObj) {
+        W_Paint(CC, xAbs, yAbs, dx_Aligned, dy_Aligned, UserObj);
+    };
     W->Events.DblClick = [this] { W_DblClick(); };
     W->Events.MouseDown = [this](std::int32_t Button, std::int32_t Shift, float x, float y) {
         W_MouseDown(Button, Shift, x, y);
@@ -58,9 +60,9 @@ cwOrvaneView::cwOrvaneView(std::optional<std::int32_t> WorkerCount)
     History->SaveState(Coords->Clone());
 
     ThreadPool = std::make_shared<cOrvaneThreadPool>();
-    ThreadPool->Events.RowsFinished = [this](const std::shared_ptr<cOrvaneThreadWrapper>& Sender, std::intptr_t pRow,
-                                             std::int32_t RowStartIdx, std::int32_t RowCount,
-                                             std::int32_t RowStride) {
+    ThreadPool->Events.RowsFinished = [this](const std::shared_ptr<cOrvaneThreadWrapper>& Sender,
+                                             std::intptr_t pRow, std::int32_t RowStartIdx,
+                                             std::int32_t RowCount, std::int32_t RowStride) {
         ThreadPool_RowsFinished(Sender, pRow, RowStartIdx, RowCount, RowStride);
     };
     ThreadCount = WorkerCount ? *WorkerCount : KitRoot->CpuCoreCount();
@@ -70,7 +72,8 @@ cwOrvaneView::cwOrvaneView(std::optional<std::int32_t> WorkerCount)
     // The wrappers hold the pool; if the view is never made, nothing else would break that cycle
     // and the workers already started would keep running.
     try {
-        for (std::int32_t I = 0; I < ThreadCount; ++I) ThreadPool->AddThreadInstance(I);
+        for (std::int32_t I = 0; I < ThreadCount; ++I)
+            ThreadPool->AddThreadInstance(I);
         SelRect = std::dynamic_pointer_cast<cwSelectRect>(
             Widgets()->Add(std::make_shared<cwSelectRect>(), "SelRect", 0, 0, 0, 0, false, 0));
     } catch (...) {
@@ -92,8 +95,8 @@ void cwOrvaneView::W_Resize() {
     // A worker's band row holds MaxSurfaceColumns pixels; a wider view is drawn stretched.
     const auto Columns = std::clamp<long>(std::lrint(W->Width()), 0, MaxSurfaceColumns);
     const auto Rows = std::max<long>(std::lrint(W->Height()), 0);
-    ImageSurface = KitGraphics->NewSurface(static_cast<std::int32_t>(Columns), static_cast<std::int32_t>(Rows), 0,
-                                           Variant(), 0, 0);
+    ImageSurface = KitGraphics->NewSurface(static_cast<std::int32_t>(Columns),
+                                           static_cast<std::int32_t>(Rows), 0, Variant(), 0, 0);
     Recalculate();
 }
 
@@ -106,7 +109,9 @@ void cwOrvaneView::W_Paint(cDrawContext& CC, double /*xAbs*/, double /*yAbs*/, d
         CC.DrawSurface(ImageSurface, 0, 0, W->Width(), ImageSurface->Height(), 1, 1.0, 0);
 }
 
-void cwOrvaneView::W_DblClick() { Recalculate(); }
+void cwOrvaneView::W_DblClick() {
+    Recalculate();
+}
 
 void cwOrvaneView::Recalculate() {
     UpdateHistoryButtons();
@@ -127,14 +132,15 @@ void cwOrvaneView::Recalculate() {
         if (!Handle) throw std::runtime_error("worker " + std::to_string(I) + " of the view has no thread");
         Handle->CallMethod("CancelExecution", {});
         if (Empty) continue;
-        const Variant Band[] = {BandRows * I,  BandRows, ImageSurface->Width(), Coords->x,
-                                Coords->y,     xStep,    yStep};
+        const Variant Band[] = {BandRows * I, BandRows, ImageSurface->Width(), Coords->x, Coords->y,
+                                xStep,        yStep};
         Wrapper->CallMethod("CalcOrvanePart", Band);
     }
 }
 
-void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWrapper>& Sender, std::intptr_t pRow,
-                                           std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowStride) {
+void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWrapper>& Sender,
+                                           std::intptr_t pRow, std::int32_t RowStartIdx,
+                                           std::int32_t RowCount, std::int32_t RowStride) {
     BandToggle = ~BandToggle;
 
     {
@@ -162,7 +168,8 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
     const std::string Key = "BackGnd" + std::to_string(std::abs(BandToggle));
     KitGraphics->ImageStore()->AddSurface(Key, ImageSurface);
     const auto Elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - StartTime);
-    const Variant Values[] = {Variant(Key), Variant(static_cast<float>(Elapsed.count())), Variant(Coords->ToString())};
+    const Variant Values[] = {Variant(Key), Variant(static_cast<float>(Elapsed.count())),
+                              Variant(Coords->ToString())};
     W->RaiseBubblingEvent(shared_from_this(), "OrvaneSetDone", Values);
     if (!W->Visible())
         W->SetVisible(true);
@@ -173,8 +180,10 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
 void cwOrvaneView::UpdateHistoryButtons() {
     const auto Children = Widgets();
     if (Children->Count() <= 1) return;
-    Children->Item("Redo")->GetProperty("Widget").ToObject()->SetProperty("Enabled", Variant(History->RedoEnabled()));
-    Children->Item("Undo")->GetProperty("Widget").ToObject()->SetProperty("Enabled", Variant(History->UndoEnabled()));
+    Children->Item("Redo")->GetProperty("Widget").ToObject()->SetProperty("Enabled",
+                                                                          Variant(History->RedoEnabled()));
+    Children->Item("Undo")->GetProperty("Widget").ToObject()->SetProperty("Enabled",
+                                                                          Variant(History->UndoEnabled()));
 }
 
 double cwOrvaneView::PlaneX(float x) const {

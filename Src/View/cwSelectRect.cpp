@@ -4,17 +4,21 @@
 
 cwSelectRect::cwSelectRect() : W(KitGraphics->NewWidgetCore()) {
     W->Events.Paint = [this](cDrawContext& CC, double xAbs, double yAbs, double dx_Aligned, double dy_Aligned,
-                             const Variant& UserObj) { W_Paint(CC, xAbs, yAbs, dx_Aligned, dy_Aligned, UserObj); };
+                             const Variant& UserObj) {
+        W_Paint(CC, xAbs, yAbs, dx_Aligned, dy_Aligned, UserObj);
+    };
     W->SetAlpha(0.5f);
     W->SetBackColor(65535);
     W->SetBorderColor(65280);
 }
 
 // The core may outlive this object in someone's hands; it must not call back into it then.
-cwSelectRect::~cwSelectRect() { W->Events = {}; }
+cwSelectRect::~cwSelectRect() {
+    W->Events = {};
+}
 
-void cwSelectRect::W_Paint(cDrawContext& CC, double /*xAbs*/, double /*yAbs*/, double dx_Aligned, double dy_Aligned,
-                           const Variant& /*UserObj*/) {
+void cwSelectRect::W_Paint(cDrawContext& CC, double /*xAbs*/, double /*yAbs*/, double dx_Aligned,
+                           double dy_Aligned, const Variant& /*UserObj*/) {
     CC.SetLineWidth(1.0, 0);
     CC.Rectangle(0, 0, dx_Aligned, dy_Aligned, true);
     CC.SetSourceColor(W->BackColor(), W->Alpha(), 1.0);

@@ -1,7 +1,7 @@
 #include "Workers/cOrvaneThreadWrapper.h"
 
-#include "Workers/cOrvaneThreadPool.h"
 #include "App/modMain.h"
+#include "Workers/cOrvaneThreadPool.h"
 
 #include <unistd.h>
 
@@ -28,8 +28,9 @@ void cOrvaneThreadWrapper::CreateThread(const std::shared_ptr<cOrvaneThreadPool>
     SetTH(KitThreads->CreateWorker(ThreadKey(this), LibraryPath, ClassName, 0));
 }
 
-void cOrvaneThreadWrapper::CalcOrvanePart(std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowWidth,
-                                          double MX, double MY, double xStep, double yStep) {
+void cOrvaneThreadWrapper::CalcOrvanePart(std::int32_t RowStartIdx, std::int32_t RowCount,
+                                          std::int32_t RowWidth, double MX, double MY, double xStep,
+                                          double yStep) {
     if (!TH) return;
     const Variant Args[] = {RowStartIdx, RowCount, RowWidth, MX, MY, xStep, yStep};
     TH->CallAsync("CalcOrvanePart", Args);
@@ -53,8 +54,8 @@ void cOrvaneThreadWrapper::TH_MethodFinished(const std::string& MethodName, cons
     // A failed band carries no rows; its failure goes back to the kit's event delivery, which reports
     // it once, in the worker's own words rather than as an unreadable result.
     if (ErrNumber != 0)
-        throw std::runtime_error("the band of worker " + std::to_string(Index) + " failed in " + ErrSource + ": " +
-                                 ErrString);
+        throw std::runtime_error("the band of worker " + std::to_string(Index) + " failed in " + ErrSource +
+                                 ": " + ErrString);
     const std::intptr_t pRow = Result.Element(0).ToIntPtr();
     const std::int32_t RowStartIdx = Result.Element(1).ToInt32();
     const std::int32_t RowCount = Result.Element(2).ToInt32();

@@ -29,8 +29,8 @@ public:
     // The index given to CreateThread.
     std::int32_t ThreadIdx() const { return Index; }
     // Queues one band request with the worker and returns at once; nothing when there is no worker.
-    void CalcOrvanePart(std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowWidth, double MX, double MY,
-                        double xStep, double yStep);
+    void CalcOrvanePart(std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowWidth, double MX,
+                        double MY, double xStep, double yStep);
 
     // "OrvaneThread_" followed by the thread id and Address as signed 64-bit decimals: unique among
     // the live objects of a process and among processes running at once.

@@ -23,7 +23,8 @@ int cSdlBackend::ConnectionFd(SDL_Window* Window) {
     if (!SDL_GetWindowWMInfo(Window, &Info)) return -1;
     switch (Info.subsystem) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    case SDL_SYSWM_X11: return Info.info.x11.display != nullptr ? ConnectionNumber(Info.info.x11.display) : -1;
+    case SDL_SYSWM_X11:
+        return Info.info.x11.display != nullptr ? ConnectionNumber(Info.info.x11.display) : -1;
 #endif
     case SDL_SYSWM_WAYLAND: {
         // SDL loads libwayland-client itself; take its function from the copy already loaded, so the
@@ -36,11 +37,14 @@ int cSdlBackend::ConnectionFd(SDL_Window* Window) {
         dlclose(Library);
         return Result;
     }
-    default: return -1;
+    default:
+        return -1;
     }
 }
 
-int cSdlBackend::DisplayFd() { return Fd; }
+int cSdlBackend::DisplayFd() {
+    return Fd;
+}
 
 void cSdlBackend::AddForm(const std::shared_ptr<cSdlForm>& Form) {
     Forms[Form->NativeWindowId()] = Form;
@@ -52,7 +56,9 @@ void cSdlBackend::AddForm(const std::shared_ptr<cSdlForm>& Form) {
     }
 }
 
-void cSdlBackend::RemoveForm(std::uint32_t WindowId) { Forms.erase(WindowId); }
+void cSdlBackend::RemoveForm(std::uint32_t WindowId) {
+    Forms.erase(WindowId);
+}
 
 bool cSdlBackend::AllClosed() const {
     if (!AnyShown) return false;
@@ -81,10 +87,17 @@ void cSdlBackend::PumpEvents() {
         std::uint32_t WindowId = 0;
         switch (Event.type) {
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: WindowId = Event.button.windowID; break;
-        case SDL_MOUSEMOTION: WindowId = Event.motion.windowID; break;
-        case SDL_WINDOWEVENT: WindowId = Event.window.windowID; break;
-        default: continue;
+        case SDL_MOUSEBUTTONUP:
+            WindowId = Event.button.windowID;
+            break;
+        case SDL_MOUSEMOTION:
+            WindowId = Event.motion.windowID;
+            break;
+        case SDL_WINDOWEVENT:
+            WindowId = Event.window.windowID;
+            break;
+        default:
+            continue;
         }
         const auto Found = Forms.find(WindowId);
         if (Found == Forms.end()) continue;
@@ -97,7 +110,8 @@ void cSdlBackend::PaintDirty() {
     std::vector<std::shared_ptr<cSdlForm>> Live;
     for (const auto& [Id, Weak] : Forms)
         if (auto Form = Weak.lock()) Live.push_back(std::move(Form));
-    for (const auto& Form : Live) Form->PaintIfNeeded();
+    for (const auto& Form : Live)
+        Form->PaintIfNeeded();
 
     // Painting and handlers may have queued SDL events (a resize, an injected event), and the display
     // library may have read events off the connection into its own queue, where poll() cannot see them.

@@ -33,5 +33,7 @@ std::shared_ptr<cDisplay> cSdlDisplayList::Item(std::int16_t Index) {
 }
 
 namespace Vellox5 {
-std::shared_ptr<cDisplayList> NewDisplayList() { return std::make_shared<cSdlDisplayList>(); }
+std::shared_ptr<cDisplayList> NewDisplayList() {
+    return std::make_shared<cSdlDisplayList>();
+}
 } // namespace Vellox5

@@ -16,10 +16,14 @@ namespace {
 // SDL's buttons as the kit numbers them: 1 left, 2 right, 4 middle; 0 for the others.
 std::int32_t KitButton(std::uint8_t Button) {
     switch (Button) {
-    case SDL_BUTTON_LEFT: return 1;
-    case SDL_BUTTON_RIGHT: return 2;
-    case SDL_BUTTON_MIDDLE: return 4;
-    default: return 0;
+    case SDL_BUTTON_LEFT:
+        return 1;
+    case SDL_BUTTON_RIGHT:
+        return 2;
+    case SDL_BUTTON_MIDDLE:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -34,13 +38,15 @@ std::int32_t KitShift() {
 cSdlForm::cSdlForm(cToken, std::shared_ptr<cSdlBackend> Backend) : Backend(std::move(Backend)) {}
 
 std::shared_ptr<cSdlForm> cSdlForm::Create(const std::shared_ptr<cSdlBackend>& Backend,
-                                           const std::shared_ptr<cImageStore>& Images, std::string_view Caption,
-                                           bool Resizable, std::int32_t Width, std::int32_t Height) {
+                                           const std::shared_ptr<cImageStore>& Images,
+                                           std::string_view Caption, bool Resizable, std::int32_t Width,
+                                           std::int32_t Height) {
     auto Form = std::make_shared<cSdlForm>(cToken{}, Backend);
     Form->Title = Caption;
-    const Uint32 Flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | (Resizable ? SDL_WINDOW_RESIZABLE : 0);
-    Form->SdlWindow.reset(SDL_CreateWindow(Form->Title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                           Width, Height, Flags));
+    const Uint32 Flags =
+        SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | (Resizable ? SDL_WINDOW_RESIZABLE : 0);
+    Form->SdlWindow.reset(SDL_CreateWindow(Form->Title.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                           SDL_WINDOWPOS_UNDEFINED, Width, Height, Flags));
     if (!Form->SdlWindow) throw std::runtime_error(std::string("cannot create a window: ") + SDL_GetError());
     Form->WindowId = SDL_GetWindowID(Form->SdlWindow.get());
     Form->Presenter = std::make_unique<cSdlPresenter>(Form->SdlWindow.get());
@@ -50,21 +56,22 @@ std::shared_ptr<cSdlForm> cSdlForm::Create(const std::shared_ptr<cSdlBackend>& B
     int WindowWidth = 0, WindowHeight = 0;
     SDL_GetWindowSize(Form->SdlWindow.get(), &WindowWidth, &WindowHeight);
     if (Output.x > 0 && Output.y > 0 && (Output.x != WindowWidth || Output.y != WindowHeight))
-        SDL_SetWindowSize(Form->SdlWindow.get(),
-                          std::max(1, static_cast<int>(std::lround(double(Width) * WindowWidth / Output.x))),
-                          std::max(1, static_cast<int>(std::lround(double(Height) * WindowHeight / Output.y))));
+        SDL_SetWindowSize(
+            Form->SdlWindow.get(),
+            std::max(1, static_cast<int>(std::lround(double(Width) * WindowWidth / Output.x))),
+            std::max(1, static_cast<int>(std::lround(double(Height) * WindowHeight / Output.y))));
 
     std::weak_ptr<cSdlBackend> WeakBackend = Backend;
     Form->Tree = cWidgetTree::Create(Images, [WeakBackend] {
         if (auto B = WeakBackend.lock()) B->RequestPass();
     });
     std::weak_ptr<cSdlForm> WeakForm = Form;
-    Form->Tree->SetBubblingSink(
-        [WeakForm](const std::shared_ptr<cDispatch>& Sender, const std::string& EventName, std::span<const Variant> P) {
-            auto Self = WeakForm.lock();
-            if (!Self || !Self->Events.BubblingEvent) return;
-            cMessageLoop::Deliver("BubblingEvent", [&] { Self->Events.BubblingEvent(Sender, EventName, P); });
-        });
+    Form->Tree->SetBubblingSink([WeakForm](const std::shared_ptr<cDispatch>& Sender,
+                                           const std::string& EventName, std::span<const Variant> P) {
+        auto Self = WeakForm.lock();
+        if (!Self || !Self->Events.BubblingEvent) return;
+        cMessageLoop::Deliver("BubblingEvent", [&] { Self->Events.BubblingEvent(Sender, EventName, P); });
+    });
     Backend->AddForm(Form);
     return Form;
 }
@@ -73,9 +80,13 @@ cSdlForm::~cSdlForm() {
     if (WindowId != 0) Backend->RemoveForm(WindowId);
 }
 
-std::shared_ptr<cFormRoot> cSdlForm::Root() { return Tree; }
+std::shared_ptr<cFormRoot> cSdlForm::Root() {
+    return Tree;
+}
 
-std::shared_ptr<cChildList> cSdlForm::Widgets() { return Tree->RootWidget()->Widgets(); }
+std::shared_ptr<cChildList> cSdlForm::Widgets() {
+    return Tree->RootWidget()->Widgets();
+}
 
 void cSdlForm::SetCaption(std::string_view Caption) {
     Title = Caption;
@@ -93,10 +104,14 @@ void cSdlForm::PlaceOnDisplay(const std::shared_ptr<cDisplay>& Display) {
 }
 
 void cSdlForm::Show(std::int32_t Mode, const Variant& Owner, std::int32_t Flags) {
-    if (Mode != 0) throw std::invalid_argument("cKitForm.Show: mode " + std::to_string(Mode) + " is not supported (0 shows the window and returns)");
+    if (Mode != 0)
+        throw std::invalid_argument("cKitForm.Show: mode " + std::to_string(Mode) +
+                                    " is not supported (0 shows the window and returns)");
     if (!Owner.IsEmpty() && Owner.Type() != Variant::cType::Object)
-        throw std::invalid_argument(std::string("cKitForm.Show: the owner must be an object, not ") + Owner.TypeName());
-    if (Flags != 0) throw std::invalid_argument("cKitForm.Show: the flags must be 0, not " + std::to_string(Flags));
+        throw std::invalid_argument(std::string("cKitForm.Show: the owner must be an object, not ") +
+                                    Owner.TypeName());
+    if (Flags != 0)
+        throw std::invalid_argument("cKitForm.Show: the flags must be 0, not " + std::to_string(Flags));
     SDL_ShowWindow(SdlWindow.get());
     IsShown = true;
     Backend->WindowShown();
@@ -158,15 +173,21 @@ void cSdlForm::HandleEvent(const SDL_Event& Event) {
         case SDL_WINDOWEVENT_MAXIMIZED:
             if (IsShown) CheckSize();
             return;
-        case SDL_WINDOWEVENT_EXPOSED: Uncovered = true; return;
+        case SDL_WINDOWEVENT_EXPOSED:
+            Uncovered = true;
+            return;
         case SDL_WINDOWEVENT_LEAVE:
             // While a button is held the pressed widget keeps the pointer; the release settles it.
             if (Tree->MouseButtonsHeld() == 0) Tree->MouseLeftWindow();
             return;
-        case SDL_WINDOWEVENT_CLOSE: Close(); return;
-        default: return;
+        case SDL_WINDOWEVENT_CLOSE:
+            Close();
+            return;
+        default:
+            return;
         }
-    default: return;
+    default:
+        return;
     }
 }
 

@@ -21,8 +21,9 @@ public:
     // A hidden window whose client area has Width x Height drawable pixels, registered with Backend.
     // Fails with SDL's reason when the window cannot be made.
     static std::shared_ptr<cSdlForm> Create(const std::shared_ptr<cSdlBackend>& Backend,
-                                            const std::shared_ptr<cImageStore>& Images, std::string_view Caption,
-                                            bool Resizable, std::int32_t Width, std::int32_t Height);
+                                            const std::shared_ptr<cImageStore>& Images,
+                                            std::string_view Caption, bool Resizable, std::int32_t Width,
+                                            std::int32_t Height);
     ~cSdlForm() override;
 
     std::string_view ClassName() const override { return "cKitForm"; }

@@ -8,7 +8,9 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char* What) { throw std::runtime_error(std::string(What) + ": " + SDL_GetError()); }
+[[noreturn]] void Fail(const char* What) {
+    throw std::runtime_error(std::string(What) + ": " + SDL_GetError());
+}
 
 } // namespace
 
@@ -43,7 +45,8 @@ bool cSdlPresenter::FrameFits() const {
 }
 
 void cSdlPresenter::DropFrame() {
-    for (cTile& Tile : Tiles) SDL_DestroyTexture(Tile.Texture);
+    for (cTile& Tile : Tiles)
+        SDL_DestroyTexture(Tile.Texture);
     Tiles.clear();
     if (Frame != nullptr) cairo_surface_destroy(Frame);
     Frame = nullptr;
@@ -138,6 +141,7 @@ void cSdlPresenter::PaintOnto(cWidgetTree& Tree, cairo_surface_t* Target) {
 void cSdlPresenter::Present() {
     // The tiles cover the whole output: clearing it first would only be painted over.
     for (const cTile& Tile : Tiles)
-        if (SDL_RenderCopy(Renderer, Tile.Texture, nullptr, &Tile.Area) != 0) Fail("cannot show the window's picture");
+        if (SDL_RenderCopy(Renderer, Tile.Texture, nullptr, &Tile.Area) != 0)
+            Fail("cannot show the window's picture");
     SDL_RenderPresent(Renderer);
 }

@@ -10,7 +10,9 @@ namespace {
 
 constexpr const char* NoDisplay = "cannot open a display: set DISPLAY or WAYLAND_DISPLAY";
 
-bool IsSet(const char* Value) { return Value != nullptr && Value[0] != '\0'; }
+bool IsSet(const char* Value) {
+    return Value != nullptr && Value[0] != '\0';
+}
 
 bool SameName(std::string_view A, std::string_view B) {
     if (A.size() != B.size()) return false;
@@ -68,4 +70,6 @@ bool cSdlVideo::WasRequested(std::string_view Driver, const char* Requested) {
     return false;
 }
 
-bool cSdlVideo::IsInvisible(std::string_view Driver) { return SameName(Driver, "offscreen") || SameName(Driver, "dummy"); }
+bool cSdlVideo::IsInvisible(std::string_view Driver) {
+    return SameName(Driver, "offscreen") || SameName(Driver, "dummy");
+}

@@ -11,7 +11,9 @@
 
 namespace {
 
-double ClampOpacity(double Alpha) { return std::isnan(Alpha) ? 0.0 : std::clamp(Alpha, 0.0, 1.0); }
+double ClampOpacity(double Alpha) {
+    return std::isnan(Alpha) ? 0.0 : std::clamp(Alpha, 0.0, 1.0);
+}
 
 // Kit colours are 24-bit with red in the low byte; cairo takes 0-1 components.
 void ColourComponents(std::int32_t Colour, double& Red, double& Green, double& Blue) {
@@ -31,12 +33,15 @@ cCairoDrawContext::cCairoDrawContext(cairo_t* Target) : Cr(cairo_reference(Targe
     cairo_set_font_size(Cr, 10 * PixelsPerPoint);
 }
 
-cCairoDrawContext::~cCairoDrawContext() { cairo_destroy(Cr); }
+cCairoDrawContext::~cCairoDrawContext() {
+    cairo_destroy(Cr);
+}
 
 void cCairoDrawContext::Check(const char* Operation) const {
     const cairo_status_t Status = cairo_status(Cr);
     if (Status != CAIRO_STATUS_SUCCESS)
-        throw std::runtime_error(std::string("drawing failed in ") + Operation + ": " + cairo_status_to_string(Status));
+        throw std::runtime_error(std::string("drawing failed in ") + Operation + ": " +
+                                 cairo_status_to_string(Status));
 }
 
 void cCairoDrawContext::SetSourceColor(std::int32_t Colour, double Alpha, double AlphaFactor) {
@@ -47,7 +52,8 @@ void cCairoDrawContext::SetSourceColor(std::int32_t Colour, double Alpha, double
 }
 
 void cCairoDrawContext::SetLineWidth(double Width, double /*Reserved*/) {
-    if (!(Width >= 0)) throw std::invalid_argument("SetLineWidth: a line cannot be " + std::to_string(Width) + " wide");
+    if (!(Width >= 0))
+        throw std::invalid_argument("SetLineWidth: a line cannot be " + std::to_string(Width) + " wide");
     LineWidth = Width;
     cairo_set_line_width(Cr, Width);
 }
@@ -74,14 +80,16 @@ void cCairoDrawContext::UseSource(const std::shared_ptr<cSurfacePattern>& Patter
     if (Status == CAIRO_STATUS_SUCCESS) cairo_set_source(Cr, Cairo);
     cairo_pattern_destroy(Cairo);
     if (Status != CAIRO_STATUS_SUCCESS)
-        throw std::invalid_argument(std::string("the pattern cannot be used: ") + cairo_status_to_string(Status));
+        throw std::invalid_argument(std::string("the pattern cannot be used: ") +
+                                    cairo_status_to_string(Status));
 }
 
 void cCairoDrawContext::Fill(bool KeepPath, const std::shared_ptr<cSurfacePattern>& Pattern) {
     cairo_save(Cr);
     UseSource(Pattern);
     cairo_new_path(Cr);
-    for (const cRect& R : Path) cairo_rectangle(Cr, R.x, R.y, R.Width, R.Height);
+    for (const cRect& R : Path)
+        cairo_rectangle(Cr, R.x, R.y, R.Width, R.Height);
     cairo_fill(Cr);
     cairo_restore(Cr);
     if (!KeepPath) Path.clear();
@@ -125,9 +133,10 @@ void cCairoDrawContext::Paint(double Alpha, const std::shared_ptr<cSurfacePatter
     Check("Paint");
 }
 
-void cCairoDrawContext::SelectFont(std::string_view Name, double Size, std::int32_t Colour, bool Bold, bool Italic,
-                                   bool Underline, bool Strikeout) {
-    if (!(Size >= 0)) throw std::invalid_argument("SelectFont: a font cannot be " + std::to_string(Size) + " points");
+void cCairoDrawContext::SelectFont(std::string_view Name, double Size, std::int32_t Colour, bool Bold,
+                                   bool Italic, bool Underline, bool Strikeout) {
+    if (!(Size >= 0))
+        throw std::invalid_argument("SelectFont: a font cannot be " + std::to_string(Size) + " points");
     const cFontMap::cFont Font = cFontMap::Resolve(Name);
     FontFamily = Font.Family;
     SymbolFont = Font.Symbol;
@@ -140,8 +149,8 @@ void cCairoDrawContext::SelectFont(std::string_view Name, double Size, std::int3
     Check("SelectFont");
 }
 
-void cCairoDrawContext::DrawText(double x, double y, std::string_view Text, std::int32_t AlignH, double AlignV,
-                                 std::int32_t /*Flags*/) {
+void cCairoDrawContext::DrawText(double x, double y, std::string_view Text, std::int32_t AlignH,
+                                 double AlignV, std::int32_t /*Flags*/) {
     if (AlignH < 0 || AlignH > 2)
         throw std::invalid_argument("DrawText: horizontal alignment " + std::to_string(AlignH) +
                                     " is none of 0 (left), 1 (centre), 2 (right)");
@@ -173,11 +182,13 @@ void cCairoDrawContext::DrawText(double x, double y, std::string_view Text, std:
     Check("DrawText");
 }
 
-void cCairoDrawContext::DrawSurface(const std::shared_ptr<cPixelSurface>& Surface, double x, double y, double Width,
-                                    double Height, std::int32_t Mode, double Alpha, std::int32_t /*Flags*/) {
+void cCairoDrawContext::DrawSurface(const std::shared_ptr<cPixelSurface>& Surface, double x, double y,
+                                    double Width, double Height, std::int32_t Mode, double Alpha,
+                                    std::int32_t /*Flags*/) {
     if (!Surface) throw std::invalid_argument("DrawSurface: the surface is none");
     if (Mode != 0 && Mode != 1)
-        throw std::invalid_argument("DrawSurface: mode " + std::to_string(Mode) + " is none of 0 (copy), 1 (over)");
+        throw std::invalid_argument("DrawSurface: mode " + std::to_string(Mode) +
+                                    " is none of 0 (copy), 1 (over)");
     cairo_surface_t* Source = Vellox5::CairoSurfaceOf(*Surface);
     if (Source == nullptr) throw std::invalid_argument("DrawSurface: the surface was not made by this kit");
     const int OwnWidth = cairo_image_surface_get_width(Source);
@@ -203,6 +214,8 @@ void cCairoDrawContext::DrawSurface(const std::shared_ptr<cPixelSurface>& Surfac
 
 namespace Vellox5 {
 
-std::shared_ptr<cDrawContext> NewDrawContext(cairo_t* Target) { return std::make_shared<cCairoDrawContext>(Target); }
+std::shared_ptr<cDrawContext> NewDrawContext(cairo_t* Target) {
+    return std::make_shared<cCairoDrawContext>(Target);
+}
 
 } // namespace Vellox5

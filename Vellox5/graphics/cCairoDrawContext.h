@@ -36,16 +36,16 @@ public:
     // offset picks whole rows and columns (rounded to the nearest) instead of blending neighbours.
     void Paint(double Alpha, const std::shared_ptr<cSurfacePattern>& Pattern) override;
     // Size is in points at 96 pixels per inch. Fails for a negative or NaN size.
-    void SelectFont(std::string_view Name, double Size, std::int32_t Colour, bool Bold, bool Italic, bool Underline,
-                    bool Strikeout) override;
+    void SelectFont(std::string_view Name, double Size, std::int32_t Colour, bool Bold, bool Italic,
+                    bool Underline, bool Strikeout) override;
     // AlignH: 0 starts the text at x, 1 centres it on x, 2 ends it at x. AlignV places the point that
     // far down the text's height at that far down the em line starting at y (0 top, 0.5 centre, 1 bottom).
     void DrawText(double x, double y, std::string_view Text, std::int32_t AlignH, double AlignV,
                   std::int32_t Flags) override;
     // Mode 1 draws over what is there, Mode 0 replaces it within the surface's rectangle. A stretched
     // surface is filtered smoothly; one at its own size on whole pixels is copied exactly.
-    void DrawSurface(const std::shared_ptr<cPixelSurface>& Surface, double x, double y, double Width, double Height,
-                     std::int32_t Mode, double Alpha, std::int32_t Flags) override;
+    void DrawSurface(const std::shared_ptr<cPixelSurface>& Surface, double x, double y, double Width,
+                     double Height, std::int32_t Mode, double Alpha, std::int32_t Flags) override;
 
 private:
     struct cRect {

@@ -9,11 +9,19 @@
 
 cCairoPixelSurface::cCairoPixelSurface(cairo_surface_t* Surface) : Surface(Surface) {}
 
-cCairoPixelSurface::~cCairoPixelSurface() { cairo_surface_destroy(Surface); }
+cCairoPixelSurface::~cCairoPixelSurface() {
+    cairo_surface_destroy(Surface);
+}
 
-std::int32_t cCairoPixelSurface::Width() const { return cairo_image_surface_get_width(Surface); }
-std::int32_t cCairoPixelSurface::Height() const { return cairo_image_surface_get_height(Surface); }
-std::int32_t cCairoPixelSurface::Stride() const { return cairo_image_surface_get_stride(Surface); }
+std::int32_t cCairoPixelSurface::Width() const {
+    return cairo_image_surface_get_width(Surface);
+}
+std::int32_t cCairoPixelSurface::Height() const {
+    return cairo_image_surface_get_height(Surface);
+}
+std::int32_t cCairoPixelSurface::Stride() const {
+    return cairo_image_surface_get_stride(Surface);
+}
 
 bool cCairoPixelSurface::MapPixels(cPixelView& View) {
     cairo_surface_flush(Surface);
@@ -36,8 +44,8 @@ namespace Vellox5 {
 
 std::shared_ptr<cPixelSurface> NewPixelSurface(std::int32_t Width, std::int32_t Height) {
     if (Width < 0 || Height < 0)
-        throw std::invalid_argument("a surface cannot have a negative size (" + std::to_string(Width) + " x " +
-                                    std::to_string(Height) + ")");
+        throw std::invalid_argument("a surface cannot have a negative size (" + std::to_string(Width) +
+                                    " x " + std::to_string(Height) + ")");
     cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height);
     const cairo_status_t Status = cairo_surface_status(Surface);
     if (Status != CAIRO_STATUS_SUCCESS) {

@@ -21,10 +21,14 @@ std::pair<char32_t, std::size_t> DecodeUtf8(std::string_view Text, std::size_t A
     std::size_t Length = 0;
     char32_t Code = 0;
     char32_t Least = 0;
-    if ((Lead & 0xE0) == 0xC0) Length = 2, Code = Lead & 0x1F, Least = 0x80;
-    else if ((Lead & 0xF0) == 0xE0) Length = 3, Code = Lead & 0x0F, Least = 0x800;
-    else if ((Lead & 0xF8) == 0xF0) Length = 4, Code = Lead & 0x07, Least = 0x10000;
-    else return {0, 0};
+    if ((Lead & 0xE0) == 0xC0)
+        Length = 2, Code = Lead & 0x1F, Least = 0x80;
+    else if ((Lead & 0xF0) == 0xE0)
+        Length = 3, Code = Lead & 0x0F, Least = 0x800;
+    else if ((Lead & 0xF8) == 0xF0)
+        Length = 4, Code = Lead & 0x07, Least = 0x10000;
+    else
+        return {0, 0};
     if (At + Length > Text.size()) return {0, 0};
     for (std::size_t I = 1; I < Length; ++I) {
         if ((Byte(At + I) & 0xC0) != 0x80) return {0, 0};
@@ -55,9 +59,12 @@ void AppendUtf8(std::string& Out, char32_t Code) {
 
 char32_t SymbolCode(char32_t Code) {
     switch (Code) {
-    case 0xE7: return 0x2B05; // leftwards black arrow
-    case 0xE8: return 0x27A1; // black rightwards arrow
-    default: return Code;
+    case 0xE7:
+        return 0x2B05; // leftwards black arrow
+    case 0xE8:
+        return 0x27A1; // black rightwards arrow
+    default:
+        return Code;
     }
 }
 

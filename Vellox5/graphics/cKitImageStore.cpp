@@ -38,8 +38,8 @@ void CheckPngFile(std::string_view Path) {
 // The same image as an ARGB32 surface; Loaded is released.
 cairo_surface_t* ToArgb32(cairo_surface_t* Loaded) {
     if (cairo_image_surface_get_format(Loaded) == CAIRO_FORMAT_ARGB32) return Loaded;
-    cairo_surface_t* Converted = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(Loaded),
-                                                            cairo_image_surface_get_height(Loaded));
+    cairo_surface_t* Converted = cairo_image_surface_create(
+        CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(Loaded), cairo_image_surface_get_height(Loaded));
     cairo_t* Cr = cairo_create(Converted);
     cairo_set_source_surface(Cr, Loaded, 0, 0);
     cairo_set_operator(Cr, CAIRO_OPERATOR_SOURCE);
@@ -61,8 +61,9 @@ std::shared_ptr<cPixelSurface> cKitImageStore::AddImageFile(std::string_view Key
                                                             std::int32_t Reserved2) {
     CheckKey(Key);
     if (Width != 0 || Height != 0 || Flags != 0 || Reserved1 != 0 || Reserved2 != 0)
-        throw std::invalid_argument("AddImageFile('" + std::string(Key) +
-                                    "'): the arguments after the path must be 0 (images load at their own size)");
+        throw std::invalid_argument(
+            "AddImageFile('" + std::string(Key) +
+            "'): the arguments after the path must be 0 (images load at their own size)");
     CheckPngFile(Path);
     cairo_surface_t* Loaded = cairo_image_surface_create_from_png(std::string(Path).c_str());
     const cairo_status_t Status = cairo_surface_status(Loaded);
@@ -83,14 +84,19 @@ void cKitImageStore::AddSurface(std::string_view Key, const std::shared_ptr<cPix
 
 std::shared_ptr<cPixelSurface> cKitImageStore::Item(std::string_view Key) const {
     const auto Found = Images.find(Key);
-    if (Found == Images.end()) throw std::out_of_range("the image store has no image '" + std::string(Key) + "'");
+    if (Found == Images.end())
+        throw std::out_of_range("the image store has no image '" + std::string(Key) + "'");
     return Found->second;
 }
 
-bool cKitImageStore::Exists(std::string_view Key) const { return Images.find(Key) != Images.end(); }
+bool cKitImageStore::Exists(std::string_view Key) const {
+    return Images.find(Key) != Images.end();
+}
 
 namespace Vellox5 {
 
-std::shared_ptr<cImageStore> NewImageStore() { return std::make_shared<cKitImageStore>(); }
+std::shared_ptr<cImageStore> NewImageStore() {
+    return std::make_shared<cKitImageStore>();
+}
 
 } // namespace Vellox5

@@ -14,9 +14,9 @@ public:
     std::string_view ClassName() const override { return "cImageStore"; }
 
     // The image becomes an ARGB32 surface whatever the file's pixel format.
-    std::shared_ptr<cPixelSurface> AddImageFile(std::string_view Key, std::string_view Path, std::int32_t Width,
-                                                std::int32_t Height, std::int32_t Flags, std::int32_t Reserved1,
-                                                std::int32_t Reserved2) override;
+    std::shared_ptr<cPixelSurface> AddImageFile(std::string_view Key, std::string_view Path,
+                                                std::int32_t Width, std::int32_t Height, std::int32_t Flags,
+                                                std::int32_t Reserved1, std::int32_t Reserved2) override;
     // Fails for a null surface or an empty key.
     void AddSurface(std::string_view Key, const std::shared_ptr<cPixelSurface>& Surface) override;
     std::shared_ptr<cPixelSurface> Item(std::string_view Key) const override;

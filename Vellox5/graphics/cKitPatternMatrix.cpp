@@ -2,7 +2,9 @@
 
 #include "KitServices.h"
 
-cKitPatternMatrix::cKitPatternMatrix() { cairo_matrix_init_identity(&Matrix); }
+cKitPatternMatrix::cKitPatternMatrix() {
+    cairo_matrix_init_identity(&Matrix);
+}
 
 std::shared_ptr<cPatternMatrix> cKitPatternMatrix::Translate(double tx, double ty) const {
     // The move comes after this matrix (not before it, as cairo_matrix_translate would put it), so the
@@ -21,6 +23,8 @@ cairo_matrix_t cKitPatternMatrix::ToCairo(const cPatternMatrix& M) {
 
 namespace Vellox5 {
 
-std::shared_ptr<cPatternMatrix> NewPatternMatrix() { return std::make_shared<cKitPatternMatrix>(); }
+std::shared_ptr<cPatternMatrix> NewPatternMatrix() {
+    return std::make_shared<cKitPatternMatrix>();
+}
 
 } // namespace Vellox5

@@ -20,22 +20,28 @@ std::shared_ptr<cGraphics> cKitConstructor::Graphics() {
     return GraphicsEngine;
 }
 
-std::shared_ptr<cDisplayList> cKitConstructor::DisplayList() { return Vellox5::NewDisplayList(); }
+std::shared_ptr<cDisplayList> cKitConstructor::DisplayList() {
+    return Vellox5::NewDisplayList();
+}
 
-std::shared_ptr<cKeyedList> cKitConstructor::NewKeyedList(bool OneBased, std::int32_t /*Mode*/, bool /*UniqueKeys*/,
-                                                          const Variant& Reserved) {
+std::shared_ptr<cKeyedList> cKitConstructor::NewKeyedList(bool OneBased, std::int32_t /*Mode*/,
+                                                          bool /*UniqueKeys*/, const Variant& Reserved) {
     // The lists hold no keys, so the key mode and uniqueness have nothing to act on.
     if (!Reserved.IsEmpty())
-        throw std::invalid_argument(std::string("cConstructor.NewKeyedList: the fourth argument must be Empty, not ") +
-                                    Reserved.TypeName());
+        throw std::invalid_argument(
+            std::string("cConstructor.NewKeyedList: the fourth argument must be Empty, not ") +
+            Reserved.TypeName());
     return Vellox5::NewKeyedList(OneBased);
 }
 
-std::shared_ptr<cTickTimer> cKitConstructor::NewTimer(std::int32_t IntervalMs, bool Enabled, const Variant& Tag) {
+std::shared_ptr<cTickTimer> cKitConstructor::NewTimer(std::int32_t IntervalMs, bool Enabled,
+                                                      const Variant& Tag) {
     return Vellox5::NewTickTimer(Loop, IntervalMs, Enabled, Tag);
 }
 
-std::shared_ptr<cTextBuilder> cKitConstructor::NewTextBuilder() { return Vellox5::NewTextBuilder(); }
+std::shared_ptr<cTextBuilder> cKitConstructor::NewTextBuilder() {
+    return Vellox5::NewTextBuilder();
+}
 
 void cKitConstructor::CopyMemory(void* Destination, const void* Source, std::size_t Count) {
     if (Count == 0) return;
@@ -45,7 +51,9 @@ void cKitConstructor::CopyMemory(void* Destination, const void* Source, std::siz
     std::memcpy(Destination, Source, Count);
 }
 
-std::int32_t cKitConstructor::CpuCoreCount() { return modProcessors::UsableCount(); }
+std::int32_t cKitConstructor::CpuCoreCount() {
+    return modProcessors::UsableCount();
+}
 
 Variant cKitConstructor::GetProperty(std::string_view Name) {
     if (Name == "ThreadHost") return Variant(ThreadHost());

@@ -20,8 +20,10 @@ public:
     std::shared_ptr<cImageStore> ImageStore() override { return Images; }
     std::shared_ptr<cWidgetCore> NewWidgetCore() override;
     std::shared_ptr<cPixelSurface> NewSurface(std::int32_t Width, std::int32_t Height, std::int32_t Format,
-                                              const Variant& Source, std::int32_t Flag1, std::int32_t Flag2) override;
-    std::shared_ptr<cSurfacePattern> NewSurfacePattern(const std::shared_ptr<cPixelSurface>& Surface) override;
+                                              const Variant& Source, std::int32_t Flag1,
+                                              std::int32_t Flag2) override;
+    std::shared_ptr<cSurfacePattern>
+    NewSurfacePattern(const std::shared_ptr<cPixelSurface>& Surface) override;
     std::shared_ptr<cPatternMatrix> NewMatrix() override;
 
     // "FormSet" and "ImageStore" are readable by name.

@@ -13,7 +13,8 @@ KIT_EXPORT bool GetInstanceEx(const char* LibraryPath, const char* ClassName, st
                               std::shared_ptr<cDispatch>* Instance, std::string* Error) {
     try {
         if (LibraryPath == nullptr || ClassName == nullptr || Instance == nullptr)
-            throw std::invalid_argument("GetInstanceEx needs a library path, a class name and a place for the instance");
+            throw std::invalid_argument(
+                "GetInstanceEx needs a library path, a class name and a place for the instance");
         // The library stays loaded for the rest of the process: the instance's code lives in it.
         *Instance = modLibraryLoading::CreateFromLibrary(LibraryPath, ClassName).Object;
         return true;

@@ -13,9 +13,12 @@ constexpr Kit::cLibraryInfo Library = {Kit::InterfaceVersion, sizeof(Variant), "
 
 } // namespace
 
-KIT_EXPORT const Kit::cLibraryInfo* KitDescribeLibrary() { return &Library; }
+KIT_EXPORT const Kit::cLibraryInfo* KitDescribeLibrary() {
+    return &Library;
+}
 
-KIT_EXPORT bool KitCreateInstance(const char* ClassName, std::shared_ptr<cDispatch>* Instance, std::string* Error) {
+KIT_EXPORT bool KitCreateInstance(const char* ClassName, std::shared_ptr<cDispatch>* Instance,
+                                  std::string* Error) {
     try {
         if (ClassName == nullptr || Instance == nullptr || Error == nullptr) return false;
         if (std::string_view(ClassName) != "cConstructor") {
@@ -25,7 +28,8 @@ KIT_EXPORT bool KitCreateInstance(const char* ClassName, std::shared_ptr<cDispat
         *Instance = std::make_shared<cKitConstructor>();
         return true;
     } catch (const std::exception& Failure) {
-        if (Error != nullptr) *Error = std::string("Vellox5 could not create its cConstructor: ") + Failure.what();
+        if (Error != nullptr)
+            *Error = std::string("Vellox5 could not create its cConstructor: ") + Failure.what();
         return false;
     } catch (...) {
         return false;

@@ -20,10 +20,12 @@ cKitThreadHost::~cKitThreadHost() {
         if (const auto Worker = Weak.lock()) Worker->Shutdown(3.0);
 }
 
-std::shared_ptr<cWorkerHandle> cKitThreadHost::CreateWorker(std::string_view ThreadKey, std::string_view LibraryPath,
+std::shared_ptr<cWorkerHandle> cKitThreadHost::CreateWorker(std::string_view ThreadKey,
+                                                            std::string_view LibraryPath,
                                                             std::string_view ClassName, std::int32_t Flags) {
     if (Flags != 0)
-        throw std::invalid_argument("cThreadHost.CreateWorker: Flags must be 0, not " + std::to_string(Flags));
+        throw std::invalid_argument("cThreadHost.CreateWorker: Flags must be 0, not " +
+                                    std::to_string(Flags));
     auto Worker = std::make_shared<cKitWorkerHandle>(Loop, ThreadKey);
     Worker->Start(LibraryPath, ClassName);
     std::erase_if(Workers, [](const auto& Weak) { return Weak.expired(); });

@@ -8,19 +8,23 @@
 cKitWorkerHandle::cKitWorkerHandle(std::shared_ptr<cMessageLoop> Loop, std::string_view ThreadKey)
     : Loop(std::move(Loop)), Key(ThreadKey) {}
 
-cKitWorkerHandle::~cKitWorkerHandle() { Shutdown(3.0); }
+cKitWorkerHandle::~cKitWorkerHandle() {
+    Shutdown(3.0);
+}
 
 void cKitWorkerHandle::Start(std::string_view LibraryPath, std::string_view ClassName) {
     if (Worker) throw std::logic_error("cWorkerHandle: the worker '" + Key + "' was started already");
     // The worker holds the handle weakly: a handle dropped with calls in flight simply gets no outcomes.
     std::weak_ptr<cKitWorkerHandle> Weak = std::static_pointer_cast<cKitWorkerHandle>(shared_from_this());
-    Worker = std::make_unique<cWorkerThread>(
-        Key, LibraryPath, ClassName, [Loop = Loop, Weak](cWorkerThread::cOutcome&& Outcome) {
-            Loop->Post([Weak, Outcome = std::move(Outcome)] {
-                // The protecting reference: a MethodFinished handler may drop the last holder.
-                if (const auto Self = Weak.lock()) Self->Deliver(Outcome);
-            });
-        });
+    Worker = std::make_unique<cWorkerThread>(Key, LibraryPath, ClassName,
+                                             [Loop = Loop, Weak](cWorkerThread::cOutcome&& Outcome) {
+                                                 Loop->Post([Weak, Outcome = std::move(Outcome)] {
+                                                     // The protecting reference: a MethodFinished handler may
+                                                     // drop the last holder.
+                                                     if (const auto Self = Weak.lock())
+                                                         Self->Deliver(Outcome);
+                                                 });
+                                             });
 }
 
 Variant cKitWorkerHandle::CallAsync(std::string_view MethodName, std::span<const Variant> Values) {

@@ -14,8 +14,8 @@
 #include <exception>
 #include <stdexcept>
 
-cWorkerThread::cWorkerThread(std::string_view ThreadKey, std::string_view LibraryPath, std::string_view ClassName,
-                             cFinished Finished)
+cWorkerThread::cWorkerThread(std::string_view ThreadKey, std::string_view LibraryPath,
+                             std::string_view ClassName, cFinished Finished)
     : ThreadKey(ThreadKey), LibraryPath(LibraryPath), ClassName(ClassName), Finished(std::move(Finished)) {
     const std::string Prefix = "cannot start the worker '" + this->ThreadKey + "': ";
     // Loading through the library search path or the current folder could pick up a stranger's file.
@@ -37,7 +37,9 @@ cWorkerThread::cWorkerThread(std::string_view ThreadKey, std::string_view Librar
     }
 }
 
-cWorkerThread::~cWorkerThread() { Stop(3.0); }
+cWorkerThread::~cWorkerThread() {
+    Stop(3.0);
+}
 
 void cWorkerThread::Queue(cCall Call) {
     {
@@ -75,7 +77,8 @@ void cWorkerThread::Stop(double TimeoutSeconds) {
         const double Seconds = std::isnan(TimeoutSeconds) ? 0.0 : std::clamp(TimeoutSeconds, 0.0, 86400.0);
         std::unique_lock Guard(Lock);
         if (!Done.wait_for(Guard, std::chrono::duration<double>(Seconds), [this] { return Exited; })) {
-            std::fprintf(stderr, "Vellox5: the worker '%s' is still busy after %g s; waiting for it to finish\n",
+            std::fprintf(stderr,
+                         "Vellox5: the worker '%s' is still busy after %g s; waiting for it to finish\n",
                          ThreadKey.c_str(), Seconds);
             Done.wait(Guard, [this] { return Exited; });
         }
@@ -148,7 +151,8 @@ void cWorkerThread::SpinForCall() const {
     // round leaves the processor to any other thread that wants it.
     constexpr auto SpinTime = std::chrono::microseconds(300);
     const auto Until = std::chrono::steady_clock::now() + SpinTime;
-    while (Queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < Until) sched_yield();
+    while (Queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < Until)
+        sched_yield();
 }
 
 void cWorkerThread::Open() {

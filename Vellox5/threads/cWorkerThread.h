@@ -32,7 +32,13 @@
 class cWorkerThread {
 public:
     // Why a call failed, in a failed call's ErrNumber.
-    enum cCallError : std::int32_t { Succeeded = 0, UnknownMethod = 1, ArgumentCount = 2, ArgumentType = 3, MethodFailed = 4 };
+    enum cCallError : std::int32_t {
+        Succeeded = 0,
+        UnknownMethod = 1,
+        ArgumentCount = 2,
+        ArgumentType = 3,
+        MethodFailed = 4
+    };
 
     struct cCall {
         std::string Method;

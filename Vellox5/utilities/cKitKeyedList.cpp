@@ -15,15 +15,18 @@ std::string Describe(const Variant& Value) {
 
 } // namespace
 
-std::shared_ptr<cKeyedList> Vellox5::NewKeyedList(bool OneBased) { return std::make_shared<cKitKeyedList>(OneBased); }
+std::shared_ptr<cKeyedList> Vellox5::NewKeyedList(bool OneBased) {
+    return std::make_shared<cKitKeyedList>(OneBased);
+}
 
-void cKitKeyedList::Add(const Variant& Item, const Variant& Key, const Variant& Before, const Variant& After) {
+void cKitKeyedList::Add(const Variant& Item, const Variant& Key, const Variant& Before,
+                        const Variant& After) {
     if (!Key.IsEmpty())
         throw std::invalid_argument("cKeyedList.Add: the list holds no keys, but the key " + Describe(Key) +
                                     " was given");
     if (!After.IsEmpty())
-        throw std::invalid_argument("cKeyedList.Add: only 'Before' places an item, but 'After' " + Describe(After) +
-                                    " was given");
+        throw std::invalid_argument("cKeyedList.Add: only 'Before' places an item, but 'After' " +
+                                    Describe(After) + " was given");
     if (Before.IsEmpty()) {
         Items.push_back(Item);
         return;
@@ -33,7 +36,9 @@ void cKitKeyedList::Add(const Variant& Item, const Variant& Key, const Variant& 
     Items.insert(Items.begin() + static_cast<std::ptrdiff_t>(Index), Item);
 }
 
-Variant cKitKeyedList::Item(std::int32_t Position) const { return Items[IndexOf("Item", Position, 0)]; }
+Variant cKitKeyedList::Item(std::int32_t Position) const {
+    return Items[IndexOf("Item", Position, 0)];
+}
 
 void cKitKeyedList::Remove(std::int32_t Position) {
     Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(IndexOf("Remove", Position, 0)));
@@ -44,7 +49,8 @@ std::size_t cKitKeyedList::IndexOf(std::string_view Operation, std::int64_t Posi
     if (Position < First || Position > Last) {
         std::string What = "cKeyedList." + std::string(Operation) + ": position " + std::to_string(Position);
         if (Last < First)
-            What += " is outside the list, which is empty (positions count from " + std::to_string(First) + ")";
+            What +=
+                " is outside the list, which is empty (positions count from " + std::to_string(First) + ")";
         else
             What += " is outside " + std::to_string(First) + " to " + std::to_string(Last);
         throw std::out_of_range(What);
@@ -69,7 +75,8 @@ Variant cKitKeyedList::CallMethod(std::string_view Name, std::span<const Variant
     }
     if (Name == "Add") {
         if (Args.empty() || Args.size() > 4)
-            throw std::invalid_argument("cKeyedList.Add takes 1 to 4 arguments, not " + std::to_string(Args.size()));
+            throw std::invalid_argument("cKeyedList.Add takes 1 to 4 arguments, not " +
+                                        std::to_string(Args.size()));
         const Variant None;
         Add(Args[0], Args.size() > 1 ? Args[1] : None, Args.size() > 2 ? Args[2] : None,
             Args.size() > 3 ? Args[3] : None);

@@ -2,4 +2,6 @@
 
 #include "KitServices.h"
 
-std::shared_ptr<cTextBuilder> Vellox5::NewTextBuilder() { return std::make_shared<cKitTextBuilder>(); }
+std::shared_ptr<cTextBuilder> Vellox5::NewTextBuilder() {
+    return std::make_shared<cKitTextBuilder>();
+}

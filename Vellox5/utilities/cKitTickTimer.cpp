@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-std::shared_ptr<cTickTimer> Vellox5::NewTickTimer(const std::shared_ptr<cMessageLoop>& Loop, std::int32_t IntervalMs,
-                                                  bool Enabled, const Variant& Tag) {
+std::shared_ptr<cTickTimer> Vellox5::NewTickTimer(const std::shared_ptr<cMessageLoop>& Loop,
+                                                  std::int32_t IntervalMs, bool Enabled, const Variant& Tag) {
     auto Timer = std::make_shared<cKitTickTimer>(Loop, IntervalMs, Tag);
     Timer->SetEnabled(Enabled);
     return Timer;
@@ -21,7 +21,9 @@ cKitTickTimer::cKitTickTimer(std::shared_ptr<cMessageLoop> Loop, std::int32_t In
                                     " ms is below 1 ms");
 }
 
-cKitTickTimer::~cKitTickTimer() { SetEnabled(false); }
+cKitTickTimer::~cKitTickTimer() {
+    SetEnabled(false);
+}
 
 void cKitTickTimer::SetEnabled(bool Enabled) {
     if (Enabled == (LoopTimer != 0)) return;

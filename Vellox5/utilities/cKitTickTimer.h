@@ -14,7 +14,8 @@ class cMessageLoop;
 
 class cKitTickTimer final : public cTickTimer {
 public:
-    // Fails for an interval below 1 millisecond. Enable it only once a shared_ptr owns it (as NewTickTimer does).
+    // Fails for an interval below 1 millisecond. Enable it only once a shared_ptr owns it (as NewTickTimer
+    // does).
     cKitTickTimer(std::shared_ptr<cMessageLoop> Loop, std::int32_t IntervalMs, const Variant& Tag);
     ~cKitTickTimer() override;
 

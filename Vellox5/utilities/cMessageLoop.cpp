@@ -84,7 +84,8 @@ std::shared_ptr<cMessageLoop> cMessageLoop::Create() {
 
 cMessageLoop::cMessageLoop() : State(std::make_unique<cState>()), Owner(std::this_thread::get_id()) {
     State->WakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (State->WakeFd < 0) throw std::system_error(errno, std::generic_category(), "Vellox5: cannot create the loop's eventfd");
+    if (State->WakeFd < 0)
+        throw std::system_error(errno, std::generic_category(), "Vellox5: cannot create the loop's eventfd");
 }
 
 cMessageLoop::~cMessageLoop() {
@@ -112,13 +113,18 @@ std::uint64_t cMessageLoop::StartTimer(std::chrono::milliseconds Interval, std::
     return Id;
 }
 
-void cMessageLoop::StopTimer(std::uint64_t Id) { State->Timers.erase(Id); }
+void cMessageLoop::StopTimer(std::uint64_t Id) {
+    State->Timers.erase(Id);
+}
 
-void cMessageLoop::SetBackend(cBackend* Backend) { State->Backend = Backend; }
+void cMessageLoop::SetBackend(cBackend* Backend) {
+    State->Backend = Backend;
+}
 
 void cMessageLoop::Run() {
     State->QuitRequested = false;
-    while (!State->QuitRequested) RunPass(cClock::time_point::max());
+    while (!State->QuitRequested)
+        RunPass(cClock::time_point::max());
     State->QuitRequested = false;
 }
 
@@ -168,7 +174,8 @@ void cMessageLoop::RunPass(cClock::time_point Deadline) {
         FdCount = 2;
     }
     while (poll(Fds, FdCount, TimeoutMs) < 0) {
-        if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "Vellox5: the loop's poll failed");
+        if (errno != EINTR)
+            throw std::system_error(errno, std::generic_category(), "Vellox5: the loop's poll failed");
     }
     if (Fds[0].revents != 0) S.Drain();
 
@@ -179,7 +186,8 @@ void cMessageLoop::RunPass(cClock::time_point Deadline) {
         Batch.swap(S.Tasks);
         S.TasksQueued.store(false, std::memory_order_relaxed);
     }
-    for (auto& Task : Batch) Deliver("a posted task", Task);
+    for (auto& Task : Batch)
+        Deliver("a posted task", Task);
     Batch.clear();
 
     // Due timers. A tick may start or stop timers (its own too), so each is looked up afresh.

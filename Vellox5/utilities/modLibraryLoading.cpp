@@ -13,10 +13,13 @@ cCreated CreateFromLibrary(const std::string& Path, const std::string& ClassName
     cCreated Created;
     // dlerror's text is per thread, so it is read right here, on the thread that called dlopen.
     Created.Handle = dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (Created.Handle == nullptr) throw std::runtime_error(std::string("cannot open the library: ") + dlerror());
+    if (Created.Handle == nullptr)
+        throw std::runtime_error(std::string("cannot open the library: ") + dlerror());
     try {
-        auto* Describe = reinterpret_cast<Kit::cDescribeLibraryFn>(dlsym(Created.Handle, Kit::DescribeLibrarySymbol));
-        auto* Create = reinterpret_cast<Kit::cCreateInstanceFn>(dlsym(Created.Handle, Kit::CreateInstanceSymbol));
+        auto* Describe =
+            reinterpret_cast<Kit::cDescribeLibraryFn>(dlsym(Created.Handle, Kit::DescribeLibrarySymbol));
+        auto* Create =
+            reinterpret_cast<Kit::cCreateInstanceFn>(dlsym(Created.Handle, Kit::CreateInstanceSymbol));
         if (Describe == nullptr || Create == nullptr)
             throw std::runtime_error(Path + " exports no " + Kit::DescribeLibrarySymbol + " and " +
                                      Kit::CreateInstanceSymbol + ": it is no library of this system");

@@ -26,8 +26,9 @@ public:
 
     // Also fails for a widget whose core this kit did not make, and for a widget that would become
     // its own ancestor. Geometry is set as given (no Resize); AddedToHierarchy comes before Add returns.
-    std::shared_ptr<cWidget> Add(const std::shared_ptr<cWidget>& Widget, std::string_view Key, double x, double y,
-                                 double Width, double Height, bool Visible, std::int32_t Flags) override;
+    std::shared_ptr<cWidget> Add(const std::shared_ptr<cWidget>& Widget, std::string_view Key, double x,
+                                 double y, double Width, double Height, bool Visible,
+                                 std::int32_t Flags) override;
     std::int32_t Count() const override { return static_cast<std::int32_t>(Entries.size()); }
     std::shared_ptr<cWidget> Item(std::string_view Key) const override;
     void Remove(std::string_view Key) override;

@@ -71,9 +71,13 @@ std::shared_ptr<cFormRoot> cKitWidgetCore::Root() const {
     return std::static_pointer_cast<cFormRoot>(OwnTree->shared_from_this());
 }
 
-std::shared_ptr<cChildList> cKitWidgetCore::Widgets() { return ChildList; }
+std::shared_ptr<cChildList> cKitWidgetCore::Widgets() {
+    return ChildList;
+}
 
-void cKitWidgetCore::Refresh() { MarkDirty(); }
+void cKitWidgetCore::Refresh() {
+    MarkDirty();
+}
 
 void cKitWidgetCore::RaiseBubblingEvent(const std::shared_ptr<cDispatch>& Sender, std::string_view EventName,
                                         std::span<const Variant> Values) {
@@ -102,8 +106,8 @@ void cKitWidgetCore::RaiseBubblingEvent(const std::shared_ptr<cDispatch>& Sender
     if (Window) Window->DeliverToWindow(KeepSender, Name, P);
 }
 
-void cKitWidgetCore::Join(cKitWidgetCore& Parent, const std::shared_ptr<cWidget>& Widget, std::string_view Key,
-                          float x, float y, float Width, float Height, bool Visible) {
+void cKitWidgetCore::Join(cKitWidgetCore& Parent, const std::shared_ptr<cWidget>& Widget,
+                          std::string_view Key, float x, float y, float Width, float Height, bool Visible) {
     ParentCore = &Parent;
     Owner = Widget;
     CoreKey = Key;
@@ -124,7 +128,8 @@ void cKitWidgetCore::Leave() {
 void cKitWidgetCore::SetTree(cKitWidgetTree* Tree) {
     if (OwnTree != nullptr && OwnTree != Tree) OwnTree->Forget(this);
     OwnTree = Tree;
-    for (const auto& E : ChildList->Items()) E.Core->SetTree(Tree);
+    for (const auto& E : ChildList->Items())
+        E.Core->SetTree(Tree);
 }
 
 void cKitWidgetCore::WindowOrigin(double& x, double& y) const {
@@ -139,13 +144,15 @@ void cKitWidgetCore::WindowOrigin(double& x, double& y) const {
 void cKitWidgetCore::Deliver(std::string_view Event, const std::function<void()>& Call) {
     const auto KeepCore = shared_from_this();
     const auto KeepWidget = Owner.lock();
-    const std::string Name =
-        std::string(Event) + (CoreKey.empty() ? std::string(" of a root widget") : " of widget '" + CoreKey + "'");
+    const std::string Name = std::string(Event) + (CoreKey.empty() ? std::string(" of a root widget")
+                                                                   : " of widget '" + CoreKey + "'");
     cMessageLoop::Deliver(Name, Call);
 }
 
 namespace Vellox5 {
 
-std::shared_ptr<cWidgetCore> NewWidgetCore() { return std::make_shared<cKitWidgetCore>(); }
+std::shared_ptr<cWidgetCore> NewWidgetCore() {
+    return std::make_shared<cKitWidgetCore>();
+}
 
 } // namespace Vellox5

@@ -66,8 +66,8 @@ public:
     std::shared_ptr<cWidget> ProgramWidget() const { return Owner.lock(); }
 
     // Links the core into Parent's list under Key with its geometry; the tree follows the parent's.
-    void Join(cKitWidgetCore& Parent, const std::shared_ptr<cWidget>& Widget, std::string_view Key, float x, float y,
-              float Width, float Height, bool Visible);
+    void Join(cKitWidgetCore& Parent, const std::shared_ptr<cWidget>& Widget, std::string_view Key, float x,
+              float y, float Width, float Height, bool Visible);
     // Unlinks the core from its parent and its whole subtree from the window.
     void Leave();
     // Puts this core and its subtree into Tree (null for none), telling the old tree they left it.

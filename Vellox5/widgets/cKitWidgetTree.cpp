@@ -15,7 +15,9 @@ namespace {
 
 // A widget's size in whole pixels, as its Paint event gets it; a widget without a positive one is
 // neither painted nor hit.
-double Aligned(float Extent) { return std::nearbyint(static_cast<double>(Extent)); }
+double Aligned(float Extent) {
+    return std::nearbyint(static_cast<double>(Extent));
+}
 
 } // namespace
 
@@ -39,12 +41,15 @@ cKitWidgetTree::~cKitWidgetTree() {
 
 void cKitWidgetTree::SetImageKey(std::string_view Key) {
     if (!Key.empty() && !(Images && Images->Exists(Key)))
-        throw std::invalid_argument("the window's background '" + std::string(Key) + "' is not in the image store");
+        throw std::invalid_argument("the window's background '" + std::string(Key) +
+                                    "' is not in the image store");
     BackgroundKey = Key;
     MarkDirty();
 }
 
-std::shared_ptr<cWidgetCore> cKitWidgetTree::RootWidget() { return RootCore; }
+std::shared_ptr<cWidgetCore> cKitWidgetTree::RootWidget() {
+    return RootCore;
+}
 
 void cKitWidgetTree::Resize(std::int32_t Width, std::int32_t Height) {
     const auto Self = shared_from_this();
@@ -120,8 +125,8 @@ void cKitWidgetTree::SetHovered(cKitWidgetCore* Over) {
     }
 }
 
-void cKitWidgetTree::DeliverMouse(cKitWidgetCore& Core, cMouseEvent Event, std::int32_t Button, std::int32_t Shift,
-                                  double x, double y) {
+void cKitWidgetTree::DeliverMouse(cKitWidgetCore& Core, cMouseEvent Event, std::int32_t Button,
+                                  std::int32_t Shift, double x, double y) {
     const auto Handler = Event == cMouseEvent::Down   ? Core.Events.MouseDown
                          : Event == cMouseEvent::Move ? Core.Events.MouseMove
                                                       : Core.Events.MouseUp;
@@ -129,11 +134,14 @@ void cKitWidgetTree::DeliverMouse(cKitWidgetCore& Core, cMouseEvent Event, std::
     double OriginX, OriginY;
     Core.WindowOrigin(OriginX, OriginY);
     const auto LocalX = static_cast<float>(x - OriginX), LocalY = static_cast<float>(y - OriginY);
-    const char* Name = Event == cMouseEvent::Down ? "MouseDown" : Event == cMouseEvent::Move ? "MouseMove" : "MouseUp";
+    const char* Name = Event == cMouseEvent::Down   ? "MouseDown"
+                       : Event == cMouseEvent::Move ? "MouseMove"
+                                                    : "MouseUp";
     Core.Deliver(Name, [&] { Handler(Button, Shift, LocalX, LocalY); });
 }
 
-void cKitWidgetTree::MouseDown(std::int32_t Button, std::int32_t Shift, float x, float y, std::int32_t Clicks) {
+void cKitWidgetTree::MouseDown(std::int32_t Button, std::int32_t Shift, float x, float y,
+                               std::int32_t Clicks) {
     const auto Self = shared_from_this();
     Buttons |= Button;
     if (!Capturing) {

@@ -73,9 +73,9 @@ private:
     void SetHovered(cKitWidgetCore* Over);
     enum class cMouseEvent { Down, Move, Up };
     // Delivers one mouse event to Core at the window point (x, y), in Core's coordinates.
-    void DeliverMouse(cKitWidgetCore& Core, cMouseEvent Event, std::int32_t Button, std::int32_t Shift, double x,
-                      double y);
+    void DeliverMouse(cKitWidgetCore& Core, cMouseEvent Event, std::int32_t Button, std::int32_t Shift,
+                      double x, double y);
     void PaintBackground(cairo_t* Target);
-    void PaintCore(cairo_t* Target, const std::shared_ptr<cKitWidgetCore>& Core, double ParentX, double ParentY,
-                   const std::array<double, 4>& ParentClip);
+    void PaintCore(cairo_t* Target, const std::shared_ptr<cKitWidgetCore>& Core, double ParentX,
+                   double ParentY, const std::array<double, 4>& ParentClip);
 };

@@ -15,8 +15,8 @@
 
 class cWidgetTree : public cFormRoot {
 public:
-    using cBubblingSink = std::function<void(const std::shared_ptr<cDispatch>& Sender, const std::string& EventName,
-                                             std::span<const Variant> P)>;
+    using cBubblingSink = std::function<void(const std::shared_ptr<cDispatch>& Sender,
+                                             const std::string& EventName, std::span<const Variant> P)>;
 
     // Images gives the background named by ImageKey. RepaintNeeded is called (on the loop's thread)
     // when something was marked with Refresh, so the backend can have the loop paint.
@@ -29,7 +29,8 @@ public:
     // The window's drawable size; the root widget takes it.
     virtual void Resize(std::int32_t Width, std::int32_t Height) = 0;
     // Input in drawable pixels of the window. Clicks is 2 for the second press of a double-click.
-    virtual void MouseDown(std::int32_t Button, std::int32_t Shift, float x, float y, std::int32_t Clicks) = 0;
+    virtual void MouseDown(std::int32_t Button, std::int32_t Shift, float x, float y,
+                           std::int32_t Clicks) = 0;
     virtual void MouseMove(std::int32_t Shift, float x, float y) = 0;
     virtual void MouseUp(std::int32_t Button, std::int32_t Shift, float x, float y) = 0;
     // The pointer left the window (not during a capture).

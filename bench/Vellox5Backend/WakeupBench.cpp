@@ -28,8 +28,8 @@ std::int64_t Now() {
 void Print(const char* Name, std::vector<double> Micros) {
     std::sort(Micros.begin(), Micros.end());
     auto At = [&](double Q) { return Micros[static_cast<std::size_t>(Q * double(Micros.size() - 1))]; };
-    std::printf("%-44s calls %5zu  median %8.1f us  p90 %8.1f us  p99 %8.1f us  max %8.1f us\n", Name, Micros.size(),
-                At(0.5), At(0.9), At(0.99), Micros.back());
+    std::printf("%-44s calls %5zu  median %8.1f us  p90 %8.1f us  p99 %8.1f us  max %8.1f us\n", Name,
+                Micros.size(), At(0.5), At(0.9), At(0.99), Micros.back());
 }
 
 // Another thread asks Count times, each after the receiver had time to fall asleep; Send(t0) makes
@@ -71,7 +71,8 @@ void KitLoop(int Count, const char* Name, bool Window) {
         Forms->RunMessageLoopUntil([] { return false; }, 0.2);
     }
     cPinger Pinger;
-    auto Sender = Pinger.Start(Count, [&](std::int64_t Sent) { Loop->Post([&Pinger, Sent] { Pinger.Received(Sent); }); });
+    auto Sender = Pinger.Start(
+        Count, [&](std::int64_t Sent) { Loop->Post([&Pinger, Sent] { Pinger.Received(Sent); }); });
     Loop->RunUntil([&] { return Pinger.Answered.load() == Count; }, std::chrono::seconds(600));
     Sender.join();
     Print(Name, Pinger.Micros);

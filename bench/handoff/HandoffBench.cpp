@@ -22,7 +22,9 @@
 
 namespace {
 
-std::int64_t NowNs() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+std::int64_t NowNs() {
+    return std::chrono::steady_clock::now().time_since_epoch().count();
+}
 
 std::string ProgramFolder() {
     std::string Path(4096, '\0');
@@ -34,7 +36,9 @@ std::string ProgramFolder() {
 
 void Report(const char* What, std::vector<double> Us) {
     std::sort(Us.begin(), Us.end());
-    const auto At = [&](double Q) { return Us[static_cast<std::size_t>(Q * static_cast<double>(Us.size() - 1))]; };
+    const auto At = [&](double Q) {
+        return Us[static_cast<std::size_t>(Q * static_cast<double>(Us.size() - 1))];
+    };
     std::printf("%-40s median %7.2f us   p90 %7.2f us   p99 %7.2f us   (%zu calls)\n", What, At(0.5), At(0.9),
                 At(0.99), Us.size());
 }
@@ -67,8 +71,8 @@ cSeries Measure(cMessageLoop& Loop, cWorkerHandle& Worker, int Calls, std::chron
             Call();
         });
     };
-    Worker.Events.MethodFinished = [&](const std::string&, const Variant& Result, const std::string& ErrString,
-                                       const std::string&, std::int32_t) {
+    Worker.Events.MethodFinished = [&](const std::string&, const Variant& Result,
+                                       const std::string& ErrString, const std::string&, std::int32_t) {
         const std::int64_t HandledAt = NowNs();
         if (!ErrString.empty()) {
             Failure = ErrString;

@@ -13,22 +13,27 @@ namespace {
 
 constexpr Kit::cMethodInfo Methods[] = {{"Now", nullptr, 0, Variant::cType::IntPtr}};
 constexpr Kit::cClassInfo Classes[] = {{"cHandoffWorker", Methods, 1}};
-constexpr Kit::cLibraryInfo Library = {Kit::InterfaceVersion, sizeof(Variant), "HandoffWorker", "1.00", Classes, 1};
+constexpr Kit::cLibraryInfo Library = {
+    Kit::InterfaceVersion, sizeof(Variant), "HandoffWorker", "1.00", Classes, 1};
 
 class cHandoffWorker final : public cDispatch {
 public:
     std::string_view ClassName() const override { return "cHandoffWorker"; }
     Variant CallMethod(std::string_view Name, std::span<const Variant> Args) override {
         if (Name != "Now") return cDispatch::CallMethod(Name, Args);
-        return Variant(static_cast<std::intptr_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+        return Variant(
+            static_cast<std::intptr_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     }
 };
 
 } // namespace
 
-KIT_EXPORT const Kit::cLibraryInfo* KitDescribeLibrary() { return &Library; }
+KIT_EXPORT const Kit::cLibraryInfo* KitDescribeLibrary() {
+    return &Library;
+}
 
-KIT_EXPORT bool KitCreateInstance(const char* ClassName, std::shared_ptr<cDispatch>* Instance, std::string* Error) {
+KIT_EXPORT bool KitCreateInstance(const char* ClassName, std::shared_ptr<cDispatch>* Instance,
+                                  std::string* Error) {
     if (std::string_view(ClassName) != "cHandoffWorker") {
         *Error = std::string("HandoffWorker has no class '") + ClassName + "'";
         return false;

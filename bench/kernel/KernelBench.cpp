@@ -43,7 +43,9 @@ void ScalarPicture(const cBenchView& View, std::uint32_t* Pixels) {
         const double y = static_cast<double>(r) * yStep + View.Y;
         std::uint32_t* Row = Pixels + static_cast<std::size_t>(r) * Width;
         for (std::int32_t col = 0; col < Width; ++col)
-            Row[col] = BenchPalette()[static_cast<std::uint32_t>(modOrvane::EscapeCount(static_cast<double>(col) * xStep + View.X, y)) & 255u];
+            Row[col] = BenchPalette()[static_cast<std::uint32_t>(modOrvane::EscapeCount(
+                                          static_cast<double>(col) * xStep + View.X, y)) &
+                                      255u];
     }
 }
 
@@ -62,8 +64,7 @@ std::map<std::string, double>& ScalarBest() {
     return Best;
 }
 
-template <class F>
-void Run(benchmark::State& State, const cBenchView& View, bool IsScalar, F&& Picture) {
+template <class F> void Run(benchmark::State& State, const cBenchView& View, bool IsScalar, F&& Picture) {
     std::vector<std::uint32_t> Pixels(static_cast<std::size_t>(Width) * Height);
     double Best = 1e30;
     for (auto _ : State) {
@@ -71,7 +72,8 @@ void Run(benchmark::State& State, const cBenchView& View, bool IsScalar, F&& Pic
         Picture(Pixels.data());
         benchmark::DoNotOptimize(Pixels.data());
         benchmark::ClobberMemory();
-        Best = std::min(Best, std::chrono::duration<double>(std::chrono::steady_clock::now() - Begin).count());
+        Best =
+            std::min(Best, std::chrono::duration<double>(std::chrono::steady_clock::now() - Begin).count());
     }
     const double Steps = ReferenceSteps(View);
     State.counters["it/s"] = benchmark::Counter(Steps, benchmark::Counter::kIsIterationInvariantRate);
@@ -88,17 +90,27 @@ void Run(benchmark::State& State, const cBenchView& View, bool IsScalar, F&& Pic
 
 void Register() {
     using modRowKernel::eCycleCheck;
-    const std::pair<const char*, eCycleCheck> Modes[] = {
-        {"Kernel", eCycleCheck::Adaptive}, {"KernelNoCycles", eCycleCheck::Never}, {"KernelCycles", eCycleCheck::Always}};
+    const std::pair<const char*, eCycleCheck> Modes[] = {{"Kernel", eCycleCheck::Adaptive},
+                                                         {"KernelNoCycles", eCycleCheck::Never},
+                                                         {"KernelCycles", eCycleCheck::Always}};
     for (const cBenchView& View : BenchViews) {
-        benchmark::RegisterBenchmark((std::string("Scalar/") + View.Name).c_str(), [&View](benchmark::State& State) {
-            Run(State, View, true, [&](std::uint32_t* Pixels) { ScalarPicture(View, Pixels); });
-        })->Unit(benchmark::kMillisecond)->MinTime(2.0);
+        benchmark::RegisterBenchmark((std::string("Scalar/") + View.Name).c_str(),
+                                     [&View](benchmark::State& State) {
+                                         Run(State, View, true,
+                                             [&](std::uint32_t* Pixels) { ScalarPicture(View, Pixels); });
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
         for (const auto& [Name, CycleCheck] : Modes) {
             const eCycleCheck Check = CycleCheck;
-            benchmark::RegisterBenchmark((std::string(Name) + "/" + View.Name).c_str(), [&View, Check](benchmark::State& State) {
-                Run(State, View, false, [&](std::uint32_t* Pixels) { KernelPicture(View, Pixels, Check); });
-            })->Unit(benchmark::kMillisecond)->MinTime(1.0);
+            benchmark::RegisterBenchmark((std::string(Name) + "/" + View.Name).c_str(),
+                                         [&View, Check](benchmark::State& State) {
+                                             Run(State, View, false, [&](std::uint32_t* Pixels) {
+                                                 KernelPicture(View, Pixels, Check);
+                                             });
+                                         })
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(1.0);
         }
     }
 }

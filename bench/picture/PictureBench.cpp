@@ -59,7 +59,8 @@ struct cGrid {
     std::int32_t Width, Height;
 
     cGrid(const cBenchView& R, const cSize& S)
-        : MX(R.X), MY(R.Y), xStep(R.Width / S.Width), yStep(R.Height / S.Height), Width(S.Width), Height(S.Height) {}
+        : MX(R.X), MY(R.Y), xStep(R.Width / S.Width), yStep(R.Height / S.Height), Width(S.Width),
+          Height(S.Height) {}
     double RowY(std::int32_t Row) const { return static_cast<double>(Row) * yStep + MY; }
     std::uint32_t* RowOf(std::vector<std::uint32_t>& Pixels, std::int32_t Row) const {
         return Pixels.data() + static_cast<std::size_t>(Row) * static_cast<std::size_t>(Width);
@@ -69,16 +70,18 @@ struct cGrid {
     }
 };
 
-double Seconds(cClock::time_point Begin) { return std::chrono::duration<double>(cClock::now() - Begin).count(); }
+double Seconds(cClock::time_point Begin) {
+    return std::chrono::duration<double>(cClock::now() - Begin).count();
+}
 
 void ScalarPicture(const cGrid& G, std::vector<std::uint32_t>& Pixels) {
     for (std::int32_t Row = 0; Row < G.Height; ++Row) {
         const double y = G.RowY(Row);
         std::uint32_t* Out = G.RowOf(Pixels, Row);
         for (std::int32_t Col = 0; Col < G.Width; ++Col)
-            Out[Col] = BenchPalette()[static_cast<std::uint32_t>(
-                                     modOrvane::EscapeCount(static_cast<double>(Col) * G.xStep + G.MX, y)) &
-                                 255u];
+            Out[Col] = BenchPalette()[static_cast<std::uint32_t>(modOrvane::EscapeCount(
+                                          static_cast<double>(Col) * G.xStep + G.MX, y)) &
+                                      255u];
     }
 }
 
@@ -90,8 +93,10 @@ void CheckExact(const char* What, const cGrid& G, const std::vector<std::uint32_
     std::int32_t FirstRow = -1, FirstCol = -1;
     std::uint32_t Expected = 0, Actual = 0;
     for (std::int32_t Row = 0; Row < G.Height; ++Row) {
-        const auto* Got = reinterpret_cast<const std::uint32_t*>(Pixels + static_cast<std::size_t>(Row) * Stride);
-        const std::uint32_t* Want = Reference.data() + static_cast<std::size_t>(Row) * static_cast<std::size_t>(G.Width);
+        const auto* Got =
+            reinterpret_cast<const std::uint32_t*>(Pixels + static_cast<std::size_t>(Row) * Stride);
+        const std::uint32_t* Want =
+            Reference.data() + static_cast<std::size_t>(Row) * static_cast<std::size_t>(G.Width);
         for (std::int32_t Col = 0; Col < G.Width; ++Col) {
             if (Got[Col] == Want[Col]) continue;
             if (Differing++ == 0) FirstRow = Row, FirstCol = Col, Expected = Want[Col], Actual = Got[Col];
@@ -109,13 +114,15 @@ void CheckExact(const char* What, const cGrid& G, const std::vector<std::uint32_
 class cRowThreads {
 public:
     explicit cRowThreads(int Count) {
-        for (int I = 0; I < Count; ++I) Threads.emplace_back([this, I] { Loop(I); });
+        for (int I = 0; I < Count; ++I)
+            Threads.emplace_back([this, I] { Loop(I); });
     }
     ~cRowThreads() {
         Stopping = true;
         Generation.fetch_add(1);
         Generation.notify_all();
-        for (auto& T : Threads) T.join();
+        for (auto& T : Threads)
+            T.join();
     }
     cRowThreads(const cRowThreads&) = delete;
     cRowThreads& operator=(const cRowThreads&) = delete;
@@ -128,7 +135,8 @@ public:
         Remaining.store(Count());
         Generation.fetch_add(1);
         Generation.notify_all();
-        for (int Left = Remaining.load(); Left != 0; Left = Remaining.load()) Remaining.wait(Left);
+        for (int Left = Remaining.load(); Left != 0; Left = Remaining.load())
+            Remaining.wait(Left);
     }
 
 private:
@@ -165,7 +173,8 @@ double KernelFixed(cRowThreads& Threads, const cGrid& G, std::vector<std::uint32
     const std::int32_t Stride = BandRows * Threads.Count();
     const std::function<void(int)> Job = [&](int Index) {
         for (std::int32_t Band = BandRows * Index; Band < G.Height; Band += Stride)
-            for (std::int32_t Row = Band; Row < std::min(Band + BandRows, G.Height); ++Row) G.KernelRow(Pixels, Row);
+            for (std::int32_t Row = Band; Row < std::min(Band + BandRows, G.Height); ++Row)
+                G.KernelRow(Pixels, Row);
     };
     const auto Begin = cClock::now();
     Threads.Run(Job);
@@ -215,27 +224,32 @@ struct cFigures {
 
 double Best(int Runs, const std::function<double()>& Once) {
     double Min = 1e30;
-    for (int I = 0; I < Runs; ++I) Min = std::min(Min, Once());
+    for (int I = 0; I < Runs; ++I)
+        Min = std::min(Min, Once());
     return Min;
 }
 
-void PrintTable(const cBenchView& R, const cSize& S, const std::vector<int>& WorkerCounts, const cFigures& F) {
-    std::printf("\n%s view, %d x %d (x %g, y %g, %g x %g); best of %d runs (scalar %d), every picture exact\n", R.Title,
-                S.Width, S.Height, R.X, R.Y, R.Width, R.Height, S.Runs, S.ScalarRuns);
+void PrintTable(const cBenchView& R, const cSize& S, const std::vector<int>& WorkerCounts,
+                const cFigures& F) {
+    std::printf(
+        "\n%s view, %d x %d (x %g, y %g, %g x %g); best of %d runs (scalar %d), every picture exact\n",
+        R.Title, S.Width, S.Height, R.X, R.Y, R.Width, R.Height, S.Runs, S.ScalarRuns);
     std::printf("  scalar reference, 1 core  %9.2f ms\n", F.Scalar * 1e3);
-    std::printf("  kernel alone, 1 core      %9.2f ms  %6.1fx scalar\n", F.Kernel1 * 1e3, F.Scalar / F.Kernel1);
+    std::printf("  kernel alone, 1 core      %9.2f ms  %6.1fx scalar\n", F.Kernel1 * 1e3,
+                F.Scalar / F.Kernel1);
     const double Bands = std::ceil(S.Height / static_cast<double>(BandRows));
     std::printf("  1 worker: the view adds %.1f us per band of 8 rows to the kernel with the same dealing\n",
                 (F.Wall[0] - F.Fixed[0]) / Bands * 1e6);
-    std::printf("  %7s %10s %10s %10s %10s %9s %8s %8s %8s %8s %7s %7s\n", "workers", "kern dyn", "kern fixed",
-                "view ann.", "view wall", "vs scalar", "/worker", "vw/dyn", "vw/fixed", "fix/dyn", "eff vw",
-                "eff dyn");
+    std::printf("  %7s %10s %10s %10s %10s %9s %8s %8s %8s %8s %7s %7s\n", "workers", "kern dyn",
+                "kern fixed", "view ann.", "view wall", "vs scalar", "/worker", "vw/dyn", "vw/fixed",
+                "fix/dyn", "eff vw", "eff dyn");
     for (std::size_t I = 0; I < WorkerCounts.size(); ++I) {
         const double N = WorkerCounts[I];
         std::printf("  %7d %8.2fms %8.2fms %8.2fms %8.2fms %8.1fx %7.1fx %8.2f %8.2f %8.2f %7.2f %7.2f\n",
-                    WorkerCounts[I], F.Dynamic[I] * 1e3, F.Fixed[I] * 1e3, F.Announced[I] * 1e3, F.Wall[I] * 1e3,
-                    F.Scalar / F.Wall[I], F.Scalar / F.Wall[I] / N, F.Wall[I] / F.Dynamic[I], F.Wall[I] / F.Fixed[I],
-                    F.Fixed[I] / F.Dynamic[I], F.Wall[0] / (N * F.Wall[I]), F.Dynamic[0] / (N * F.Dynamic[I]));
+                    WorkerCounts[I], F.Dynamic[I] * 1e3, F.Fixed[I] * 1e3, F.Announced[I] * 1e3,
+                    F.Wall[I] * 1e3, F.Scalar / F.Wall[I], F.Scalar / F.Wall[I] / N, F.Wall[I] / F.Dynamic[I],
+                    F.Wall[I] / F.Fixed[I], F.Fixed[I] / F.Dynamic[I], F.Wall[0] / (N * F.Wall[I]),
+                    F.Dynamic[0] / (N * F.Dynamic[I]));
     }
 }
 
@@ -243,7 +257,8 @@ void PrintTable(const cBenchView& R, const cSize& S, const std::vector<int>& Wor
 // waits for the slowest worker's chain, so the spread of these figures is what it can cost.
 void SurveyCores() {
     cpu_set_t Allowed;
-    if (sched_getaffinity(0, sizeof Allowed, &Allowed) != 0) throw std::runtime_error("cannot read the cores allowed");
+    if (sched_getaffinity(0, sizeof Allowed, &Allowed) != 0)
+        throw std::runtime_error("cannot read the cores allowed");
     const cGrid G(BenchViews[1], Sizes[0]);
     std::vector<std::pair<int, double>> Speeds;
     for (int Cpu = 0; Cpu < CPU_SETSIZE; ++Cpu) {
@@ -254,11 +269,13 @@ void SurveyCores() {
             CPU_ZERO(&One);
             CPU_SET(Cpu, &One);
             if (pthread_setaffinity_np(pthread_self(), sizeof One, &One) != 0) return;
-            std::vector<std::uint32_t> Pixels(static_cast<std::size_t>(G.Width) * static_cast<std::size_t>(G.Height));
+            std::vector<std::uint32_t> Pixels(static_cast<std::size_t>(G.Width) *
+                                              static_cast<std::size_t>(G.Height));
             // 32 rows of the boundary view: a few milliseconds of steady work.
             Time = Best(5, [&] {
                 const auto Begin = cClock::now();
-                for (std::int32_t Row = 280; Row < 312; ++Row) G.KernelRow(Pixels, Row);
+                for (std::int32_t Row = 280; Row < 312; ++Row)
+                    G.KernelRow(Pixels, Row);
                 return Seconds(Begin);
             });
         });
@@ -319,7 +336,8 @@ int main() {
             std::vector<std::uint32_t> Pixels(Reference.size());
             F.Kernel1 = Best(Sizes[S].Runs, [&] {
                 const auto Begin = cClock::now();
-                for (std::int32_t Row = 0; Row < G.Height; ++Row) G.KernelRow(Pixels, Row);
+                for (std::int32_t Row = 0; Row < G.Height; ++Row)
+                    G.KernelRow(Pixels, Row);
                 return Seconds(Begin);
             });
             CheckExact("kernel, 1 core", G, Reference, reinterpret_cast<const std::uint8_t*>(Pixels.data()),
@@ -342,8 +360,9 @@ int main() {
                 const cGrid G(BenchViews[R], Size);
                 const auto& Reference = References[Index(S, R)];
                 auto& F = Figures[Index(S, R)];
-                const std::string What = std::string(BenchViews[R].Title) + " view, " + std::to_string(Size.Width) +
-                                         " x " + std::to_string(Size.Height) + ", " + std::to_string(N) + " workers";
+                const std::string What = std::string(BenchViews[R].Title) + " view, " +
+                                         std::to_string(Size.Width) + " x " + std::to_string(Size.Height) +
+                                         ", " + std::to_string(N) + " workers";
 
                 ShowBenchView(*View, BenchViews[R]);
                 ViewerPicture(*Host, *View);
@@ -352,16 +371,19 @@ int main() {
                 if (!Surface || Surface->Width() != G.Width || Surface->Height() != G.Height ||
                     !Surface->MapPixels(Mapped))
                     throw std::runtime_error(What + ": the view's surface is not the picture's size");
-                CheckExact(("viewer, " + What).c_str(), G, Reference, Mapped.Data, static_cast<std::size_t>(Mapped.Stride));
+                CheckExact(("viewer, " + What).c_str(), G, Reference, Mapped.Data,
+                           static_cast<std::size_t>(Mapped.Stride));
                 Surface->UnmapPixels(Mapped);
 
                 std::vector<std::uint32_t> Dyn(Reference.size()), Fix(Reference.size());
                 KernelDynamic(Threads, G, Dyn);
                 KernelFixed(Threads, G, Fix);
                 CheckExact(("kernel dyn, " + What).c_str(), G, Reference,
-                           reinterpret_cast<const std::uint8_t*>(Dyn.data()), static_cast<std::size_t>(G.Width) * 4);
+                           reinterpret_cast<const std::uint8_t*>(Dyn.data()),
+                           static_cast<std::size_t>(G.Width) * 4);
                 CheckExact(("kernel fixed, " + What).c_str(), G, Reference,
-                           reinterpret_cast<const std::uint8_t*>(Fix.data()), static_cast<std::size_t>(G.Width) * 4);
+                           reinterpret_cast<const std::uint8_t*>(Fix.data()),
+                           static_cast<std::size_t>(G.Width) * 4);
 
                 double BestDyn = 1e30, BestFix = 1e30, BestAnnounced = 1e30, BestWall = 1e30;
                 for (int Run = 0; Run < Size.Runs; ++Run) {
@@ -379,17 +401,17 @@ int main() {
         }
     }
 
-    std::printf("\nkern dyn / kern fixed: the kernel alone on N threads of the bench, rows handed out one at a "
-                "time / the view's fixed bands of 8 rows;\nview ann. / view wall: the time the view announces / "
-                "the bench's clock from the double click to \"OrvaneSetDone\";\nvs scalar, /worker, vw/dyn, "
-                "vw/fixed and eff vw (view(1) / (N view(N))) use the wall time.\n");
+    std::printf(
+        "\nkern dyn / kern fixed: the kernel alone on N threads of the bench, rows handed out one at a "
+        "time / the view's fixed bands of 8 rows;\nview ann. / view wall: the time the view announces / "
+        "the bench's clock from the double click to \"OrvaneSetDone\";\nvs scalar, /worker, vw/dyn, "
+        "vw/fixed and eff vw (view(1) / (N view(N))) use the wall time.\n");
     double WorstOverhead = 0, WorstFixed = 0;
     for (std::size_t S = 0; S < SizeCount; ++S)
         for (std::size_t R = 0; R < RectCount; ++R) {
             PrintTable(BenchViews[R], Sizes[S], WorkerCounts, Figures[Index(S, R)]);
             const auto& F = Figures[Index(S, R)];
-            for (std::size_t I = 0; I < WorkerCounts.size(); ++I)
-            {
+            for (std::size_t I = 0; I < WorkerCounts.size(); ++I) {
                 WorstOverhead = std::max(WorstOverhead, F.Wall[I] / F.Dynamic[I]);
                 WorstFixed = std::max(WorstFixed, F.Wall[I] / F.Fixed[I]);
             }
@@ -402,8 +424,8 @@ int main() {
     const double StartPerWorker = Start.Scalar / Start.Wall[All] / AllWorkers;
     const double InsidePerWorker = Inside.Scalar / Inside.Wall[All] / AllWorkers;
     std::printf("\nGoals\n");
-    Goal("kernel alone, 1 core, boundary view 800 x 600, x scalar", Boundary.Scalar / Boundary.Kernel1, ">=", 9,
-         Boundary.Scalar / Boundary.Kernel1 >= 9);
+    Goal("kernel alone, 1 core, boundary view 800 x 600, x scalar", Boundary.Scalar / Boundary.Kernel1,
+         ">=", 9, Boundary.Scalar / Boundary.Kernel1 >= 9);
     Goal("viewer, all workers, start view 1920 x 1080, x scalar per worker", StartPerWorker, ">=", 13,
          StartPerWorker >= 13);
     Goal("viewer, all workers, inside the set 1920 x 1080, x scalar per worker", InsidePerWorker, ">=", 100,
@@ -415,7 +437,8 @@ int main() {
     std::printf("For comparison, the kernel alone on all cores with rows handed out dynamically:\n");
     const double StartDyn = Start.Scalar / Start.Dynamic[All] / AllWorkers;
     const double InsideDyn = Inside.Scalar / Inside.Dynamic[All] / AllWorkers;
-    Goal("kernel dyn, all cores, start view 1920 x 1080, x scalar per worker", StartDyn, ">=", 13, StartDyn >= 13);
+    Goal("kernel dyn, all cores, start view 1920 x 1080, x scalar per worker", StartDyn, ">=", 13,
+         StartDyn >= 13);
     Goal("kernel dyn, all cores, inside the set 1920 x 1080, x scalar per worker", InsideDyn, ">=", 100,
          InsideDyn >= 100);
     return 0;

@@ -7,8 +7,8 @@
 
 #include "BenchShowView.h"
 #include "Support/KitFixture.h"
-#include "cKitForm.h"
 #include "View/cwOrvaneView.h"
+#include "cKitForm.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,7 +61,8 @@ void BM_Picture(benchmark::State& State) {
     }
     if (Form) Form->Close();
     State.counters["workers"] = View->GetThreadCount();
-    State.counters["Mpixel/s"] = benchmark::Counter(Width * Height / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    State.counters["Mpixel/s"] =
+        benchmark::Counter(Width * Height / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Workers, width, height, rectangle (an index into BenchViews), window; 0 workers: one per processor
@@ -69,8 +70,10 @@ void BM_Picture(benchmark::State& State) {
 void PictureArguments(benchmark::internal::Benchmark* B) {
     B->ArgNames({"workers", "width", "height", "view", "window"});
     for (std::int64_t View = 0; View < static_cast<std::int64_t>(std::size(BenchViews)); ++View) {
-        for (const std::int64_t Workers : {1, 4, 8, 0}) B->Args({Workers, 800, 600, View, 0});
-        for (const std::int64_t Workers : {1, 8, 0}) B->Args({Workers, 1920, 1080, View, 0});
+        for (const std::int64_t Workers : {1, 4, 8, 0})
+            B->Args({Workers, 800, 600, View, 0});
+        for (const std::int64_t Workers : {1, 8, 0})
+            B->Args({Workers, 1920, 1080, View, 0});
         for (const std::int64_t Workers : {1, 0}) {
             B->Args({Workers, 800, 600, View, 1});
             B->Args({Workers, 1920, 1080, View, 1});

@@ -1,9 +1,9 @@
 // The main window on the real kit: what it builds, what a finished picture does to it, which
 // bubbling events it ignores, and how it sizes the view.
 
-#include "Support/KitFixture.h"
 #include "App/cfMain.h"
 #include "GlowButton/cwGlowButton.h"
+#include "Support/KitFixture.h"
 #include "View/cwOrvaneView.h"
 
 #include <gtest/gtest.h>

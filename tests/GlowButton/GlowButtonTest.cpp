@@ -1,9 +1,9 @@
 // The glow button against a stand-in kit: its size from the image strip, the frame it paints in
 // each state, the glyph by key, and the fades tick by tick.
 
-#include "GlowButtonFakes.h"
-#include "GlowButton/cwGlowButton.h"
 #include "App/modMain.h"
+#include "GlowButton/cwGlowButton.h"
+#include "GlowButtonFakes.h"
 
 #include <gtest/gtest.h>
 

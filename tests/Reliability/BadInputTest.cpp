@@ -2,10 +2,10 @@
 // (NaN and infinite steps, sizes out of range), and zooms down to the last step of a double.
 
 #include "BandReference.h"
-#include "cOrvaneThread.h"
-#include "View/cUndoRedo.h"
-#include "cViewerRig.h"
 #include "GlowButton/cwGlowButton.h"
+#include "View/cUndoRedo.h"
+#include "cOrvaneThread.h"
+#include "cViewerRig.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,9 @@ struct cBandCase {
     double MX, MY, xStep, yStep;
 };
 
-void PrintTo(const cBandCase& Case, std::ostream* Out) { *Out << Case.Name; }
+void PrintTo(const cBandCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
 
 class BadBandRequest : public ::testing::TestWithParam<cBandCase> {};
 
@@ -40,7 +42,8 @@ TEST_P(BadBandRequest, StaysInsideItsBufferAndAgreesWithTheScalarIteration) {
     constexpr std::uint32_t Untouched = 0x5A5A5A5Au;
     Worker->RowBuffer.fill(Untouched);
 
-    const Variant Result = Worker->CalcOrvanePart(C.RowStartIdx, C.RowCount, C.RowWidth, C.MX, C.MY, C.xStep, C.yStep);
+    const Variant Result =
+        Worker->CalcOrvanePart(C.RowStartIdx, C.RowCount, C.RowWidth, C.MX, C.MY, C.xStep, C.yStep);
     const std::int32_t Rows = Result.Element(2).ToInt32();
     EXPECT_EQ(Rows, std::clamp(C.RowCount, 1, cOrvaneThread::MaxRows));
     EXPECT_EQ(Result.Element(0).ToIntPtr(), reinterpret_cast<std::intptr_t>(Worker->RowBuffer.data()));
@@ -52,13 +55,15 @@ TEST_P(BadBandRequest, StaysInsideItsBufferAndAgreesWithTheScalarIteration) {
     int Wrong = 0;
     for (std::int32_t k = 0; k < cOrvaneThread::MaxRows; ++k)
         for (std::int32_t Column = 0; Column < cOrvaneThread::RowPixels; ++Column) {
-            const std::uint32_t Pixel = Worker->RowBuffer[static_cast<std::size_t>(k * cOrvaneThread::RowPixels + Column)];
+            const std::uint32_t Pixel =
+                Worker->RowBuffer[static_cast<std::size_t>(k * cOrvaneThread::RowPixels + Column)];
             const bool Written = k < Rows && Column < Columns;
             const std::uint32_t Expected =
                 Written ? ReferencePixel(Palette, Plane, std::int64_t{C.RowStartIdx} + k, Column) : Untouched;
             if (Pixel != Expected && Wrong++ < 5)
                 ADD_FAILURE() << "band row " << k << ", column " << Column << ": 0x" << std::hex << Pixel
-                              << ", expected 0x" << Expected << std::dec << (Written ? "" : " (outside the request)");
+                              << ", expected 0x" << Expected << std::dec
+                              << (Written ? "" : " (outside the request)");
         }
     EXPECT_EQ(Wrong, 0);
 }
@@ -91,9 +96,11 @@ TEST_F(BadInputOnTheKit, ButtonStripsOfOddSizesGiveButtonsThatWork) {
     struct cStrip {
         std::int32_t Width, Height, ButtonHeight;
     };
-    for (const cStrip& S : {cStrip{24, 7, 1}, cStrip{24, 3, 0}, cStrip{0, 0, 0}, cStrip{1, 1, 0}, cStrip{24, 121, 24}}) {
+    for (const cStrip& S :
+         {cStrip{24, 7, 1}, cStrip{24, 3, 0}, cStrip{0, 0, 0}, cStrip{1, 1, 0}, cStrip{24, 121, 24}}) {
         SCOPED_TRACE(std::to_string(S.Width) + " x " + std::to_string(S.Height));
-        KitGraphics->ImageStore()->AddSurface("Odd", KitGraphics->NewSurface(S.Width, S.Height, 0, Variant(), 0, 0));
+        KitGraphics->ImageStore()->AddSurface("Odd",
+                                              KitGraphics->NewSurface(S.Width, S.Height, 0, Variant(), 0, 0));
         auto Form = KitGraphics->FormSet()->CreateForm(2, "odd button", true, 100, 80, 0);
         int Clicks = 0;
         Form->Events.BubblingEvent = [&](const std::shared_ptr<cDispatch>&, const std::string& EventName,
@@ -126,11 +133,13 @@ TEST_F(BadInputOnTheKit, BrokenButtonImageFilesFailNamingTheFile) {
     const std::vector<char> Png((std::istreambuf_iterator<char>(Real)), std::istreambuf_iterator<char>());
     ASSERT_GT(Png.size(), 100u);
     const auto Write = [&](const char* Name, std::vector<char> Bytes) {
-        std::ofstream(Dir / Name, std::ios::binary).write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+        std::ofstream(Dir / Name, std::ios::binary)
+            .write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
         return (Dir / Name).string();
     };
     std::vector<char> Corrupt = Png;
-    for (std::size_t I = Png.size() / 3; I < Png.size() * 2 / 3; ++I) Corrupt[I] = static_cast<char>(Corrupt[I] ^ 0x55);
+    for (std::size_t I = Png.size() / 3; I < Png.size() * 2 / 3; ++I)
+        Corrupt[I] = static_cast<char>(Corrupt[I] ^ 0x55);
     const std::string Files[] = {
         Write("Half.png", std::vector<char>(Png.begin(), Png.begin() + static_cast<long>(Png.size() / 2))),
         Write("HeaderOnly.png", std::vector<char>(Png.begin(), Png.begin() + 8)),
@@ -144,7 +153,8 @@ TEST_F(BadInputOnTheKit, BrokenButtonImageFilesFailNamingTheFile) {
         } catch (const std::exception& Failure) {
             Message = Failure.what();
         }
-        EXPECT_NE(Message.find(File), std::string::npos) << "the report should name " << File << ": " << Message;
+        EXPECT_NE(Message.find(File), std::string::npos)
+            << "the report should name " << File << ": " << Message;
     }
     EXPECT_FALSE(KitGraphics->ImageStore()->Exists("Broken"));
     fs::remove_all(Dir);
@@ -169,7 +179,8 @@ TEST_F(BadInputOnTheKit, ZoomsDownToTheLastStepOfADoubleFinishWithExactPictures)
         ExpectExactPicture(View);
         if (HasFailure()) return;
     }
-    EXPECT_LE(Smallest, std::abs(View.GetCoords().x) * 1e-15) << "the zooms did not reach the end of a double";
+    EXPECT_LE(Smallest, std::abs(View.GetCoords().x) * 1e-15)
+        << "the zooms did not reach the end of a double";
     EXPECT_EQ(View.GetHistory().Count(), 41);
 }
 

@@ -35,8 +35,9 @@ private:
 };
 
 constexpr Kit::cParameterInfo BandParameters[] = {
-    {"RowStartIdx", cType::Int32}, {"RowCount", cType::Int32}, {"RowWidth", cType::Int32}, {"MX", cType::Double},
-    {"MY", cType::Double},         {"xStep", cType::Double},   {"yStep", cType::Double},
+    {"RowStartIdx", cType::Int32}, {"RowCount", cType::Int32}, {"RowWidth", cType::Int32},
+    {"MX", cType::Double},         {"MY", cType::Double},      {"xStep", cType::Double},
+    {"yStep", cType::Double},
 };
 constexpr Kit::cParameterInfo FailParameters[] = {{"RowStartIdx", cType::Int32}};
 constexpr Kit::cMethodInfo Methods[] = {
@@ -44,14 +45,17 @@ constexpr Kit::cMethodInfo Methods[] = {
     {"FailBandAt", FailParameters, std::size(FailParameters), cType::Empty},
 };
 constexpr Kit::cClassInfo Classes[] = {{"cOrvaneThread", Methods, std::size(Methods)}};
-constexpr Kit::cLibraryInfo Info = {Kit::InterfaceVersion, sizeof(Variant), "OrvaneThread", "1.00",
-                                    Classes,               std::size(Classes)};
+constexpr Kit::cLibraryInfo Info = {Kit::InterfaceVersion, sizeof(Variant), "OrvaneThread", "1.00", Classes,
+                                    std::size(Classes)};
 
 } // namespace
 
-KIT_EXPORT const Kit::cLibraryInfo* KitDescribeLibrary() { return &Info; }
+KIT_EXPORT const Kit::cLibraryInfo* KitDescribeLibrary() {
+    return &Info;
+}
 
-KIT_EXPORT bool KitCreateInstance(const char* ClassName, std::shared_ptr<cDispatch>* Instance, std::string* Error) {
+KIT_EXPORT bool KitCreateInstance(const char* ClassName, std::shared_ptr<cDispatch>* Instance,
+                                  std::string* Error) {
     try {
         if (std::getenv("ORVANE_TEST_REFUSE_WORKER") != nullptr) {
             *Error = "the test library was told to refuse its worker";

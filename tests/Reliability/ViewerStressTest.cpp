@@ -3,8 +3,8 @@
 // window in the middle of a picture.
 
 #include "View/cUndoRedo.h"
-#include "cViewerRig.h"
 #include "View/cwSelectRect.h"
+#include "cViewerRig.h"
 
 #include <gtest/gtest.h>
 
@@ -63,12 +63,15 @@ struct cArea {
     int CentreX() const { return static_cast<int>(Left + Width / 2); }
     int CentreY() const { return static_cast<int>(Top + Height / 2); }
     bool Contains(int x, int y, float Margin) const {
-        return x >= Left - Margin && x < Left + Width + Margin && y >= Top - Margin && y < Top + Height + Margin;
+        return x >= Left - Margin && x < Left + Width + Margin && y >= Top - Margin &&
+               y < Top + Height + Margin;
     }
 };
 
 // A click at the button's centre reaches it only when the centre lies inside the window.
-bool Reachable(const cArea& Button, int Width, int Height) { return Button.CentreX() < Width && Button.CentreY() < Height; }
+bool Reachable(const cArea& Button, int Width, int Height) {
+    return Button.CentreX() < Width && Button.CentreY() < Height;
+}
 
 class ViewerStress : public ::testing::Test {
 protected:
@@ -100,7 +103,9 @@ TEST_F(ViewerStress, RandomGesturesLeaveItAliveWithTheAcceptedHistoryAndAnExactP
     ASSERT_TRUE(Rig->WaitForFirstPicture());
     const unsigned Seed = 20261222;
     std::mt19937 Random(Seed);
-    const auto Between = [&](int Low, int High) { return std::uniform_int_distribution<int>(Low, High)(Random); };
+    const auto Between = [&](int Low, int High) {
+        return std::uniform_int_distribution<int>(Low, High)(Random);
+    };
     cHistoryModel Model;
     const int Gestures = 600;
     const int WideAt = Between(50, Gestures - 50);
@@ -118,8 +123,12 @@ TEST_F(ViewerStress, RandomGesturesLeaveItAliveWithTheAcceptedHistoryAndAnExactP
         } else if (Kind < 15) {
             // A few pixels, an ordinary size or the largest one.
             const int Pick = Between(0, 2);
-            Rig->Resize(Pick == 0 ? Between(2, 12) : Pick == 1 ? Between(100, 1200) : 2000,
-                        Pick == 0 ? Between(2, 12) : Pick == 1 ? Between(80, 900) : 1500);
+            Rig->Resize(Pick == 0   ? Between(2, 12)
+                        : Pick == 1 ? Between(100, 1200)
+                                    : 2000,
+                        Pick == 0   ? Between(2, 12)
+                        : Pick == 1 ? Between(80, 900)
+                                    : 1500);
             ++Resizes;
         } else if (Kind < 40 && !Reachable(Kind < 30 ? Undo : Redo, Width, Height)) {
             continue;
@@ -168,23 +177,29 @@ TEST_F(ViewerStress, RandomGesturesLeaveItAliveWithTheAcceptedHistoryAndAnExactP
             int WindowWidth = 0, WindowHeight = 0;
             SDL_GetWindowSize(Rig->SdlWindow(), &WindowWidth, &WindowHeight);
             ASSERT_TRUE(cViewerRig::RunUntil(
-                [&] { return std::lrint(ViewWidth()) == WindowWidth && std::lrint(ViewHeight()) == WindowHeight; },
+                [&] {
+                    return std::lrint(ViewWidth()) == WindowWidth && std::lrint(ViewHeight()) == WindowHeight;
+                },
                 10))
                 << "the view did not follow the window to " << WindowWidth << " x " << WindowHeight;
         }
         // The history follows every gesture at once, whether or not a picture is being computed.
         ASSERT_EQ(Rig->View()->GetHistory().Count(), static_cast<std::int32_t>(Model.Count()))
-            << "after gesture " << Gesture << " (kind " << Kind << ", " << Last << ") in a view of " << Width << " x "
-            << Height << "; the selection is at " << Rig->View()->GetSelRect()->Widget()->Left() << ", "
-            << Rig->View()->GetSelRect()->Widget()->Top() << ", " << Rig->ViewPresses << " presses reached the view";
-        ASSERT_EQ(Rig->View()->GetHistory().Position(), static_cast<std::int32_t>(Model.NewestFirstPosition()))
-            << "after gesture " << Gesture << " (kind " << Kind << ") in a view of " << Width << " x " << Height;
+            << "after gesture " << Gesture << " (kind " << Kind << ", " << Last << ") in a view of " << Width
+            << " x " << Height << "; the selection is at " << Rig->View()->GetSelRect()->Widget()->Left()
+            << ", " << Rig->View()->GetSelRect()->Widget()->Top() << ", " << Rig->ViewPresses
+            << " presses reached the view";
+        ASSERT_EQ(Rig->View()->GetHistory().Position(),
+                  static_cast<std::int32_t>(Model.NewestFirstPosition()))
+            << "after gesture " << Gesture << " (kind " << Kind << ") in a view of " << Width << " x "
+            << Height;
     }
     const int Done = Zooms + Refused + Undos + Redos + DoubleClicks + Resizes;
     EXPECT_GT(Done, Gestures / 2) << "too few gestures found a place to land";
     std::printf("stress: %d gestures (seed %u): %d zooms, %d drags refused, %d undo and %d redo clicks, "
                 "%d double-clicks, %d resizes; %ld band deliveries, %ld pictures\n",
-                Done, Seed, Zooms, Refused, Undos, Redos, DoubleClicks, Resizes, Rig->Deliveries, Rig->Pictures);
+                Done, Seed, Zooms, Refused, Undos, Redos, DoubleClicks, Resizes, Rig->Deliveries,
+                Rig->Pictures);
 
     // The last picture at an ordinary size, so that it is quick to finish and to check.
     ResizeAndSettle(640, 480);
@@ -201,8 +216,8 @@ TEST_F(ViewerStress, RandomGesturesLeaveItAliveWithTheAcceptedHistoryAndAnExactP
 
     const std::string Caption = Rig->Form().Caption();
     std::smatch Parts;
-    ASSERT_TRUE(std::regex_match(Caption, Parts,
-                                 std::regex(R"(WorkerThreads: (\d+), Time needed: (-?\d+) msec, OrvaneSet: (.*))")))
+    ASSERT_TRUE(std::regex_match(
+        Caption, Parts, std::regex(R"(WorkerThreads: (\d+), Time needed: (-?\d+) msec, OrvaneSet: (.*))")))
         << Caption;
     EXPECT_EQ(std::stoi(Parts[1]), KitRoot->CpuCoreCount());
     EXPECT_EQ(Parts[3].str(), View.GetCoords().ToString());
@@ -211,7 +226,8 @@ TEST_F(ViewerStress, RandomGesturesLeaveItAliveWithTheAcceptedHistoryAndAnExactP
     const long Pictures = Rig->Pictures;
     Rig->DoubleClick(320, 240);
     Rig->Drain();
-    ASSERT_TRUE(cViewerRig::RunUntil([&] { return Rig->Pictures > Pictures && View.GetActiveThreads() == 0; }));
+    ASSERT_TRUE(
+        cViewerRig::RunUntil([&] { return Rig->Pictures > Pictures && View.GetActiveThreads() == 0; }));
     ExpectExactPicture(View);
 }
 
@@ -233,7 +249,8 @@ TEST_F(ViewerStress, AThousandRestartsWhileEveryWorkerIsBusyLeaveOneChainPerWork
     ASSERT_EQ(View.GetHistory().Count(), 2) << "the drag did not zoom";
 
     const long Pictures = Rig->Pictures;
-    for (int I = 0; I < 1000; ++I) View.Widget()->Events.DblClick();
+    for (int I = 0; I < 1000; ++I)
+        View.Widget()->Events.DblClick();
     const long DeliveriesBefore = Rig->Deliveries;
     EXPECT_EQ(View.GetActiveThreads(), View.GetThreadCount());
     ASSERT_TRUE(Rig->WaitForPicture());
@@ -277,9 +294,11 @@ TEST_F(ViewerStress, AThousandZoomAndUndoCyclesKeepTheResidentSizeFlat) {
         return Rig->WaitForPicture();
     };
     // The first cycles fill the caches that stay (fonts, the image store's two pictures, allocator pools).
-    for (int I = 0; I < 50; ++I) ASSERT_TRUE(Cycle());
+    for (int I = 0; I < 50; ++I)
+        ASSERT_TRUE(Cycle());
     const long Before = ResidentBytes();
-    for (int I = 0; I < 1000; ++I) ASSERT_TRUE(Cycle()) << "cycle " << I;
+    for (int I = 0; I < 1000; ++I)
+        ASSERT_TRUE(Cycle()) << "cycle " << I;
     const long Growth = ResidentBytes() - Before;
     std::printf("memory: 1000 zoom-and-undo cycles grew the resident size by %.2f MB (from %.1f MB)\n",
                 Growth / 1048576.0, Before / 1048576.0);
@@ -305,7 +324,8 @@ TEST_F(ViewerStress, ClosingTheWindowDuringAPictureEndsTheLoopAndJoinsEveryWorke
     KitGraphics->FormSet()->RunMessageLoop(0, true);
     Rig.reset();
     const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-    std::printf("shutdown: the loop ended and every worker was joined %.3f s after the close request\n", Seconds);
+    std::printf("shutdown: the loop ended and every worker was joined %.3f s after the close request\n",
+                Seconds);
     EXPECT_EQ(ThreadsOfThisProcess(), Before) << "threads still running";
 }
 

@@ -3,17 +3,17 @@
 
 #include "Support/KitFixture.h"
 #include "View/cOrvaneCoords.h"
-#include "cProgramRun.h"
+#include "View/cwOrvaneView.h"
 #include "Workers/cOrvaneThreadPool.h"
 #include "Workers/cOrvaneThreadWrapper.h"
+#include "cProgramRun.h"
 #include "cViewerRig.h"
-#include "View/cwOrvaneView.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -45,7 +45,9 @@ protected:
     static void SetUpTestSuite() { EnsureKitLoaded(); }
 };
 
-int LinesOf(const std::string& Text) { return static_cast<int>(std::count(Text.begin(), Text.end(), '\n')); }
+int LinesOf(const std::string& Text) {
+    return static_cast<int>(std::count(Text.begin(), Text.end(), '\n'));
+}
 
 TEST_F(WorkerFaults, AFailedBandIsReportedOnceAndTheNextPictureIsComplete) {
     auto Host = std::make_shared<cViewHost>();
@@ -55,7 +57,8 @@ TEST_F(WorkerFaults, AFailedBandIsReportedOnceAndTheNextPictureIsComplete) {
     ASSERT_TRUE(cViewerRig::RunUntil([&] { return Host->Pictures == 1; }));
 
     // The band at row 16 belongs to worker 2 (16 / 8 mod 4). Its next request for it fails.
-    const auto Handle = View->GetThreadPool()->ThreadInstances->Item(2).ToObject()->GetProperty("TH").As<cWorkerHandle>();
+    const auto Handle =
+        View->GetThreadPool()->ThreadInstances->Item(2).ToObject()->GetProperty("TH").As<cWorkerHandle>();
     ASSERT_TRUE(Handle);
     auto& Finished = Handle->Events.MethodFinished;
     const auto WrapperHandler = Finished;
@@ -114,7 +117,9 @@ struct cStartCase {
     const char* NamedInTheReport;
 };
 
-void PrintTo(const cStartCase& Case, std::ostream* Out) { *Out << Case.Name; }
+void PrintTo(const cStartCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
 
 class ProgramStart : public ::testing::TestWithParam<cStartCase> {};
 
@@ -147,12 +152,15 @@ TEST_P(ProgramStart, AWorkerThatCannotStartEndsTheProgramWithOneLineNotAHang) {
     std::printf("%s: ended after %.2f s with: %s", Case.Name, Seconds, Stderr.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Worker, ProgramStart,
-    ::testing::Values(cStartCase{"DescriptionOfAnotherInterface", "TestLibraries/OrvaneThreadWrongVersion.so", {},
-                                 "version"},
-                      cStartCase{"ObjectRefused", "FaultBase/OrvaneThread.so", {"ORVANE_TEST_REFUSE_WORKER=1"},
-                                 "refuse its worker"}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Worker, ProgramStart,
+                         ::testing::Values(cStartCase{"DescriptionOfAnotherInterface",
+                                                      "TestLibraries/OrvaneThreadWrongVersion.so",
+                                                      {},
+                                                      "version"},
+                                           cStartCase{"ObjectRefused",
+                                                      "FaultBase/OrvaneThread.so",
+                                                      {"ORVANE_TEST_REFUSE_WORKER=1"},
+                                                      "refuse its worker"}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace

@@ -3,13 +3,13 @@
 // view, buttons and workers, and input injected into the window's event queue so that the kit's own
 // event delivery drives it, as fast as the queue takes the events.
 
+#include "App/cfMain.h"
+#include "MouseEvents.h"
 #include "Support/ExactPicture.h"
 #include "Support/KitFixture.h"
-#include "MouseEvents.h"
 #include "View/cOrvaneCoords.h"
-#include "Workers/cOrvaneThreadPool.h"
-#include "App/cfMain.h"
 #include "View/cwOrvaneView.h"
+#include "Workers/cOrvaneThreadPool.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -29,8 +29,9 @@ public:
         Window = &MainWindow();
         auto& Pool = *View()->GetThreadPool();
         ViewHandler = Pool.Events.RowsFinished;
-        Pool.Events.RowsFinished = [this](const std::shared_ptr<cOrvaneThreadWrapper>& Sender, std::intptr_t pRow,
-                                          std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowStride) {
+        Pool.Events.RowsFinished = [this](const std::shared_ptr<cOrvaneThreadWrapper>& Sender,
+                                          std::intptr_t pRow, std::int32_t RowStartIdx, std::int32_t RowCount,
+                                          std::int32_t RowStride) {
             ++Deliveries;
             const int Before = View()->GetActiveThreads();
             ViewHandler(Sender, pRow, RowStartIdx, RowCount, RowStride);
@@ -75,11 +76,14 @@ public:
 
     // Queues one event for the window, without dispatching it.
     void Push(SDL_Event Event) const {
-        if (SDL_PushEvent(&Event) != 1) ADD_FAILURE() << "the event queue refused an event: " << SDL_GetError();
+        if (SDL_PushEvent(&Event) != 1)
+            ADD_FAILURE() << "the event queue refused an event: " << SDL_GetError();
     }
     void Button(Uint32 Type, std::uint8_t Which, int x, int y, std::uint8_t Clicks = 1) {
-        if (Type == SDL_MOUSEBUTTONDOWN) Held |= SDL_BUTTON(Which);
-        else Held &= ~SDL_BUTTON(Which);
+        if (Type == SDL_MOUSEBUTTONDOWN)
+            Held |= SDL_BUTTON(Which);
+        else
+            Held &= ~SDL_BUTTON(Which);
         Push(MouseButtonEvent(Form().NativeWindowId(), Type, Which, x, y, Clicks));
     }
     void Motion(int x, int y) const { Push(MouseMotionEvent(Form().NativeWindowId(), Held, x, y)); }
@@ -101,8 +105,8 @@ public:
     void Resize(int Width, int Height) const { SDL_SetWindowSize(SdlWindow(), Width, Height); }
 
     cfMain* Window = nullptr;
-    std::function<void(const std::shared_ptr<cOrvaneThreadWrapper>&, std::intptr_t, std::int32_t, std::int32_t,
-                       std::int32_t)>
+    std::function<void(const std::shared_ptr<cOrvaneThreadWrapper>&, std::intptr_t, std::int32_t,
+                       std::int32_t, std::int32_t)>
         ViewHandler;
     long Deliveries = 0;
     long Pictures = 0;

@@ -13,8 +13,9 @@ class cFakeFormRoot;
 class cFakeChildList : public cChildList {
 public:
     std::string_view ClassName() const override { return "cFakeChildList"; }
-    std::shared_ptr<cWidget> Add(const std::shared_ptr<cWidget>& Widget, std::string_view Key, double x, double y,
-                                 double Width, double Height, bool Visible, std::int32_t Flags) override;
+    std::shared_ptr<cWidget> Add(const std::shared_ptr<cWidget>& Widget, std::string_view Key, double x,
+                                 double y, double Width, double Height, bool Visible,
+                                 std::int32_t Flags) override;
     std::int32_t Count() const override { return static_cast<std::int32_t>(Children.size()); }
     std::shared_ptr<cWidget> Item(std::string_view Key) const override {
         for (const auto& [ChildKey, Child] : Children)
@@ -101,9 +102,9 @@ public:
     std::shared_ptr<cFakeWidgetCore> Root = std::make_shared<cFakeWidgetCore>();
 };
 
-inline std::shared_ptr<cWidget> cFakeChildList::Add(const std::shared_ptr<cWidget>& Widget, std::string_view Key,
-                                                    double x, double y, double Width, double Height, bool Visible,
-                                                    std::int32_t /*Flags*/) {
+inline std::shared_ptr<cWidget> cFakeChildList::Add(const std::shared_ptr<cWidget>& Widget,
+                                                    std::string_view Key, double x, double y, double Width,
+                                                    double Height, bool Visible, std::int32_t /*Flags*/) {
     auto Core = std::dynamic_pointer_cast<cFakeWidgetCore>(Widget->Widget());
     Core->OwnKey = Key;
     Core->Children->Root = Root;
@@ -131,7 +132,8 @@ public:
     }
     void UnmapPixels(cPixelView&) override { ++Unmaps; }
     std::uint32_t At(std::int32_t Column, std::int32_t Row) const {
-        return Pixels[static_cast<std::size_t>(Row) * static_cast<std::size_t>(W) + static_cast<std::size_t>(Column)];
+        return Pixels[static_cast<std::size_t>(Row) * static_cast<std::size_t>(W) +
+                      static_cast<std::size_t>(Column)];
     }
 
     std::int32_t W, H;
@@ -143,14 +145,17 @@ public:
 class cFakeImageStore : public cImageStore {
 public:
     std::string_view ClassName() const override { return "cFakeImageStore"; }
-    std::shared_ptr<cPixelSurface> AddImageFile(std::string_view, std::string_view, std::int32_t, std::int32_t,
-                                                std::int32_t, std::int32_t, std::int32_t) override {
+    std::shared_ptr<cPixelSurface> AddImageFile(std::string_view, std::string_view, std::int32_t,
+                                                std::int32_t, std::int32_t, std::int32_t,
+                                                std::int32_t) override {
         throw std::logic_error("the fake store reads no files");
     }
     void AddSurface(std::string_view Key, const std::shared_ptr<cPixelSurface>& Surface) override {
         Surfaces[std::string(Key)] = Surface;
     }
-    std::shared_ptr<cPixelSurface> Item(std::string_view Key) const override { return Surfaces.at(std::string(Key)); }
+    std::shared_ptr<cPixelSurface> Item(std::string_view Key) const override {
+        return Surfaces.at(std::string(Key));
+    }
     bool Exists(std::string_view Key) const override { return Surfaces.count(std::string(Key)) != 0; }
 
     std::map<std::string, std::shared_ptr<cPixelSurface>> Surfaces;
@@ -165,8 +170,8 @@ public:
         Cores.push_back(std::make_shared<cFakeWidgetCore>());
         return Cores.back();
     }
-    std::shared_ptr<cPixelSurface> NewSurface(std::int32_t Width, std::int32_t Height, std::int32_t, const Variant&,
-                                              std::int32_t, std::int32_t) override {
+    std::shared_ptr<cPixelSurface> NewSurface(std::int32_t Width, std::int32_t Height, std::int32_t,
+                                              const Variant&, std::int32_t, std::int32_t) override {
         if (Width < 0 || Height < 0) throw std::invalid_argument("negative surface size");
         Surfaces.push_back(std::make_shared<cFakeSurface>(Width, Height));
         return Surfaces.back();
@@ -174,7 +179,9 @@ public:
     std::shared_ptr<cSurfacePattern> NewSurfacePattern(const std::shared_ptr<cPixelSurface>&) override {
         throw std::logic_error("the fake kit has no patterns");
     }
-    std::shared_ptr<cPatternMatrix> NewMatrix() override { throw std::logic_error("the fake kit has no matrices"); }
+    std::shared_ptr<cPatternMatrix> NewMatrix() override {
+        throw std::logic_error("the fake kit has no matrices");
+    }
 
     std::shared_ptr<cFakeImageStore> Store = std::make_shared<cFakeImageStore>();
     std::vector<std::shared_ptr<cFakeWidgetCore>> Cores;
@@ -207,8 +214,8 @@ public:
     void DrawText(double x, double y, std::string_view Text, std::int32_t, double, std::int32_t) override {
         Log("DrawText", x, y, Text);
     }
-    void DrawSurface(const std::shared_ptr<cPixelSurface>& Surface, double x, double y, double Width, double Height,
-                     std::int32_t Mode, double Alpha, std::int32_t Flags) override {
+    void DrawSurface(const std::shared_ptr<cPixelSurface>& Surface, double x, double y, double Width,
+                     double Height, std::int32_t Mode, double Alpha, std::int32_t Flags) override {
         LastSurface = Surface;
         Log("DrawSurface", x, y, Width, Height, Mode, Alpha, Flags);
     }

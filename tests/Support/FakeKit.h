@@ -3,8 +3,8 @@
 // text and worker handles but no window: the workers record what they are asked and deliver only
 // when a test says so.
 
-#include "Kit.h"
 #include "App/modMain.h"
+#include "Kit.h"
 
 #include <cstring>
 #include <memory>
@@ -18,7 +18,8 @@ public:
     std::string_view ClassName() const override { return "cFakeKeyedList"; }
 
     void Add(const Variant& Item, const Variant& Key, const Variant& Before, const Variant& After) override {
-        if (!Key.IsEmpty() || !After.IsEmpty()) throw std::invalid_argument("keys and After are not given here");
+        if (!Key.IsEmpty() || !After.IsEmpty())
+            throw std::invalid_argument("keys and After are not given here");
         if (Before.IsEmpty()) return Items.push_back(Item);
         const auto Index = Before.ToInt32() - First;
         if (Index < 0 || Index > Count()) throw std::out_of_range("bad position " + Before.ToText());
@@ -138,7 +139,9 @@ public:
     std::string_view ClassName() const override { return "cFakeConstructor"; }
     std::shared_ptr<cThreadHost> ThreadHost() override { return Threads; }
     std::shared_ptr<cGraphics> Graphics() override { throw std::logic_error("the fake kit has no graphics"); }
-    std::shared_ptr<cDisplayList> DisplayList() override { throw std::logic_error("the fake kit has no displays"); }
+    std::shared_ptr<cDisplayList> DisplayList() override {
+        throw std::logic_error("the fake kit has no displays");
+    }
     std::shared_ptr<cKeyedList> NewKeyedList(bool OneBased, std::int32_t, bool, const Variant&) override {
         ++ListsMade;
         return std::make_shared<cFakeKeyedList>(OneBased);

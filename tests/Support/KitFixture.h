@@ -2,8 +2,8 @@
 // Loads the real kit from the build folder (the tests run from it, like the program) and sets the
 // viewer's globals, once per test program.
 
-#include "KitLoader.h"
 #include "App/modMain.h"
+#include "KitLoader.h"
 
 inline void EnsureKitLoaded() {
     if (KitRoot) return;

@@ -13,7 +13,9 @@
 
 namespace {
 
-bool Accepted(double x, double y) { return modRowKernel::ProvablyInside(x, y); }
+bool Accepted(double x, double y) {
+    return modRowKernel::ProvablyInside(x, y);
+}
 
 struct cPoint {
     double x, y;
@@ -30,17 +32,17 @@ TEST_P(InteriorPoint, IsAcceptedOnlyWhereProvable) {
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double Inf = std::numeric_limits<double>::infinity();
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, InteriorPoint,
-    ::testing::Values(
-        // Centres and the bulk of the cardioid and the bulb.
-        cPoint{0.0, 0.0, true}, cPoint{-0.3, -0.15, true}, cPoint{0.1, 0.2, true}, cPoint{-1.0, 0.0, true},
-        cPoint{-1.1, 0.05, true},
-        // Parabolic and edge points, where orbits converge too slowly for any margin.
-        cPoint{0.25, 0.0, false}, cPoint{-0.75, 0.0, false}, cPoint{-1.25, 0.0, false}, cPoint{-0.75, 0.1, false},
-        // Outside, and not numbers.
-        cPoint{0.5, 0.0, false}, cPoint{2.0, 0.0, false}, cPoint{NaN, 0.0, false}, cPoint{0.0, NaN, false},
-        cPoint{-Inf, 0.0, false}, cPoint{0.0, Inf, false}));
+INSTANTIATE_TEST_SUITE_P(Table, InteriorPoint,
+                         ::testing::Values(
+                             // Centres and the bulk of the cardioid and the bulb.
+                             cPoint{0.0, 0.0, true}, cPoint{-0.3, -0.15, true}, cPoint{0.1, 0.2, true},
+                             cPoint{-1.0, 0.0, true}, cPoint{-1.1, 0.05, true},
+                             // Parabolic and edge points, where orbits converge too slowly for any margin.
+                             cPoint{0.25, 0.0, false}, cPoint{-0.75, 0.0, false}, cPoint{-1.25, 0.0, false},
+                             cPoint{-0.75, 0.1, false},
+                             // Outside, and not numbers.
+                             cPoint{0.5, 0.0, false}, cPoint{2.0, 0.0, false}, cPoint{NaN, 0.0, false},
+                             cPoint{0.0, NaN, false}, cPoint{-Inf, 0.0, false}, cPoint{0.0, Inf, false}));
 
 // Along random rays of the multiplier, the edge of what is accepted is found by bisection; points
 // on and just inside that edge must never escape, and the edge must lie well out in the component.
@@ -57,7 +59,8 @@ TEST(InteriorProof, AcceptedEdgeNeverEscapes) {
                 return {mr / 2 - (mr * mr - mi * mi) / 4, mi / 2 - mr * mi / 2};
             };
             double Lo = 0.01, Hi = 1.0;
-            ASSERT_TRUE(Accepted(Point(Lo).first, Point(Lo).second)) << "component " << Component << " angle " << t;
+            ASSERT_TRUE(Accepted(Point(Lo).first, Point(Lo).second))
+                << "component " << Component << " angle " << t;
             for (int i = 0; i < 60; ++i) {
                 const double Mid = (Lo + Hi) / 2;
                 (Accepted(Point(Mid).first, Point(Mid).second) ? Lo : Hi) = Mid;

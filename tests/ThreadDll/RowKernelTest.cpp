@@ -26,7 +26,8 @@ using modRowKernel::eCycleCheck;
 const std::uint32_t* IdentityPalette() {
     static const std::vector<std::uint32_t> Palette = [] {
         std::vector<std::uint32_t> P(256);
-        for (std::uint32_t i = 0; i < 256; ++i) P[i] = i;
+        for (std::uint32_t i = 0; i < 256; ++i)
+            P[i] = i;
         return P;
     }();
     return Palette.data();
@@ -54,7 +55,8 @@ std::vector<cTargetMode> TargetModes() {
 
 std::string ModeName(const cTargetMode& Mode) {
     if (Mode.Target == 0) return "Dispatched";
-    return std::string(hwy::TargetName(Mode.Target)) + (Mode.CycleCheck == eCycleCheck::Always ? "_Cycles" : "_NoCycles");
+    return std::string(hwy::TargetName(Mode.Target)) +
+           (Mode.CycleCheck == eCycleCheck::Always ? "_Cycles" : "_NoCycles");
 }
 
 // Forces the target for the life of the object and checks that the kernel really runs on it.
@@ -83,11 +85,13 @@ struct cView {
 };
 
 void PrintTo(const cView& View, std::ostream* Out) {
-    *Out << View.Name << " MX " << View.MX << " MY " << View.MY << " steps " << View.xStep << " x " << View.yStep << ", "
-         << View.Width << " x " << View.Height;
+    *Out << View.Name << " MX " << View.MX << " MY " << View.MY << " steps " << View.xStep << " x "
+         << View.yStep << ", " << View.Width << " x " << View.Height;
 }
 
-void PrintTo(const cTargetMode& Mode, std::ostream* Out) { *Out << ModeName(Mode); }
+void PrintTo(const cTargetMode& Mode, std::ostream* Out) {
+    *Out << ModeName(Mode);
+}
 
 cView Sized(const char* Name, double MX, double MY, double SpanX, double SpanY, std::int32_t Width,
             std::int32_t Height) {
@@ -137,7 +141,8 @@ TEST_P(RowKernelPicture, EveryPixelMatchesTheScalarReference) {
         for (std::int32_t r = 0; r < View.Height; ++r) {
             const double y = static_cast<double>(r) * View.yStep + View.MY;
             modRowKernel::CalcRowPixelsWith(IdentityPalette(), View.MX, View.xStep, y, View.Width,
-                                            Actual.data() + static_cast<std::size_t>(r) * View.Width, Mode.CycleCheck);
+                                            Actual.data() + static_cast<std::size_t>(r) * View.Width,
+                                            Mode.CycleCheck);
         }
     }
     int Differing = 0;
@@ -154,14 +159,17 @@ TEST_P(RowKernelPicture, EveryPixelMatchesTheScalarReference) {
     EXPECT_EQ(Differing, 0) << "differing pixels in view " << View.Name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, RowKernelPicture, ::testing::Combine(::testing::ValuesIn(Views()), ::testing::ValuesIn(TargetModes())),
+INSTANTIATE_TEST_SUITE_P(Views, RowKernelPicture,
+                         ::testing::Combine(::testing::ValuesIn(Views()), ::testing::ValuesIn(TargetModes())),
                          [](const auto& Info) {
-                             return std::string(std::get<0>(Info.param).Name) + "_" + ModeName(std::get<1>(Info.param));
+                             return std::string(std::get<0>(Info.param).Name) + "_" +
+                                    ModeName(std::get<1>(Info.param));
                          });
 
 // One picture at the viewer's size, as dispatched.
 INSTANTIATE_TEST_SUITE_P(FullSize, RowKernelPicture,
-                         ::testing::Combine(::testing::Values(Sized("Start800", -2.0, -1.21, 3.2, 2.4, 800, 600)),
+                         ::testing::Combine(::testing::Values(Sized("Start800", -2.0, -1.21, 3.2, 2.4, 800,
+                                                                    600)),
                                             ::testing::Values(cTargetMode{0, eCycleCheck::Adaptive})),
                          [](const auto& Info) { return std::string(std::get<0>(Info.param).Name); });
 
@@ -180,7 +188,8 @@ TEST_P(RowKernelTarget, EveryWidthAndTailMatchesAndStaysInside) {
         std::vector<std::uint32_t> Row(MaxWidth + 8, Untouched);
         modRowKernel::CalcRowPixelsWith(IdentityPalette(), MX, xStep, y, Width, Row.data(), Mode.CycleCheck);
         for (std::int32_t col = 0; col < Width; ++col)
-            ASSERT_EQ(Row[col], ReferencePixel(static_cast<double>(col) * xStep + MX, y)) << "width " << Width << " col " << col;
+            ASSERT_EQ(Row[col], ReferencePixel(static_cast<double>(col) * xStep + MX, y))
+                << "width " << Width << " col " << col;
         for (std::size_t col = static_cast<std::size_t>(Width); col < Row.size(); ++col)
             ASSERT_EQ(Row[col], Untouched) << "width " << Width << " wrote col " << col;
     }
@@ -195,12 +204,13 @@ TEST_P(RowKernelTarget, NonFiniteInputsEndAndMatch) {
     struct cCase {
         double MX, xStep, y;
     };
-    const cCase Cases[] = {{-0.5, NaN, 0.1}, {-0.5, Inf, 0.1}, {-0.5, -Inf, 0.0}, {NaN, 0.01, 0.1},
+    const cCase Cases[] = {{-0.5, NaN, 0.1}, {-0.5, Inf, 0.1},  {-0.5, -Inf, 0.0}, {NaN, 0.01, 0.1},
                            {Inf, 0.01, 0.0}, {-0.5, 0.01, NaN}, {-0.5, 0.01, Inf}, {-0.5, 1e308, 0.0}};
     constexpr std::int32_t Width = 37;
     for (const cCase& Case : Cases) {
         std::vector<std::uint32_t> Row(Width, 0xDEADBEEFu);
-        modRowKernel::CalcRowPixelsWith(IdentityPalette(), Case.MX, Case.xStep, Case.y, Width, Row.data(), Mode.CycleCheck);
+        modRowKernel::CalcRowPixelsWith(IdentityPalette(), Case.MX, Case.xStep, Case.y, Width, Row.data(),
+                                        Mode.CycleCheck);
         for (std::int32_t col = 0; col < Width; ++col)
             ASSERT_EQ(Row[col], ReferencePixel(static_cast<double>(col) * Case.xStep + Case.MX, Case.y))
                 << "MX " << Case.MX << " xStep " << Case.xStep << " y " << Case.y << " col " << col;
@@ -214,7 +224,8 @@ TEST_P(RowKernelTarget, PointsNearTheEdgesMatch) {
     cForcedTarget Force(Mode.Target);
     std::mt19937_64 Random(7);
     std::uniform_real_distribution<double> Angle(0.0, 2.0 * std::numbers::pi);
-    const double Radii[] = {0.5, 0.8, 0.82, 0.828, 0.83, 0.9, 0.99, 0.999, 1.0 - 1e-6, 1.0, 1.0 + 1e-6, 1.001};
+    const double Radii[] = {0.5,  0.8,   0.82,       0.828, 0.83,       0.9,
+                            0.99, 0.999, 1.0 - 1e-6, 1.0,   1.0 + 1e-6, 1.001};
     std::vector<std::pair<double, double>> Points;
     for (const double Rho : Radii)
         for (int k = 0; k < 24; ++k) {

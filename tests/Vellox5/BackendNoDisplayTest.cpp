@@ -22,8 +22,11 @@ struct cCase {
 class BackendNoDisplayTest : public testing::TestWithParam<cCase> {
 protected:
     void SetUp() override {
-        for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY"}) unsetenv(Name);
-        auto Set = [](const char* Name, const char* Value) { Value ? setenv(Name, Value, 1) : unsetenv(Name); };
+        for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY"})
+            unsetenv(Name);
+        auto Set = [](const char* Name, const char* Value) {
+            Value ? setenv(Name, Value, 1) : unsetenv(Name);
+        };
         Set("XDG_RUNTIME_DIR", GetParam().RuntimeDir);
         Set("SDL_VIDEODRIVER", GetParam().VideoDriver);
     }
@@ -40,7 +43,8 @@ std::string FailureOf(const std::function<void()>& Call) {
 }
 
 TEST_P(BackendNoDisplayTest, CreateFormAndTheDisplayListSayWhatIsMissing) {
-    const std::string Expected = GetParam().Works ? "(no failure)" : "cannot open a display: set DISPLAY or WAYLAND_DISPLAY";
+    const std::string Expected =
+        GetParam().Works ? "(no failure)" : "cannot open a display: set DISPLAY or WAYLAND_DISPLAY";
     auto Forms = Vellox5::NewFormSet(Loop, nullptr);
     EXPECT_EQ(FailureOf([&] { Forms->CreateForm(2, "x", true, 800, 600, 0); }), Expected);
     // A second attempt fails alike: the first left nothing half started.

@@ -1,10 +1,10 @@
 // The backend under SDL's dummy driver: injected SDL events reach the window's tree in drawable
 // pixels, the window reports its sizes, closing ends the loop, and the painting lands in the window.
 #include "KitServices.h"
-#include "backend/cSdlVideo.h"
-#include "cRecordingTree.h"
-#include "cDisplay.h"
 #include "WindowPixels.h"
+#include "backend/cSdlVideo.h"
+#include "cDisplay.h"
+#include "cRecordingTree.h"
 #include "utilities/cMessageLoop.h"
 
 #include "MouseEvents.h"
@@ -35,7 +35,9 @@ public:
     void Open(int Width = 800, int Height = 600) {
         Form = Forms->CreateForm(2, "Backend test", true, Width, Height, 0);
         Tree = cRecordingTree::Last;
-        Form->Events.ResizeWithDimensions = [this](std::int32_t W, std::int32_t H) { Sizes.emplace_back(W, H); };
+        Form->Events.ResizeWithDimensions = [this](std::int32_t W, std::int32_t H) {
+            Sizes.emplace_back(W, H);
+        };
         Form->Show(0, {}, 0);
         ASSERT_TRUE(Forms->RunMessageLoopUntil([&] { return !Sizes.empty() && Tree->Paints > 0; }, 10));
     }
@@ -45,9 +47,12 @@ public:
     // Pushes Event addressed to the form's window and dispatches until the tree has Count more calls.
     void Inject(SDL_Event Event, std::size_t Count = 1) {
         const std::size_t Before = Tree->Calls.size();
-        if (Event.type == SDL_WINDOWEVENT) Event.window.windowID = Form->NativeWindowId();
-        else if (Event.type == SDL_MOUSEMOTION) Event.motion.windowID = Form->NativeWindowId();
-        else Event.button.windowID = Form->NativeWindowId();
+        if (Event.type == SDL_WINDOWEVENT)
+            Event.window.windowID = Form->NativeWindowId();
+        else if (Event.type == SDL_MOUSEMOTION)
+            Event.motion.windowID = Form->NativeWindowId();
+        else
+            Event.button.windowID = Form->NativeWindowId();
         ASSERT_EQ(SDL_PushEvent(&Event), 1) << SDL_GetError();
         Forms->RunMessageLoopUntil([&] { return Tree->Calls.size() >= Before + Count; }, 0.5);
     }
@@ -92,18 +97,27 @@ TEST_P(BackendInputTest, TranslatesOneEvent) {
 INSTANTIATE_TEST_SUITE_P(
     Events, BackendInputTest,
     testing::Values(
-        cInputCase{"left", MouseButtonEvent(0, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20), "down 1 shift 0 at 10,20 clicks 1"},
-        cInputCase{"right", MouseButtonEvent(0, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, 2), "down 2 shift 0 at 1,2 clicks 1"},
-        cInputCase{"middle", MouseButtonEvent(0, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 1, 2), "down 4 shift 0 at 1,2 clicks 1"},
-        cInputCase{"second press", MouseButtonEvent(0, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5, 2), "down 1 shift 0 at 5,5 clicks 2"},
-        cInputCase{"third press starts a new pair", MouseButtonEvent(0, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5, 3), "down 1 shift 0 at 5,5 clicks 1"},
-        cInputCase{"fourth press", MouseButtonEvent(0, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5, 4), "down 1 shift 0 at 5,5 clicks 2"},
-        cInputCase{"release", MouseButtonEvent(0, SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 799, 599), "up 2 shift 0 at 799,599"},
+        cInputCase{"left", MouseButtonEvent(0, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20),
+                   "down 1 shift 0 at 10,20 clicks 1"},
+        cInputCase{"right", MouseButtonEvent(0, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1, 2),
+                   "down 2 shift 0 at 1,2 clicks 1"},
+        cInputCase{"middle", MouseButtonEvent(0, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 1, 2),
+                   "down 4 shift 0 at 1,2 clicks 1"},
+        cInputCase{"second press", MouseButtonEvent(0, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5, 2),
+                   "down 1 shift 0 at 5,5 clicks 2"},
+        cInputCase{"third press starts a new pair",
+                   MouseButtonEvent(0, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5, 3),
+                   "down 1 shift 0 at 5,5 clicks 1"},
+        cInputCase{"fourth press", MouseButtonEvent(0, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5, 4),
+                   "down 1 shift 0 at 5,5 clicks 2"},
+        cInputCase{"release", MouseButtonEvent(0, SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 799, 599),
+                   "up 2 shift 0 at 799,599"},
         cInputCase{"move", MouseMotionEvent(0, 0, 400, 300), "move shift 0 at 400,300"},
         cInputCase{"leave without buttons", BackendTest::WindowEvent(SDL_WINDOWEVENT_LEAVE), "left window"}),
     [](const auto& Info) {
         std::string Name = Info.param.Name;
-        for (char& C : Name) if (!std::isalnum(static_cast<unsigned char>(C))) C = '_';
+        for (char& C : Name)
+            if (!std::isalnum(static_cast<unsigned char>(C))) C = '_';
         return Name;
     });
 
@@ -246,8 +260,8 @@ TEST_F(BackendTest, RefusesWhatItDoesNotKnow) {
                            cCase{2, 0, 600, 0, "0 x 600"}, cCase{2, 800, -1, 0, "800 x -1"}}) {
         try {
             Forms->CreateForm(C.Style, "x", true, C.Width, C.Height, C.Flags);
-            ADD_FAILURE() << "CreateForm(" << C.Style << ", " << C.Width << ", " << C.Height << ", " << C.Flags
-                          << ") did not fail";
+            ADD_FAILURE() << "CreateForm(" << C.Style << ", " << C.Width << ", " << C.Height << ", "
+                          << C.Flags << ") did not fail";
         } catch (const std::invalid_argument& Failure) {
             EXPECT_THAT(Failure.what(), HasSubstr(C.Message));
         }
@@ -278,8 +292,8 @@ TEST_F(BackendTest, PlaceOnDisplayCentresTheWindow) {
         Form->PlaceOnDisplay(std::make_shared<cFixedDisplay>(C.Display));
         int x = -1, y = -1;
         SDL_GetWindowPosition(Window(), &x, &y);
-        EXPECT_EQ(x, C.x) << "display at " << C.Display.L << "," << C.Display.T << " size " << C.Display.W << " x "
-                          << C.Display.H;
+        EXPECT_EQ(x, C.x) << "display at " << C.Display.L << "," << C.Display.T << " size " << C.Display.W
+                          << " x " << C.Display.H;
         EXPECT_EQ(y, C.y);
     }
     EXPECT_THROW(Form->PlaceOnDisplay(nullptr), std::invalid_argument);
@@ -291,10 +305,11 @@ TEST(BackendVideo, AnInvisibleDriverCountsAsAskedForOnlyWhenNamed) {
         const char* Requested;
         bool Asked;
     };
-    for (const cCase& C : {cCase{"offscreen", nullptr, false}, cCase{"offscreen", "", false},
-                           cCase{"offscreen", "offscreen", true}, cCase{"offscreen", "OFFSCREEN", true},
-                           cCase{"offscreen", "x11,offscreen", true}, cCase{"offscreen", "x11,wayland", false},
-                           cCase{"dummy", "dummy", true}, cCase{"offscreen", "offscreenx", false}})
+    for (const cCase& C :
+         {cCase{"offscreen", nullptr, false}, cCase{"offscreen", "", false},
+          cCase{"offscreen", "offscreen", true}, cCase{"offscreen", "OFFSCREEN", true},
+          cCase{"offscreen", "x11,offscreen", true}, cCase{"offscreen", "x11,wayland", false},
+          cCase{"dummy", "dummy", true}, cCase{"offscreen", "offscreenx", false}})
         EXPECT_EQ(cSdlVideo::WasRequested(C.Driver, C.Requested), C.Asked)
             << C.Driver << " with SDL_VIDEODRIVER=" << (C.Requested ? C.Requested : "(unset)");
     EXPECT_TRUE(cSdlVideo::IsInvisible("dummy"));

@@ -1,8 +1,8 @@
 // Injected SDL input reaching real widgets through the window's tree, and their painting reaching
 // the window, under SDL's dummy driver.
 #include "KitServices.h"
-#include "utilities/cMessageLoop.h"
 #include "WindowPixels.h"
+#include "utilities/cMessageLoop.h"
 
 #include <SDL.h>
 #include <gmock/gmock.h>
@@ -31,9 +31,15 @@ public:
     std::int32_t Colour;
 
     explicit cwProbe(std::int32_t Colour) : Colour(Colour) {
-        W->Events.MouseDown = [this](std::int32_t B, std::int32_t, float x, float y) { Log.push_back(Format("down %d %g,%g", B, x, y)); };
-        W->Events.MouseMove = [this](std::int32_t B, std::int32_t, float x, float y) { Log.push_back(Format("move %d %g,%g", B, x, y)); };
-        W->Events.MouseUp = [this](std::int32_t B, std::int32_t, float x, float y) { Log.push_back(Format("up %d %g,%g", B, x, y)); };
+        W->Events.MouseDown = [this](std::int32_t B, std::int32_t, float x, float y) {
+            Log.push_back(Format("down %d %g,%g", B, x, y));
+        };
+        W->Events.MouseMove = [this](std::int32_t B, std::int32_t, float x, float y) {
+            Log.push_back(Format("move %d %g,%g", B, x, y));
+        };
+        W->Events.MouseUp = [this](std::int32_t B, std::int32_t, float x, float y) {
+            Log.push_back(Format("up %d %g,%g", B, x, y));
+        };
         W->Events.DblClick = [this] { Log.push_back("dblclick"); };
         W->Events.Paint = [this](cDrawContext& CC, double, double, double dx, double dy, const Variant&) {
             CC.SetSourceColor(this->Colour, 1.0);
@@ -86,7 +92,9 @@ protected:
         }
         SDL_PushEvent(&E);
     }
-    void Dispatch() { Forms->RunMessageLoopUntil([] { return false; }, 0.05); }
+    void Dispatch() {
+        Forms->RunMessageLoopUntil([] { return false; }, 0.05);
+    }
 
     Uint32 PixelAt(int x, int y) const { return WindowPixelAt(Form->NativeWindowId(), x, y); }
 };

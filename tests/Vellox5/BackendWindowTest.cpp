@@ -32,14 +32,16 @@ protected:
         Form->Show();
         ASSERT_TRUE(Forms->RunMessageLoopUntil([&] { return Tree->Paints > 0; }, 10));
         SDL_VERSION(&Info.version);
-        ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GetWindowFromID(Form->NativeWindowId()), &Info)) << SDL_GetError();
+        ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GetWindowFromID(Form->NativeWindowId()), &Info))
+            << SDL_GetError();
         ASSERT_EQ(Info.subsystem, SDL_SYSWM_X11) << "this test needs an X server";
     }
 
     // The window's pixel as the X server holds it, as 0xRRGGBB.
     unsigned long ScreenPixel(int x, int y) {
         XSync(Info.info.x11.display, False);
-        XImage* Image = XGetImage(Info.info.x11.display, Info.info.x11.window, x, y, 1, 1, AllPlanes, ZPixmap);
+        XImage* Image =
+            XGetImage(Info.info.x11.display, Info.info.x11.window, x, y, 1, 1, AllPlanes, ZPixmap);
         if (Image == nullptr) return 0xDEADBEEF;
         const unsigned long Pixel = XGetPixel(Image, 0, 0) & 0xFFFFFF;
         XDestroyImage(Image);

@@ -50,12 +50,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         cRefusalCase{"RelativePath", "Vellox5Bin/Vellox5.so", true, "cConstructor",
                      "the library path 'Vellox5Bin/Vellox5.so' is not absolute"},
-        cRefusalCase{"MissingLibrary", "Vellox5Bin/NoSuchKit.so", false, "cConstructor", "cannot open the library"},
-        cRefusalCase{"MismatchedLibrary", "KitMismatchedWorker.so", false, "cKitTestWorker",
-                     "KitMismatchedWorker.so: built for kit interface version 2, this program speaks version 1"},
+        cRefusalCase{"MissingLibrary", "Vellox5Bin/NoSuchKit.so", false, "cConstructor",
+                     "cannot open the library"},
+        cRefusalCase{
+            "MismatchedLibrary", "KitMismatchedWorker.so", false, "cKitTestWorker",
+            "KitMismatchedWorker.so: built for kit interface version 2, this program speaks version 1"},
         cRefusalCase{"NoLibraryOfThisSystem", "Vellox5Bin/Ignis.so", false, "cConstructor",
                      "exports no KitDescribeLibrary and KitCreateInstance"},
-        cRefusalCase{"UnknownClass", "KitTestWorker.so", false, "cNoSuchClass", "has no class 'cNoSuchClass'"}),
+        cRefusalCase{"UnknownClass", "KitTestWorker.so", false, "cNoSuchClass",
+                     "has no class 'cNoSuchClass'"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(Ignis, NullArgumentsAreRefused) {

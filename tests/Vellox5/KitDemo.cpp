@@ -19,7 +19,9 @@
 
 namespace {
 
-std::string ProgramFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/"; }
+std::string ProgramFolder() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/";
+}
 
 // Shows a surface at its own size.
 class cwPicture : public cWidget {
@@ -71,7 +73,8 @@ std::vector<std::uint32_t> Screen(int x, int y, int Width, int Height) {
     XImage* Image = XGetImage(X, DefaultRootWindow(X), x, y, Width, Height, AllPlanes, ZPixmap);
     if (Image != nullptr) {
         for (int Row = 0; Row < Height; ++Row)
-            for (int Col = 0; Col < Width; ++Col) Pixels.push_back(XGetPixel(Image, Col, Row) & 0xFFFFFF);
+            for (int Col = 0; Col < Width; ++Col)
+                Pixels.push_back(XGetPixel(Image, Col, Row) & 0xFFFFFF);
         XDestroyImage(Image);
     }
     XCloseDisplay(X);
@@ -102,13 +105,14 @@ TEST(KitDemo, AWindowShowsAWorkersPictureAndTakesADrag) {
     int NextRow = 0, RowsDone = 0;
     std::string Failure;
     auto Request = [&] {
-        const Variant Band[] = {Variant(NextRow), Variant(8), Variant(PictureWidth), Variant(-2.0), Variant(-0.32),
-                                Variant(0.01), Variant(0.01)};
+        const Variant Band[] = {Variant(NextRow), Variant(8),    Variant(PictureWidth), Variant(-2.0),
+                                Variant(-0.32),   Variant(0.01), Variant(0.01)};
         NextRow += 8;
         Worker->CallAsync("CalcOrvanePart", Band);
     };
-    Worker->Events.MethodFinished = [&](const std::string&, const Variant& Result, const std::string& ErrString,
-                                        const std::string&, std::int32_t ErrNumber) {
+    Worker->Events.MethodFinished = [&](const std::string&, const Variant& Result,
+                                        const std::string& ErrString, const std::string&,
+                                        std::int32_t ErrNumber) {
         if (ErrNumber != 0) {
             Failure = ErrString;
             return;
@@ -130,18 +134,23 @@ TEST(KitDemo, AWindowShowsAWorkersPictureAndTakesADrag) {
 
     Form->Show(0, {}, 0);
     Request();
-    ASSERT_TRUE(Forms->RunMessageLoopUntil([&] { return RowsDone == PictureHeight || !Failure.empty(); }, 30));
+    ASSERT_TRUE(
+        Forms->RunMessageLoopUntil([&] { return RowsDone == PictureHeight || !Failure.empty(); }, 30));
     ASSERT_EQ(Failure, "");
 
     // Where PlaceOnDisplay put the window: centred on the display (no window manager moves it).
     const int WindowX = Display->Left() + (Display->Width() - 800) / 2;
     const int WindowY = Display->Top() + (Display->Height() - 600) / 2;
-    auto ShownPicture = [&] { return Screen(WindowX + PictureX, WindowY + PictureY, PictureWidth, PictureHeight); };
-    for (int Try = 0; Try < 100 && ShownPicture() != [&] {
-             std::vector<std::uint32_t> RGB;
-             for (std::uint32_t P : Expected) RGB.push_back(P & 0xFFFFFF);
-             return RGB;
-         }();
+    auto ShownPicture = [&] {
+        return Screen(WindowX + PictureX, WindowY + PictureY, PictureWidth, PictureHeight);
+    };
+    for (int Try = 0; Try < 100 && ShownPicture() !=
+                                       [&] {
+                                           std::vector<std::uint32_t> RGB;
+                                           for (std::uint32_t P : Expected)
+                                               RGB.push_back(P & 0xFFFFFF);
+                                           return RGB;
+                                       }();
          ++Try)
         Forms->RunMessageLoopUntil([] { return false; }, 0.05);
     const std::vector<std::uint32_t> Shown = ShownPicture();
@@ -149,20 +158,23 @@ TEST(KitDemo, AWindowShowsAWorkersPictureAndTakesADrag) {
     int Differing = 0;
     for (std::size_t I = 0; I < Shown.size(); ++I)
         if (Shown[I] != (Expected[I] & 0xFFFFFF)) ++Differing;
-    EXPECT_EQ(Differing, 0) << "of " << Shown.size() << " pixels, e.g. the first shows " << std::hex << Shown[0]
-                            << " for " << (Expected[0] & 0xFFFFFF);
+    EXPECT_EQ(Differing, 0) << "of " << Shown.size() << " pixels, e.g. the first shows " << std::hex
+                            << Shown[0] << " for " << (Expected[0] & 0xFFFFFF);
 
     // A drag with the real pointer: from the handle's middle 70 right and 50 down.
-    const std::string Drag = "xdotool mousemove " + std::to_string(WindowX + 630) + " " + std::to_string(WindowY + 430) +
-                             " mousedown 1 mousemove " + std::to_string(WindowX + 700) + " " +
-                             std::to_string(WindowY + 480) + " mouseup 1";
+    const std::string Drag = "xdotool mousemove " + std::to_string(WindowX + 630) + " " +
+                             std::to_string(WindowY + 430) + " mousedown 1 mousemove " +
+                             std::to_string(WindowX + 700) + " " + std::to_string(WindowY + 480) +
+                             " mouseup 1";
     ASSERT_EQ(std::system(Drag.c_str()), 0) << Drag;
     EXPECT_TRUE(Forms->RunMessageLoopUntil([&] { return Handle->Releases == 1; }, 10));
     EXPECT_EQ(Handle->W->Left(), 670);
     EXPECT_EQ(Handle->W->Top(), 450);
     Forms->RunMessageLoopUntil([] { return false; }, 0.2);
-    EXPECT_EQ(Screen(WindowX + 700, WindowY + 480, 1, 1), std::vector<std::uint32_t>{0x00FF00}) << "the handle's new place";
-    EXPECT_EQ(Screen(WindowX + 605, WindowY + 405, 1, 1), std::vector<std::uint32_t>{0x000000}) << "its old place";
+    EXPECT_EQ(Screen(WindowX + 700, WindowY + 480, 1, 1), std::vector<std::uint32_t>{0x00FF00})
+        << "the handle's new place";
+    EXPECT_EQ(Screen(WindowX + 605, WindowY + 405, 1, 1), std::vector<std::uint32_t>{0x000000})
+        << "its old place";
 
     Worker->Shutdown(3.0);
     Form->Close();

@@ -8,12 +8,14 @@
 namespace {
 
 constexpr Kit::cClassInfo Classes[] = {{"cKitTestWorker", nullptr, 0}};
-constexpr Kit::cLibraryInfo Library = {Kit::InterfaceVersion + 1, sizeof(Variant), "KitMismatchedWorker", "9.00",
-                                       Classes, 1};
+constexpr Kit::cLibraryInfo Library = {
+    Kit::InterfaceVersion + 1, sizeof(Variant), "KitMismatchedWorker", "9.00", Classes, 1};
 
 } // namespace
 
-KIT_EXPORT const Kit::cLibraryInfo* KitDescribeLibrary() { return &Library; }
+KIT_EXPORT const Kit::cLibraryInfo* KitDescribeLibrary() {
+    return &Library;
+}
 
 KIT_EXPORT bool KitCreateInstance(const char*, std::shared_ptr<cDispatch>* Instance, std::string*) {
     // Creating anything would mean the description was not checked first.

@@ -35,7 +35,8 @@ TEST(KitRoot, CpuCoreCountHonoursTheAffinityMask) {
 
     // Narrowed to its first allowed processor, the (calling thread of the) process may run on one.
     int First = 0;
-    while (!CPU_ISSET(First, &Saved)) ++First;
+    while (!CPU_ISSET(First, &Saved))
+        ++First;
     cpu_set_t One;
     CPU_ZERO(&One);
     CPU_SET(First, &One);
@@ -84,14 +85,18 @@ TEST(KitRoot, WorkerLibraryComputesABandOnItsThread) {
     auto Worker = Root()->ThreadHost()->CreateWorker("OrvaneThread_1_2", Library, "cOrvaneThread", 0);
     std::vector<Variant> Band;
     std::string Error = "no call finished";
-    Worker->Events.MethodFinished = [&](const std::string& Method, const Variant& Result, const std::string& ErrString,
-                                        const std::string&, std::int32_t) {
+    Worker->Events.MethodFinished = [&](const std::string& Method, const Variant& Result,
+                                        const std::string& ErrString, const std::string&, std::int32_t) {
         EXPECT_EQ(Method, "CalcOrvanePart");
         Error = ErrString;
         if (ErrString.empty()) Band = Result.ToArray();
     };
-    const std::vector<Variant> Request = {Variant(std::int32_t(16)), Variant(std::int32_t(8)), Variant(std::int32_t(64)),
-                                          Variant(-2.0),             Variant(-1.21),           Variant(0.05),
+    const std::vector<Variant> Request = {Variant(std::int32_t(16)),
+                                          Variant(std::int32_t(8)),
+                                          Variant(std::int32_t(64)),
+                                          Variant(-2.0),
+                                          Variant(-1.21),
+                                          Variant(0.05),
                                           Variant(0.01)};
     Worker->CallAsync("CalcOrvanePart", Request);
     ASSERT_TRUE(RunUntil([&] { return !Band.empty() || Error != "no call finished"; }));

@@ -43,10 +43,12 @@ constexpr Kit::cMethodInfo Methods[] = {
     {"Undeclared", nullptr, 0, T::Empty},
 };
 constexpr Kit::cClassInfo Classes[] = {{"cKitTestWorker", Methods, std::size(Methods)}};
-constexpr Kit::cLibraryInfo Library = {Kit::InterfaceVersion, sizeof(Variant), "KitTestWorker", "1.00", Classes,
-                                       std::size(Classes)};
+constexpr Kit::cLibraryInfo Library = {
+    Kit::InterfaceVersion, sizeof(Variant), "KitTestWorker", "1.00", Classes, std::size(Classes)};
 
-std::int32_t ThisThread() { return static_cast<std::int32_t>(gettid()); }
+std::int32_t ThisThread() {
+    return static_cast<std::int32_t>(gettid());
+}
 
 class cKitTestWorker final : public cDispatch {
 public:
@@ -60,7 +62,8 @@ public:
         if (Name == "Echo") return Args[0];
         if (Name == "Add") {
             const std::int64_t Sum = std::int64_t(Args[0].ToInt32()) + Args[1].ToInt32();
-            if (Sum > std::numeric_limits<std::int32_t>::max() || Sum < std::numeric_limits<std::int32_t>::min())
+            if (Sum > std::numeric_limits<std::int32_t>::max() ||
+                Sum < std::numeric_limits<std::int32_t>::min())
                 throw std::overflow_error("the sum " + std::to_string(Sum) + " does not fit in Int32");
             return Variant(static_cast<std::int32_t>(Sum));
         }
@@ -81,7 +84,8 @@ public:
             // The library and the test program each have their own waiter tables for atomic waits,
             // so a notification would not cross; the gate is watched instead.
             State->store(1);
-            while (State->load() == 1) std::this_thread::sleep_for(std::chrono::microseconds(100));
+            while (State->load() == 1)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
             return {};
         }
         if (Name == "WatchRelease") {
@@ -97,9 +101,12 @@ private:
 
 } // namespace
 
-KIT_EXPORT const Kit::cLibraryInfo* KitDescribeLibrary() { return &Library; }
+KIT_EXPORT const Kit::cLibraryInfo* KitDescribeLibrary() {
+    return &Library;
+}
 
-KIT_EXPORT bool KitCreateInstance(const char* ClassName, std::shared_ptr<cDispatch>* Instance, std::string* Error) {
+KIT_EXPORT bool KitCreateInstance(const char* ClassName, std::shared_ptr<cDispatch>* Instance,
+                                  std::string* Error) {
     if (std::string_view(ClassName) != "cKitTestWorker") {
         *Error = std::string("KitTestWorker has no class '") + ClassName + "'";
         return false;

@@ -30,7 +30,9 @@ struct cFinished {
     std::int32_t ErrNumber;
 };
 
-std::vector<Variant> Values(std::initializer_list<Variant> List) { return List; }
+std::vector<Variant> Values(std::initializer_list<Variant> List) {
+    return List;
+}
 
 std::size_t ThreadsOfThisProcess() {
     const std::filesystem::directory_iterator Tasks("/proc/self/task");
@@ -40,7 +42,8 @@ std::size_t ThreadsOfThisProcess() {
 // Waits until the worker's Gate call has reached its gate. Atomic waits do not notify across the
 // library boundary, so the gate is watched.
 void WaitUntilGateReached(const std::atomic<int>& Gate) {
-    while (Gate.load() == 0) std::this_thread::sleep_for(100us);
+    while (Gate.load() == 0)
+        std::this_thread::sleep_for(100us);
 }
 
 class ThreadHostTest : public testing::Test {
@@ -50,7 +53,8 @@ protected:
     std::vector<cFinished> Finished;
 
     std::shared_ptr<cWorkerHandle> NewWorker() {
-        auto Worker = Host->CreateWorker("TestWorker_1", TestBasePath() + "KitTestWorker.so", "cKitTestWorker", 0);
+        auto Worker =
+            Host->CreateWorker("TestWorker_1", TestBasePath() + "KitTestWorker.so", "cKitTestWorker", 0);
         Worker->Events.MethodFinished = [this](const std::string& Method, const Variant& Result,
                                                const std::string& ErrString, const std::string& ErrSource,
                                                std::int32_t ErrNumber) {
@@ -74,7 +78,8 @@ protected:
 TEST_F(ThreadHostTest, CallsRunInOrderOnTheWorkersOwnThread) {
     auto Worker = NewWorker();
     Worker->CallAsync("ThreadId", {});
-    for (std::int32_t I = 0; I < 50; ++I) Worker->CallAsync("Add", Values({Variant(I), Variant(std::int32_t(1000))}));
+    for (std::int32_t I = 0; I < 50; ++I)
+        Worker->CallAsync("Add", Values({Variant(I), Variant(std::int32_t(1000))}));
     Worker->CallAsync("ThreadId", {});
     Worker->CallAsync("ThreadName", {});
     ASSERT_TRUE(WaitForFinished(53));
@@ -111,9 +116,9 @@ struct cCallCase {
     const char* Name;
     const char* Method;
     std::vector<Variant> Args;
-    Variant Result;             // for a call that succeeds
-    std::int32_t ErrNumber;     // 0 for success
-    const char* ErrString;      // the exact message of a failed call
+    Variant Result;         // for a call that succeeds
+    std::int32_t ErrNumber; // 0 for success
+    const char* ErrString;  // the exact message of a failed call
 };
 
 class ThreadHostCallTest : public ThreadHostTest, public testing::WithParamInterface<cCallCase> {};
@@ -124,7 +129,8 @@ TEST_P(ThreadHostCallTest, ResultOrErrorFields) {
     EXPECT_EQ(F.Method, C.Method);
     EXPECT_EQ(F.ErrNumber, C.ErrNumber) << "ErrString: " << F.ErrString;
     EXPECT_EQ(F.ErrString, C.ErrString);
-    EXPECT_EQ(F.Result, C.Result) << "got a " << F.Result.TypeName() << ", expected a " << C.Result.TypeName();
+    EXPECT_EQ(F.Result, C.Result) << "got a " << F.Result.TypeName() << ", expected a "
+                                  << C.Result.TypeName();
     if (C.ErrNumber != 0) {
         EXPECT_EQ(F.ErrSource, std::string("cKitTestWorker.") + C.Method);
     }
@@ -133,21 +139,62 @@ TEST_P(ThreadHostCallTest, ResultOrErrorFields) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ThreadHostCallTest,
     testing::Values(
-        cCallCase{"TextAndDoubleConvertToInt32", "Add", {Variant("2"), Variant(3.0)}, Variant(std::int32_t(5)), 0, ""},
-        cCallCase{"HalfRoundsToEven", "Add", {Variant(2.5), Variant(std::int16_t(1))}, Variant(std::int32_t(3)), 0, ""},
-        cCallCase{"NumbersConvertToText", "Concat", {Variant(std::int32_t(1)), Variant(2.5)}, Variant("12.5"), 0, ""},
+        cCallCase{"TextAndDoubleConvertToInt32",
+                  "Add",
+                  {Variant("2"), Variant(3.0)},
+                  Variant(std::int32_t(5)),
+                  0,
+                  ""},
+        cCallCase{"HalfRoundsToEven",
+                  "Add",
+                  {Variant(2.5), Variant(std::int16_t(1))},
+                  Variant(std::int32_t(3)),
+                  0,
+                  ""},
+        cCallCase{"NumbersConvertToText",
+                  "Concat",
+                  {Variant(std::int32_t(1)), Variant(2.5)},
+                  Variant("12.5"),
+                  0,
+                  ""},
         cCallCase{"UnknownMethod", "Nope", {}, Variant(), 1, "cKitTestWorker has no method 'Nope'"},
-        cCallCase{"MethodNamesAreCaseSensitive", "add", {Variant(1), Variant(2)}, Variant(), 1,
+        cCallCase{"MethodNamesAreCaseSensitive",
+                  "add",
+                  {Variant(1), Variant(2)},
+                  Variant(),
+                  1,
                   "cKitTestWorker has no method 'add'"},
-        cCallCase{"TooFewArguments", "Add", {Variant(1)}, Variant(), 2, "cKitTestWorker.Add takes 2 arguments, not 1"},
-        cCallCase{"TooManyArguments", "ThreadId", {Variant(1)}, Variant(), 2,
+        cCallCase{"TooFewArguments",
+                  "Add",
+                  {Variant(1)},
+                  Variant(),
+                  2,
+                  "cKitTestWorker.Add takes 2 arguments, not 1"},
+        cCallCase{"TooManyArguments",
+                  "ThreadId",
+                  {Variant(1)},
+                  Variant(),
+                  2,
                   "cKitTestWorker.ThreadId takes 0 arguments, not 1"},
-        cCallCase{"TextThatIsNoNumber", "Add", {Variant("x"), Variant(1)}, Variant(), 3,
+        cCallCase{"TextThatIsNoNumber",
+                  "Add",
+                  {Variant("x"), Variant(1)},
+                  Variant(),
+                  3,
                   "argument 1 (A) of cKitTestWorker.Add: cannot convert Text to a number (the text is 'x')"},
-        cCallCase{"ValueOutOfRange", "Add", {Variant(1), Variant(3e9)}, Variant(), 3,
+        cCallCase{"ValueOutOfRange",
+                  "Add",
+                  {Variant(1), Variant(3e9)},
+                  Variant(),
+                  3,
                   "argument 2 (B) of cKitTestWorker.Add: the value 3000000000 does not fit in Int32"},
-        cCallCase{"ExceptionFromTheMethod", "Fail", {Variant("no band today")}, Variant(), 4, "no band today"},
-        cCallCase{"DeclaredButNotImplemented", "Undeclared", {}, Variant(), 4,
+        cCallCase{
+            "ExceptionFromTheMethod", "Fail", {Variant("no band today")}, Variant(), 4, "no band today"},
+        cCallCase{"DeclaredButNotImplemented",
+                  "Undeclared",
+                  {},
+                  Variant(),
+                  4,
                   "cKitTestWorker has no method 'Undeclared'"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
@@ -155,7 +202,8 @@ TEST_F(ThreadHostTest, CancelDropsQueuedCallsAndSuppressesTheRunningOne) {
     auto Worker = NewWorker();
     std::atomic<int> Gate = 0;
     Worker->CallAsync("Gate", Values({Variant::FromAddress(&Gate)}));
-    for (int I = 0; I < 3; ++I) Worker->CallAsync("Add", Values({Variant(1), Variant(1)}));
+    for (int I = 0; I < 3; ++I)
+        Worker->CallAsync("Add", Values({Variant(1), Variant(1)}));
     WaitUntilGateReached(Gate); // the gate call is running now, the three others are queued
     Worker->CallMethod("CancelExecution", {});
     Gate = 2;
@@ -228,8 +276,8 @@ TEST_F(ThreadHostTest, HandlerMayDropTheLastHolderOfItsHandle) {
     auto Worker = NewWorker();
     std::weak_ptr<cWorkerHandle> Watch = Worker;
     bool AliveInHandler = false;
-    Worker->Events.MethodFinished = [&](const std::string&, const Variant&, const std::string&, const std::string&,
-                                        std::int32_t) {
+    Worker->Events.MethodFinished = [&](const std::string&, const Variant&, const std::string&,
+                                        const std::string&, std::int32_t) {
         Worker.reset();
         AliveInHandler = !Watch.expired();
     };
@@ -248,7 +296,8 @@ TEST_F(ThreadHostTest, ShutdownWithWorkQueuedReleasesTheObjectOnItsThreadAndRepo
 
     std::atomic<int> Gate = 0;
     Worker->CallAsync("Gate", Values({Variant::FromAddress(&Gate)}));
-    for (int I = 0; I < 3; ++I) Worker->CallAsync("Add", Values({Variant(1), Variant(1)}));
+    for (int I = 0; I < 3; ++I)
+        Worker->CallAsync("Add", Values({Variant(1), Variant(1)}));
     WaitUntilGateReached(Gate); // running, with three calls queued behind it
     // Opens the gate while Shutdown most likely waits for the running call; either order must hold.
     std::thread Opener([&] {
@@ -324,7 +373,8 @@ TEST_P(ThreadHostRefusalTest, FailsWithAClearMessage) {
         FAIL() << "CreateWorker accepted " << Path;
     } catch (const std::exception& Failure) {
         const std::string What = Failure.what();
-        for (const char* Part : C.Message) EXPECT_THAT(What, HasSubstr(Part));
+        for (const char* Part : C.Message)
+            EXPECT_THAT(What, HasSubstr(Part));
         if (!C.Relative && C.Flags == 0) {
             EXPECT_THAT(What, HasSubstr(Path));
         }
@@ -335,14 +385,29 @@ TEST_P(ThreadHostRefusalTest, FailsWithAClearMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ThreadHostRefusalTest,
     testing::Values(
-        cRefusalCase{"MissingLibrary", "NoSuchWorker.so", false, "cKitTestWorker", 0,
+        cRefusalCase{"MissingLibrary",
+                     "NoSuchWorker.so",
+                     false,
+                     "cKitTestWorker",
+                     0,
                      {"cannot start the worker 'Refused_7': cannot open the library"}},
-        cRefusalCase{"RelativePath", "KitTestWorker.so", true, "cKitTestWorker", 0,
-                     {"cannot start the worker 'Refused_7': the library path 'KitTestWorker.so' is not absolute"}},
-        cRefusalCase{"MismatchedLibrary", "KitMismatchedWorker.so", false, "cKitTestWorker", 0,
+        cRefusalCase{
+            "RelativePath",
+            "KitTestWorker.so",
+            true,
+            "cKitTestWorker",
+            0,
+            {"cannot start the worker 'Refused_7': the library path 'KitTestWorker.so' is not absolute"}},
+        cRefusalCase{"MismatchedLibrary",
+                     "KitMismatchedWorker.so",
+                     false,
+                     "cKitTestWorker",
+                     0,
                      {"built for kit interface version 2, this program speaks version 1"}},
-        cRefusalCase{"UnknownClass", "KitTestWorker.so", false, "cNoSuchClass", 0, {"has no class 'cNoSuchClass'"}},
-        cRefusalCase{"NonZeroFlags", "KitTestWorker.so", false, "cKitTestWorker", 1, {"Flags must be 0, not 1"}}),
+        cRefusalCase{
+            "UnknownClass", "KitTestWorker.so", false, "cNoSuchClass", 0, {"has no class 'cNoSuchClass'"}},
+        cRefusalCase{
+            "NonZeroFlags", "KitTestWorker.so", false, "cKitTestWorker", 1, {"Flags must be 0, not 1"}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace

@@ -27,7 +27,8 @@ struct cListCase {
 std::vector<std::int32_t> Contents(const cKeyedList& List, bool OneBased) {
     std::vector<std::int32_t> Out;
     const std::int32_t First = OneBased ? 1 : 0;
-    for (std::int32_t P = First; P < First + List.Count(); ++P) Out.push_back(List.Item(P).ToInt32());
+    for (std::int32_t P = First; P < First + List.Count(); ++P)
+        Out.push_back(List.Item(P).ToInt32());
     return Out;
 }
 
@@ -36,7 +37,8 @@ class KeyedListTest : public testing::TestWithParam<cListCase> {};
 TEST_P(KeyedListTest, ResultingItemsInOrder) {
     const cListCase& C = GetParam();
     auto List = Vellox5::NewKeyedList(C.OneBased);
-    for (const std::int32_t V : C.Initial) List->Add(Variant(V));
+    for (const std::int32_t V : C.Initial)
+        List->Add(Variant(V));
     if (C.Step == cListCase::Insert) List->Add(Variant(std::int32_t(99)), {}, Variant(C.Position), {});
     if (C.Step == cListCase::Remove) List->Remove(C.Position);
     EXPECT_EQ(Contents(*List, C.OneBased), C.Expected);
@@ -45,16 +47,17 @@ TEST_P(KeyedListTest, ResultingItemsInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyedListTest,
-    testing::Values(cListCase{"AppendZeroBased", false, {10, 20, 30}, cListCase::None, 0, {10, 20, 30}},
-                    cListCase{"AppendOneBased", true, {10, 20, 30}, cListCase::None, 0, {10, 20, 30}},
-                    cListCase{"InsertIntoEmptyZeroBased", false, {}, cListCase::Insert, 0, {99}},
-                    cListCase{"InsertIntoEmptyOneBased", true, {}, cListCase::Insert, 1, {99}},
-                    cListCase{"InsertBeforeFirstOneBased", true, {10, 20}, cListCase::Insert, 1, {99, 10, 20}},
-                    cListCase{"InsertBeforeSecondZeroBased", false, {10, 20}, cListCase::Insert, 1, {10, 99, 20}},
-                    cListCase{"InsertAtEndOneBased", true, {10, 20}, cListCase::Insert, 3, {10, 20, 99}},
-                    cListCase{"RemoveFirstOneBased", true, {10, 20, 30}, cListCase::Remove, 1, {20, 30}},
-                    cListCase{"RemoveMiddleZeroBased", false, {10, 20, 30}, cListCase::Remove, 1, {10, 30}},
-                    cListCase{"RemoveLastZeroBased", false, {10, 20, 30}, cListCase::Remove, 2, {10, 20}}),
+    testing::Values(
+        cListCase{"AppendZeroBased", false, {10, 20, 30}, cListCase::None, 0, {10, 20, 30}},
+        cListCase{"AppendOneBased", true, {10, 20, 30}, cListCase::None, 0, {10, 20, 30}},
+        cListCase{"InsertIntoEmptyZeroBased", false, {}, cListCase::Insert, 0, {99}},
+        cListCase{"InsertIntoEmptyOneBased", true, {}, cListCase::Insert, 1, {99}},
+        cListCase{"InsertBeforeFirstOneBased", true, {10, 20}, cListCase::Insert, 1, {99, 10, 20}},
+        cListCase{"InsertBeforeSecondZeroBased", false, {10, 20}, cListCase::Insert, 1, {10, 99, 20}},
+        cListCase{"InsertAtEndOneBased", true, {10, 20}, cListCase::Insert, 3, {10, 20, 99}},
+        cListCase{"RemoveFirstOneBased", true, {10, 20, 30}, cListCase::Remove, 1, {20, 30}},
+        cListCase{"RemoveMiddleZeroBased", false, {10, 20, 30}, cListCase::Remove, 1, {10, 30}},
+        cListCase{"RemoveLastZeroBased", false, {10, 20, 30}, cListCase::Remove, 2, {10, 20}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // Out-of-range positions fail with a message naming the position and the valid range.
@@ -72,7 +75,8 @@ class KeyedListRangeTest : public testing::TestWithParam<cRangeCase> {};
 TEST_P(KeyedListRangeTest, FailsNamingPositionAndRange) {
     const cRangeCase& C = GetParam();
     auto List = Vellox5::NewKeyedList(C.OneBased);
-    for (std::int32_t I = 0; I < C.Count; ++I) List->Add(Variant(I));
+    for (std::int32_t I = 0; I < C.Count; ++I)
+        List->Add(Variant(I));
     try {
         if (C.Operation == cRangeCase::Item) List->Item(C.Position);
         if (C.Operation == cRangeCase::Remove) List->Remove(C.Position);
@@ -87,12 +91,17 @@ TEST_P(KeyedListRangeTest, FailsNamingPositionAndRange) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyedListRangeTest,
     testing::Values(
-        cRangeCase{"ItemZeroOfOneBased", true, 2, cRangeCase::Item, 0, "cKeyedList.Item: position 0 is outside 1 to 2"},
-        cRangeCase{"ItemPastEndZeroBased", false, 2, cRangeCase::Item, 2, "cKeyedList.Item: position 2 is outside 0 to 1"},
-        cRangeCase{"ItemOfEmpty", false, 0, cRangeCase::Item, 0,
-                   "cKeyedList.Item: position 0 is outside the list, which is empty (positions count from 0)"},
-        cRangeCase{"RemoveNegative", false, 1, cRangeCase::Remove, -1, "cKeyedList.Remove: position -1 is outside 0 to 0"},
-        cRangeCase{"InsertPastEnd", true, 2, cRangeCase::Insert, 4, "cKeyedList.Add: position 4 is outside 1 to 3"},
+        cRangeCase{"ItemZeroOfOneBased", true, 2, cRangeCase::Item, 0,
+                   "cKeyedList.Item: position 0 is outside 1 to 2"},
+        cRangeCase{"ItemPastEndZeroBased", false, 2, cRangeCase::Item, 2,
+                   "cKeyedList.Item: position 2 is outside 0 to 1"},
+        cRangeCase{
+            "ItemOfEmpty", false, 0, cRangeCase::Item, 0,
+            "cKeyedList.Item: position 0 is outside the list, which is empty (positions count from 0)"},
+        cRangeCase{"RemoveNegative", false, 1, cRangeCase::Remove, -1,
+                   "cKeyedList.Remove: position -1 is outside 0 to 0"},
+        cRangeCase{"InsertPastEnd", true, 2, cRangeCase::Insert, 4,
+                   "cKeyedList.Add: position 4 is outside 1 to 3"},
         cRangeCase{"InsertZeroIntoEmptyOneBased", true, 0, cRangeCase::Insert, 0,
                    "cKeyedList.Add: position 0 is outside 1 to 1"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
@@ -107,8 +116,10 @@ TEST(KeyedList, RefusesKeysAndAfterAndKeepsItemsByValue) {
         }
         return std::string("no failure");
     };
-    EXPECT_EQ(FailureOf(Variant("k1"), {}), "cKeyedList.Add: the list holds no keys, but the key 'k1' was given");
-    EXPECT_EQ(FailureOf({}, Variant(0)), "cKeyedList.Add: only 'Before' places an item, but 'After' '0' was given");
+    EXPECT_EQ(FailureOf(Variant("k1"), {}),
+              "cKeyedList.Add: the list holds no keys, but the key 'k1' was given");
+    EXPECT_EQ(FailureOf({}, Variant(0)),
+              "cKeyedList.Add: only 'Before' places an item, but 'After' '0' was given");
     EXPECT_EQ(List->Count(), 0);
     std::string Text = "first";
     List->Add(Variant(Text));
@@ -121,7 +132,8 @@ TEST(KeyedList, RefusesKeysAndAfterAndKeepsItemsByValue) {
 TEST(TextBuilder, JoinsAppendedPieces) {
     auto Builder = Vellox5::NewTextBuilder();
     EXPECT_EQ(Builder->ToString(), "");
-    for (const char* Piece : {"WorkerThreads: ", "4", ", Time needed: ", "12 msec"}) Builder->Append(Piece);
+    for (const char* Piece : {"WorkerThreads: ", "4", ", Time needed: ", "12 msec"})
+        Builder->Append(Piece);
     EXPECT_EQ(Builder->ToString(), "WorkerThreads: 4, Time needed: 12 msec");
 }
 

@@ -4,7 +4,8 @@
 
 cRecordingTree* cRecordingTree::Last = nullptr;
 
-std::shared_ptr<cWidgetTree> cWidgetTree::Create(std::shared_ptr<cImageStore>, std::function<void()> RepaintNeeded) {
+std::shared_ptr<cWidgetTree> cWidgetTree::Create(std::shared_ptr<cImageStore>,
+                                                 std::function<void()> RepaintNeeded) {
     auto Tree = std::make_shared<cRecordingTree>();
     Tree->RepaintNeeded = std::move(RepaintNeeded);
     cRecordingTree::Last = Tree.get();
@@ -25,7 +26,8 @@ void cRecordingTree::Resize(std::int32_t W, std::int32_t H) {
     Dirty = true;
 }
 
-void cRecordingTree::MouseDown(std::int32_t Button, std::int32_t Shift, float x, float y, std::int32_t Clicks) {
+void cRecordingTree::MouseDown(std::int32_t Button, std::int32_t Shift, float x, float y,
+                               std::int32_t Clicks) {
     Held |= Button;
     Calls.push_back(Format("down %d shift %d at %g,%g clicks %d", Button, Shift, x, y, Clicks));
 }

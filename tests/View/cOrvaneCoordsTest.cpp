@@ -1,5 +1,5 @@
-#include "Support/FakeKit.h"
 #include "View/cOrvaneCoords.h"
+#include "Support/FakeKit.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@ struct cTextCase {
 };
 
 void PrintTo(const cTextCase& Case, std::ostream* Out) {
-    *Out << Case.Name << " (x " << Case.x.ToText() << ", y " << Case.y.ToText() << ", Width " << Case.Width.ToText()
-         << ", Height " << Case.Height.ToText() << ")";
+    *Out << Case.Name << " (x " << Case.x.ToText() << ", y " << Case.y.ToText() << ", Width "
+         << Case.Width.ToText() << ", Height " << Case.Height.ToText() << ")";
 }
 
 class OrvaneCoordsText : public ::testing::TestWithParam<cTextCase> {
@@ -33,15 +33,15 @@ TEST_P(OrvaneCoordsText, WritesTheCaptionText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OrvaneCoordsText,
-    ::testing::Values(
-        cTextCase{"StartRectangle", Variant(std::int16_t{-2}), -1.21, 3.2, 2.4, "(x=-2, y=-1.21, Width=3.2, Height=2.4)"},
-        cTextCase{"FieldsInCaptionOrder", 1.0, 2.0, 3.0, 4.0, "(x=1, y=2, Width=3, Height=4)"},
-        cTextCase{"Thirds", 1.0 / 3, 2.0 / 3, -0.5, 0.0,
-                  "(x=0.333333333333333, y=0.666666666666667, Width=-0.5, Height=0)"},
-        cTextCase{"ExponentForm", 1e20, 1.5e-20, -1e20, 123456789012345678.0,
-                  "(x=1E+20, y=1.5E-20, Width=-1E+20, Height=1.23456789012346E+17)"},
-        cTextCase{"Integers", Variant(std::int32_t{7}), Variant(std::int16_t{-3}), Variant(true), Variant(),
-                  "(x=7, y=-3, Width=-1, Height=0)"}),
+    ::testing::Values(cTextCase{"StartRectangle", Variant(std::int16_t{-2}), -1.21, 3.2, 2.4,
+                                "(x=-2, y=-1.21, Width=3.2, Height=2.4)"},
+                      cTextCase{"FieldsInCaptionOrder", 1.0, 2.0, 3.0, 4.0, "(x=1, y=2, Width=3, Height=4)"},
+                      cTextCase{"Thirds", 1.0 / 3, 2.0 / 3, -0.5, 0.0,
+                                "(x=0.333333333333333, y=0.666666666666667, Width=-0.5, Height=0)"},
+                      cTextCase{"ExponentForm", 1e20, 1.5e-20, -1e20, 123456789012345678.0,
+                                "(x=1E+20, y=1.5E-20, Width=-1E+20, Height=1.23456789012346E+17)"},
+                      cTextCase{"Integers", Variant(std::int32_t{7}), Variant(std::int16_t{-3}),
+                                Variant(true), Variant(), "(x=7, y=-3, Width=-1, Height=0)"}),
     [](const ::testing::TestParamInfo<cTextCase>& Info) { return std::string(Info.param.Name); });
 
 TEST(OrvaneCoords, NewObjectIsAllZero) {
@@ -53,7 +53,8 @@ TEST(OrvaneCoords, CommaLocaleWritesCommas) {
     cFakeKitScope Kit;
     const std::string Previous = std::setlocale(LC_NUMERIC, nullptr);
     const char* Found = nullptr;
-    for (const char* Name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8", "de_DE"}) {
+    for (const char* Name :
+         {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8", "de_DE"}) {
         if (std::setlocale(LC_NUMERIC, Name) != nullptr && std::localeconv()->decimal_point[0] == ',') {
             Found = Name;
             break;

@@ -1,5 +1,5 @@
-#include "Support/FakeKit.h"
 #include "View/cUndoRedo.h"
+#include "Support/FakeKit.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +33,9 @@ struct cStep {
 TEST(UndoRedo, WorkedSequence) {
     cFakeKitScope Kit;
     const std::vector<cStep> Steps = {
-        {'S', "A", 1, 1, "", false, false},  {'S', "B", 2, 1, "", true, false},
-        {'S', "C", 3, 1, "", true, false},   {'P', "", 3, 2, "B", true, true},
-        {'P', "", 3, 3, "A", false, true},   {'S', "D", 2, 1, "", true, false},
+        {'S', "A", 1, 1, "", false, false},   {'S', "B", 2, 1, "", true, false},
+        {'S', "C", 3, 1, "", true, false},    {'P', "", 3, 2, "B", true, true},
+        {'P', "", 3, 3, "A", false, true},    {'S', "D", 2, 1, "", true, false},
         {'N', "", 2, 1, "none", true, false}, {'P', "", 2, 2, "A", false, true},
         {'P', "", 2, 2, "none", false, true}, {'N', "", 2, 1, "D", true, false},
     };
@@ -90,7 +90,8 @@ TEST(UndoRedo, OneStateEnablesNothing) {
 TEST(UndoRedo, ClearForgetsEverythingAndSaveStartsAfresh) {
     cFakeKitScope Kit;
     cUndoRedo History;
-    for (const char* Name : {"A", "B", "C"}) History.SaveState(std::make_shared<cTag>(Name));
+    for (const char* Name : {"A", "B", "C"})
+        History.SaveState(std::make_shared<cTag>(Name));
     History.PreviousState();
     History.Clear();
     EXPECT_EQ(History.Count(), 0);
@@ -108,8 +109,10 @@ TEST_P(UndoRedoSaveAtPosition, DiscardsOnlyTheNewerStates) {
     cFakeKitScope Kit;
     const int Position = GetParam();
     cUndoRedo History;
-    for (const char* Name : {"S1", "S2", "S3", "S4", "S5"}) History.SaveState(std::make_shared<cTag>(Name));
-    for (int I = 1; I < Position; ++I) History.PreviousState();
+    for (const char* Name : {"S1", "S2", "S3", "S4", "S5"})
+        History.SaveState(std::make_shared<cTag>(Name));
+    for (int I = 1; I < Position; ++I)
+        History.PreviousState();
     ASSERT_EQ(History.Position(), Position);
 
     History.SaveState(std::make_shared<cTag>("X"));

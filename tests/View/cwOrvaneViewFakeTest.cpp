@@ -2,14 +2,14 @@
 // band delivery is dealt by the test: which rows are asked for, which are copied, when the view
 // repaints and how each picture is announced.
 
-#include "Support/FakeGraphics.h"
-#include "View/cOrvaneCoords.h"
-#include "Workers/cOrvaneThreadPool.h"
-#include "View/cUndoRedo.h"
 #include "GlowButton/cwGlowButton.h"
+#include "Support/FakeGraphics.h"
 #include "Support/cPlainWidget.h"
+#include "View/cOrvaneCoords.h"
+#include "View/cUndoRedo.h"
 #include "View/cwOrvaneView.h"
 #include "View/cwSelectRect.h"
+#include "Workers/cOrvaneThreadPool.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -57,8 +57,9 @@ protected:
             for (std::int32_t Column = 0; Column < Width; ++Column)
                 Buffer[static_cast<std::size_t>(K * 4096 + Column)] = Expected(Start + K, Column);
         const int Before = Core->Refreshes;
-        Handle.Finish("CalcOrvanePart", Variant(Variant::Array{Variant::FromAddress(Buffer.data()), Variant(Start),
-                                                               Variant(Count), Variant(std::int32_t{16384})}));
+        Handle.Finish("CalcOrvanePart",
+                      Variant(Variant::Array{Variant::FromAddress(Buffer.data()), Variant(Start),
+                                             Variant(Count), Variant(std::int32_t{16384})}));
         Delivered.push_back({I, Start, Core->Refreshes - Before});
     }
     // Delivers bands worker by worker, round robin, until none is pending; returns how many.
@@ -87,13 +88,14 @@ protected:
         for (std::int32_t Row = 0; Row < S.H; ++Row)
             for (std::int32_t Column = 0; Column < S.W; ++Column)
                 if (S.At(Column, Row) != Expected(Row, Column) && Wrong++ < 5)
-                    ADD_FAILURE() << "pixel (" << Column << ", " << Row << ") is " << std::hex << S.At(Column, Row)
-                                  << ", expected " << Expected(Row, Column);
+                    ADD_FAILURE() << "pixel (" << Column << ", " << Row << ") is " << std::hex
+                                  << S.At(Column, Row) << ", expected " << Expected(Row, Column);
         EXPECT_EQ(Wrong, 0);
     }
     std::size_t CallCount() {
         std::size_t Count = 0;
-        for (const auto& W : Kit.Root->Threads->Workers) Count += W->Calls.size();
+        for (const auto& W : Kit.Root->Threads->Workers)
+            Count += W->Calls.size();
         return Count;
     }
 
@@ -131,7 +133,8 @@ TEST_F(OrvaneViewOnFakes, FailedWorkerStartStopsTheWorkersAlreadyStarted) {
     Kit.Root->Threads->FailAfter = 2;
     EXPECT_THROW(std::make_shared<cwOrvaneView>(4), std::runtime_error);
     ASSERT_EQ(Kit.Root->Threads->Workers.size(), 2u);
-    for (const auto& W : Kit.Root->Threads->Workers) EXPECT_EQ(W->Shutdowns, 1);
+    for (const auto& W : Kit.Root->Threads->Workers)
+        EXPECT_EQ(W->Shutdowns, 1);
 }
 
 TEST_F(OrvaneViewOnFakes, ResizeCancelsAndDealsTheFirstBandWorkerByWorker) {
@@ -139,8 +142,8 @@ TEST_F(OrvaneViewOnFakes, ResizeCancelsAndDealsTheFirstBandWorkerByWorker) {
     Resize(800, 600);
     EXPECT_EQ(Surface().W, 800);
     EXPECT_EQ(Surface().H, 600);
-    EXPECT_THAT(*Kit.Root->Threads->Log, ::testing::ElementsAre("cancel 0", "call 0", "cancel 1", "call 1", "cancel 2",
-                                                               "call 2", "cancel 3", "call 3"));
+    EXPECT_THAT(*Kit.Root->Threads->Log, ::testing::ElementsAre("cancel 0", "call 0", "cancel 1", "call 1",
+                                                                "cancel 2", "call 2", "cancel 3", "call 3"));
     EXPECT_EQ(View->GetxStep(), 3.2 / 800);
     EXPECT_EQ(View->GetyStep(), 2.4 / 600);
     EXPECT_EQ(View->GetActiveThreads(), 4);
@@ -204,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, OrvaneViewHeights,
                                            cHeightCase{601, 4, 76, "000"}, cHeightCase{20, 4, 4, "000"},
                                            cHeightCase{8, 1, 1, "101"}),
                          [](const ::testing::TestParamInfo<cHeightCase>& Info) {
-                             return "H" + std::to_string(Info.param.Height) + "W" + std::to_string(Info.param.Workers);
+                             return "H" + std::to_string(Info.param.Height) + "W" +
+                                    std::to_string(Info.param.Workers);
                          });
 
 TEST_F(OrvaneViewOnFakes, MoreWorkersThanBandsStillRunsEveryChain) {
@@ -248,7 +252,8 @@ TEST_F(OrvaneViewOnFakes, RepaintsAfterEveryEighthBandOfWorkerZero) {
 TEST_F(OrvaneViewOnFakes, DoubleClickWhileComputingRestartsFromRowZero) {
     Make(4);
     Resize(160, 600);
-    for (int I = 0; I < 10; ++I) DeliverNext(I % 4);
+    for (int I = 0; I < 10; ++I)
+        DeliverNext(I % 4);
     Core->Events.DblClick();
     EXPECT_EQ(View->GetActiveThreads(), 4);
     for (int I = 0; I < 4; ++I) {
@@ -330,7 +335,8 @@ TEST_F(OrvaneViewOnFakes, DestructionShutsEveryWorkerDownOnceAndFreesThePool) {
     std::weak_ptr<cOrvaneThreadPool> Pool = View->GetThreadPool();
     View.reset();
     EXPECT_TRUE(Pool.expired());
-    for (int I = 0; I < 3; ++I) EXPECT_EQ(Worker(I).Shutdowns, 1) << "worker " << I;
+    for (int I = 0; I < 3; ++I)
+        EXPECT_EQ(Worker(I).Shutdowns, 1) << "worker " << I;
     EXPECT_FALSE(Core->Events.Resize);
 }
 
@@ -384,8 +390,8 @@ struct cDragCase {
 };
 
 void PrintTo(const cDragCase& Case, std::ostream* Out) {
-    *Out << Case.Name << ": button " << Case.Button << ", (" << Case.x0 << ", " << Case.y0 << ") to (" << Case.x1
-         << ", " << Case.y1 << ")";
+    *Out << Case.Name << ": button " << Case.Button << ", (" << Case.x0 << ", " << Case.y0 << ") to ("
+         << Case.x1 << ", " << Case.y1 << ")";
 }
 
 class OrvaneViewDrag : public OrvaneViewMouse, public ::testing::WithParamInterface<cDragCase> {};
@@ -484,7 +490,8 @@ TEST_F(OrvaneViewMouse, ClickFromAnotherSenderChangesNothing) {
     auto Other = std::make_shared<cPlainWidget>();
     const auto Calls = CallCount();
     const auto Cancels = Worker(0).Cancels;
-    for (const std::shared_ptr<cDispatch>& Sender : {std::shared_ptr<cDispatch>(Other), std::shared_ptr<cDispatch>(View)})
+    for (const std::shared_ptr<cDispatch>& Sender :
+         {std::shared_ptr<cDispatch>(Other), std::shared_ptr<cDispatch>(View)})
         Core->Events.BubblingEvent(Sender, "W_Click", {});
     EXPECT_EQ(CallCount(), Calls);
     EXPECT_EQ(Worker(0).Cancels, Cancels);

@@ -1,10 +1,10 @@
 // The view's render cycle on the real kit with the real worker library: whole pictures assembled
 // from the workers' bands, compared pixel by pixel with the numeric core's own escape counts.
 
+#include "GlowButton/cwGlowButton.h"
 #include "Support/ExactPicture.h"
 #include "Support/KitFixture.h"
 #include "View/cOrvaneCoords.h"
-#include "GlowButton/cwGlowButton.h"
 #include "View/cwOrvaneView.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +24,8 @@ public:
     };
 
     cViewHost() : Core(KitGraphics->NewWidgetCore()) {
-        Core->Events.BubblingEvent = [this](const std::shared_ptr<cDispatch>& Sender, const std::string& EventName,
-                                            std::span<const Variant> P) {
+        Core->Events.BubblingEvent = [this](const std::shared_ptr<cDispatch>& Sender,
+                                            const std::string& EventName, std::span<const Variant> P) {
             if (EventName != "OrvaneSetDone") return;
             EXPECT_EQ(Sender, View);
             Done.push_back({P[0].ToText(), P[1].ToSingle(), P[2].ToText()});
@@ -41,7 +41,8 @@ public:
     }
     // Dispatches until Count pictures have been announced.
     bool WaitForPictures(std::size_t Count, double TimeoutSeconds = 120) {
-        return KitGraphics->FormSet()->RunMessageLoopUntil([&] { return Done.size() >= Count; }, TimeoutSeconds);
+        return KitGraphics->FormSet()->RunMessageLoopUntil([&] { return Done.size() >= Count; },
+                                                           TimeoutSeconds);
     }
     void Resize(float Width, float Height) { View->Widget()->Move(0, 0, Width, Height); }
 
@@ -96,15 +97,17 @@ TEST_P(OrvaneViewSizes, PictureIsExact) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OrvaneViewSizes,
-                         ::testing::Values(cSizeCase{800, 601, 4}, cSizeCase{800, 20, 4}, cSizeCase{333, 77, 3},
-                                           cSizeCase{4100, 24, 2}));
+                         ::testing::Values(cSizeCase{800, 601, 4}, cSizeCase{800, 20, 4},
+                                           cSizeCase{333, 77, 3}, cSizeCase{4100, 24, 2}));
 
 struct cKeyCase {
     float Height;
     const char* Digits;
 };
 
-void PrintTo(const cKeyCase& Case, std::ostream* Out) { *Out << "height " << Case.Height; }
+void PrintTo(const cKeyCase& Case, std::ostream* Out) {
+    *Out << "height " << Case.Height;
+}
 
 class OrvaneViewKeys : public OrvaneViewOnKit, public ::testing::WithParamInterface<cKeyCase> {};
 
@@ -115,11 +118,13 @@ TEST_P(OrvaneViewKeys, KeyDigitFollowsTheDeliveryCount) {
     for (std::size_t Picture = 1; Picture <= 3; ++Picture) {
         if (Picture > 1) Host->View->Widget()->Events.DblClick();
         ASSERT_TRUE(Host->WaitForPictures(Picture));
-        EXPECT_EQ(Host->Done.back().Key, std::string("BackGnd") + Case.Digits[Picture - 1]) << "picture " << Picture;
+        EXPECT_EQ(Host->Done.back().Key, std::string("BackGnd") + Case.Digits[Picture - 1])
+            << "picture " << Picture;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OrvaneViewKeys, ::testing::Values(cKeyCase{600, "101"}, cKeyCase{592, "000"}));
+INSTANTIATE_TEST_SUITE_P(Cases, OrvaneViewKeys,
+                         ::testing::Values(cKeyCase{600, "101"}, cKeyCase{592, "000"}));
 
 TEST_F(OrvaneViewOnKit, NewPictureWhileComputingGetsNoBandOfTheOldOne) {
     // A picture inside the set is slow enough (every point iterates 1023 times) to be interrupted.

@@ -1,12 +1,12 @@
 // Zoom and history in a real window: mouse input is injected into the window's event queue, so
 // the kit's own event delivery (hit-testing, capture, clicks, bubbling) drives the view.
 
-#include "Support/KitFixture.h"
+#include "GlowButton/cwGlowButton.h"
 #include "MouseEvents.h"
+#include "Support/KitFixture.h"
+#include "Support/cPlainWidget.h"
 #include "View/cOrvaneCoords.h"
 #include "View/cUndoRedo.h"
-#include "GlowButton/cwGlowButton.h"
-#include "Support/cPlainWidget.h"
 #include "View/cwOrvaneView.h"
 #include "View/cwSelectRect.h"
 
@@ -27,7 +27,8 @@ public:
             if (std::filesystem::exists(File))
                 KitGraphics->ImageStore()->AddImageFile(Key, File, 0, 0, 0, 0, 0);
             else
-                KitGraphics->ImageStore()->AddSurface(Key, KitGraphics->NewSurface(24, 120, 0, Variant(), 0, 0));
+                KitGraphics->ImageStore()->AddSurface(Key,
+                                                      KitGraphics->NewSurface(24, 120, 0, Variant(), 0, 0));
         }
         Form = KitGraphics->FormSet()->CreateForm(2, "zoom test", true, Width, Height, 0);
         Form->Events.ResizeWithDimensions = [this](std::int32_t NewWidth, std::int32_t NewHeight) {
@@ -44,8 +45,8 @@ public:
         View->Widgets()->Add(Undo, "Undo", 6, 8, 0, 0, true, 0);
         View->Widgets()->Add(Redo, "Redo", 32, 8, 0, 0, true, 0);
         Other = std::make_shared<cPlainWidget>();
-        View->Widgets()->Add(Other, "Other", static_cast<float>(Width - 60), static_cast<float>(Height - 60), 40, 40,
-                             true, 0);
+        View->Widgets()->Add(Other, "Other", static_cast<float>(Width - 60), static_cast<float>(Height - 60),
+                             40, 40, true, 0);
         Form->Show(0, Variant(), 0);
     }
     ~cWindowRig() { Form->Close(); }
@@ -54,7 +55,9 @@ public:
         return KitGraphics->FormSet()->RunMessageLoopUntil([&] { return Pictures >= Count; }, 60);
     }
     // Dispatches what is queued and whatever follows from it for a short while.
-    void Settle(double Seconds = 0.3) { KitGraphics->FormSet()->RunMessageLoopUntil([] { return false; }, Seconds); }
+    void Settle(double Seconds = 0.3) {
+        KitGraphics->FormSet()->RunMessageLoopUntil([] { return false; }, Seconds);
+    }
 
     void Push(SDL_Event Event) {
         ASSERT_EQ(SDL_PushEvent(&Event), 1) << SDL_GetError();
@@ -64,8 +67,10 @@ public:
     }
     void Button(Uint32 Type, std::uint8_t Which, int x, int y) {
         Push(MouseButtonEvent(Form->NativeWindowId(), Type, Which, x, y));
-        if (Type == SDL_MOUSEBUTTONDOWN) Held |= SDL_BUTTON(Which);
-        else Held &= ~SDL_BUTTON(Which);
+        if (Type == SDL_MOUSEBUTTONDOWN)
+            Held |= SDL_BUTTON(Which);
+        else
+            Held &= ~SDL_BUTTON(Which);
     }
     void Motion(int x, int y) { Push(MouseMotionEvent(Form->NativeWindowId(), Held, x, y)); }
     void Drag(std::uint8_t Which, int x0, int y0, int x1, int y1) {
@@ -145,15 +150,16 @@ TEST_P(OrvaneViewDragInWindow, ZoomsIntoTheDraggedRectangle) {
     EXPECT_FALSE(Rig->Redo->Widget()->Enabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OrvaneViewDragInWindow,
-                         ::testing::Values(cDragCase{"ClickWithoutMoving", SDL_BUTTON_LEFT, 400, 300, 400, 300, false},
-                                           cDragCase{"ExactlyThree", SDL_BUTTON_LEFT, 400, 300, 403, 303, true},
-                                           cDragCase{"TwoRightThreeBelow", SDL_BUTTON_LEFT, 400, 300, 402, 303, false},
-                                           cDragCase{"ThreeRightTwoBelow", SDL_BUTTON_LEFT, 400, 300, 403, 302, false},
-                                           cDragCase{"UpAndLeft", SDL_BUTTON_LEFT, 400, 300, 200, 100, false},
-                                           cDragCase{"RightButton", SDL_BUTTON_RIGHT, 200, 150, 600, 450, true},
-                                           cDragCase{"MiddleButton", SDL_BUTTON_MIDDLE, 200, 150, 600, 450, true}),
-                         [](const ::testing::TestParamInfo<cDragCase>& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OrvaneViewDragInWindow,
+    ::testing::Values(cDragCase{"ClickWithoutMoving", SDL_BUTTON_LEFT, 400, 300, 400, 300, false},
+                      cDragCase{"ExactlyThree", SDL_BUTTON_LEFT, 400, 300, 403, 303, true},
+                      cDragCase{"TwoRightThreeBelow", SDL_BUTTON_LEFT, 400, 300, 402, 303, false},
+                      cDragCase{"ThreeRightTwoBelow", SDL_BUTTON_LEFT, 400, 300, 403, 302, false},
+                      cDragCase{"UpAndLeft", SDL_BUTTON_LEFT, 400, 300, 200, 100, false},
+                      cDragCase{"RightButton", SDL_BUTTON_RIGHT, 200, 150, 600, 450, true},
+                      cDragCase{"MiddleButton", SDL_BUTTON_MIDDLE, 200, 150, 600, 450, true}),
+    [](const ::testing::TestParamInfo<cDragCase>& Info) { return std::string(Info.param.Name); });
 
 TEST_F(OrvaneViewZoom, MovesWithoutAButtonResizeTheHiddenSelection) {
     Rig->Click(100, 100); // leaves the selection at (101, 101)

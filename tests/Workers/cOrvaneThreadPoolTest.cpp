@@ -1,5 +1,5 @@
-#include "Support/FakeKit.h"
 #include "Workers/cOrvaneThreadPool.h"
+#include "Support/FakeKit.h"
 #include "Workers/cOrvaneThreadWrapper.h"
 
 #include <gmock/gmock.h>
@@ -21,12 +21,13 @@ class OrvaneThreadPool : public ::testing::Test {
 protected:
     std::shared_ptr<cOrvaneThreadPool> MakePool(int Workers) {
         auto Pool = std::make_shared<cOrvaneThreadPool>();
-        Pool->Events.RowsFinished = [this](const std::shared_ptr<cOrvaneThreadWrapper>& Sender, std::intptr_t pRow,
-                                           std::int32_t RowStartIdx, std::int32_t RowCount,
-                                           std::int32_t RowStride) {
+        Pool->Events.RowsFinished = [this](const std::shared_ptr<cOrvaneThreadWrapper>& Sender,
+                                           std::intptr_t pRow, std::int32_t RowStartIdx,
+                                           std::int32_t RowCount, std::int32_t RowStride) {
             Deliveries.push_back({Sender, pRow, RowStartIdx, RowCount, RowStride});
         };
-        for (int I = 0; I < Workers; ++I) Pool->AddThreadInstance(I);
+        for (int I = 0; I < Workers; ++I)
+            Pool->AddThreadInstance(I);
         return Pool;
     }
     static std::shared_ptr<cOrvaneThreadWrapper> WrapperAt(cOrvaneThreadPool& Pool, std::int32_t I) {
@@ -34,7 +35,8 @@ protected:
     }
     // Breaks the pool's cycle so nothing outlives the test.
     void TearDown() override {
-        for (auto& Pool : Pools) Pool->ThreadInstances = KitRoot->NewKeyedList(false, 1, true);
+        for (auto& Pool : Pools)
+            Pool->ThreadInstances = KitRoot->NewKeyedList(false, 1, true);
     }
 
     cFakeKitScope Kit;
@@ -87,19 +89,20 @@ TEST_F(OrvaneThreadPool, FailedWorkerStartPassesOnAndAddsNothing) {
 TEST_F(OrvaneThreadPool, BandRequestGoesOutAsSevenTypedValues) {
     auto Pool = Pools.emplace_back(MakePool(1));
     auto Wrapper = WrapperAt(*Pool, 0);
-    const Variant ByName[] = {Variant(std::int16_t{16}), 8.0, Variant(std::int32_t{800}), -2.0, -1.21, 0.004, 0.5};
+    const Variant ByName[] = {
+        Variant(std::int16_t{16}), 8.0, Variant(std::int32_t{800}), -2.0, -1.21, 0.004, 0.5};
     Wrapper->CallMethod("CalcOrvanePart", ByName);
     Wrapper->CalcOrvanePart(24, 8, 640, 1.5, 2.5, 0.25, 0.125);
 
     const auto& Calls = Kit.Root->Threads->Workers[0]->Calls;
     ASSERT_EQ(Calls.size(), 2u);
     EXPECT_EQ(Calls[0].MethodName, "CalcOrvanePart");
-    EXPECT_THAT(Calls[0].Values,
-                ::testing::ElementsAre(Variant(std::int32_t{16}), Variant(std::int32_t{8}), Variant(std::int32_t{800}),
-                                       Variant(-2.0), Variant(-1.21), Variant(0.004), Variant(0.5)));
-    EXPECT_THAT(Calls[1].Values,
-                ::testing::ElementsAre(Variant(std::int32_t{24}), Variant(std::int32_t{8}), Variant(std::int32_t{640}),
-                                       Variant(1.5), Variant(2.5), Variant(0.25), Variant(0.125)));
+    EXPECT_THAT(Calls[0].Values, ::testing::ElementsAre(Variant(std::int32_t{16}), Variant(std::int32_t{8}),
+                                                        Variant(std::int32_t{800}), Variant(-2.0),
+                                                        Variant(-1.21), Variant(0.004), Variant(0.5)));
+    EXPECT_THAT(Calls[1].Values, ::testing::ElementsAre(Variant(std::int32_t{24}), Variant(std::int32_t{8}),
+                                                        Variant(std::int32_t{640}), Variant(1.5),
+                                                        Variant(2.5), Variant(0.25), Variant(0.125)));
 
     const Variant TooFew[] = {Variant(std::int32_t{0})};
     EXPECT_THROW(Wrapper->CallMethod("CalcOrvanePart", TooFew), std::invalid_argument);
@@ -112,8 +115,8 @@ TEST_F(OrvaneThreadPool, WrapperWithoutHandleIgnoresRequestsAndShutsNothingDown)
     auto Wrapper = WrapperAt(*Pool, 0);
     EXPECT_EQ(Wrapper->GetTH(), nullptr);
     EXPECT_TRUE(Wrapper->GetProperty("TH").ToObject() == nullptr);
-    const Variant Band[] = {Variant(std::int32_t{0}), Variant(std::int32_t{8}), Variant(std::int32_t{800}), 0.0, 0.0,
-                            1.0, 1.0};
+    const Variant Band[] = {
+        Variant(std::int32_t{0}), Variant(std::int32_t{8}), Variant(std::int32_t{800}), 0.0, 0.0, 1.0, 1.0};
     EXPECT_NO_THROW(Wrapper->CallMethod("CalcOrvanePart", Band));
     EXPECT_NO_THROW(Wrapper->CalcOrvanePart(0, 8, 800, 0, 0, 1, 1));
     EXPECT_TRUE(Kit.Root->Threads->Workers.empty());
@@ -143,14 +146,16 @@ TEST_F(OrvaneThreadPool, FailedCallReportsToTheDeliveryAndRaisesNothing) {
     Pools.emplace_back(MakePool(1));
     auto& Worker = *Kit.Root->Threads->Workers[0];
     // The worker's own words reach the report, not just the empty result.
-    EXPECT_THAT([&] { Worker.Events.MethodFinished("CalcOrvanePart", Variant(), "it broke", "cOrvaneThread", 5); },
-                testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr("it broke")));
+    EXPECT_THAT(
+        [&] { Worker.Events.MethodFinished("CalcOrvanePart", Variant(), "it broke", "cOrvaneThread", 5); },
+        testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr("it broke")));
     const Variant Short(Variant::Array{Variant(std::int32_t{1}), Variant(std::int32_t{2})});
     EXPECT_THROW(Worker.Finish("CalcOrvanePart", Short), std::out_of_range);
     EXPECT_TRUE(Deliveries.empty());
 }
 
-class OrvaneThreadPoolOtherMethod : public OrvaneThreadPool, public ::testing::WithParamInterface<const char*> {};
+class OrvaneThreadPoolOtherMethod : public OrvaneThreadPool,
+                                    public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(OrvaneThreadPoolOtherMethod, RaisesNothing) {
     Pools.emplace_back(MakePool(1));
@@ -161,8 +166,8 @@ TEST_P(OrvaneThreadPoolOtherMethod, RaisesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, OrvaneThreadPoolOtherMethod,
-                         ::testing::Values("calcorvanepart", "CALCORVANEPART", "CalcOrvanepart", "CalcOrvanePart ",
-                                           "CalcOrvane", "CancelExecution", ""));
+                         ::testing::Values("calcorvanepart", "CALCORVANEPART", "CalcOrvanepart",
+                                           "CalcOrvanePart ", "CalcOrvane", "CancelExecution", ""));
 
 TEST_F(OrvaneThreadPool, ReplacingTheListShutsEveryWorkerDownOnceAndFreesThePool) {
     std::weak_ptr<cOrvaneThreadPool> Weak;
@@ -174,7 +179,8 @@ TEST_F(OrvaneThreadPool, ReplacingTheListShutsEveryWorkerDownOnceAndFreesThePool
     auto Pool = Weak.lock();
     ASSERT_TRUE(Pool);
     const auto& Workers = Kit.Root->Threads->Workers;
-    for (const auto& Worker : Workers) EXPECT_EQ(Worker->Shutdowns, 0);
+    for (const auto& Worker : Workers)
+        EXPECT_EQ(Worker->Shutdowns, 0);
 
     Pool->ThreadInstances = KitRoot->NewKeyedList(false, 1, true);
     Pool.reset();

@@ -45,7 +45,8 @@ TEST(DrawContext, TranslucentFillWithPixelAlignedBorder) {
         {6, 3, GreenOverYellow}, {3, 5, GreenOverYellow}, {2, 2, HalfYellow},      {5, 4, HalfYellow},
         {3, 3, HalfYellow},
     };
-    for (const auto& C : Cases) EXPECT_TRUE(Near(C.Expected, Canvas.At(C.x, C.y), 2)) << "at (" << C.x << ", " << C.y << ")";
+    for (const auto& C : Cases)
+        EXPECT_TRUE(Near(C.Expected, Canvas.At(C.x, C.y), 2)) << "at (" << C.x << ", " << C.y << ")";
 }
 
 TEST(DrawContext, OneByOneRectangleIsItsBorderPixel) {
@@ -81,16 +82,16 @@ TEST_P(SourceColour, RedIsTheLowByteAndOpacityIsClamped) {
     cCanvas Canvas(1, 1);
     Canvas.CC->SetSourceColor(C.Colour, C.Alpha, C.Factor);
     Canvas.CC->Paint(1.0, nullptr);
-    EXPECT_TRUE(Near(C.Expected, Canvas.At(0, 0)))
-        << "colour " << Hex(static_cast<std::uint32_t>(C.Colour)) << ", alpha " << C.Alpha << " x " << C.Factor;
+    EXPECT_TRUE(Near(C.Expected, Canvas.At(0, 0))) << "colour " << Hex(static_cast<std::uint32_t>(C.Colour))
+                                                   << ", alpha " << C.Alpha << " x " << C.Factor;
 }
 
 INSTANTIATE_TEST_SUITE_P(DrawContext, SourceColour,
                          ::testing::Values(cColourCase{0x0000FF, 1.0, 1.0, 0xFFFF0000},
                                            cColourCase{0x00FF00, 1.0, 1.0, 0xFF00FF00},
                                            cColourCase{0xFF0000, 1.0, 1.0, 0xFF0000FF},
-                                           cColourCase{0x0000FF, 0.8, 1.5, 0xFFFF0000},    // 1.2 clamps to 1
-                                           cColourCase{0x0000FF, -0.5, 1.0, Transparent},  // clamps to 0
+                                           cColourCase{0x0000FF, 0.8, 1.5, 0xFFFF0000},   // 1.2 clamps to 1
+                                           cColourCase{0x0000FF, -0.5, 1.0, Transparent}, // clamps to 0
                                            cColourCase{0x0000FF, NAN, 1.0, Transparent},
                                            cColourCase{0x00FFFF, 0.5, 1.0, HalfYellow}));
 
@@ -179,9 +180,11 @@ TEST(SurfacePattern, KeepsACopyOfItsMatrix) {
 
 TEST(DrawContext, SurfaceAtTheOriginAtItsOwnSize) {
     auto Source = Vellox5::NewPixelSurface(3, 2);
-    const std::uint32_t Words[2][3] = {{0xFF112233, 0x80402010, 0xFFFFFFFF}, {0x00000000, 0xFF0000FF, 0x01010101}};
+    const std::uint32_t Words[2][3] = {{0xFF112233, 0x80402010, 0xFFFFFFFF},
+                                       {0x00000000, 0xFF0000FF, 0x01010101}};
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) PixelProbe::Set(*Source, x, y, Words[y][x]);
+        for (int x = 0; x < 3; ++x)
+            PixelProbe::Set(*Source, x, y, Words[y][x]);
     cCanvas Canvas(5, 4);
     Canvas.CC->DrawSurface(Source, 0, 0, 0, 0, 1, 1.0, 0);
     for (int y = 0; y < 4; ++y)
@@ -194,7 +197,8 @@ TEST(DrawContext, SurfaceStretchedFillsExactlyItsRectangle) {
     auto Source = Vellox5::NewPixelSurface(2, 2);
     const std::uint32_t Quadrant[2][2] = {{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0xFFFFFFFF}};
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 2; ++x) PixelProbe::Set(*Source, x, y, Quadrant[y][x]);
+        for (int x = 0; x < 2; ++x)
+            PixelProbe::Set(*Source, x, y, Quadrant[y][x]);
     cCanvas Canvas(10, 10);
     Canvas.CC->DrawSurface(Source, 0, 0, 8, 8, 1, 1.0, 0);
     // Each source pixel's own corner of the stretched picture keeps its colour, out to the edges.
@@ -243,7 +247,8 @@ TEST(PixelSurface, MappedPixelsAreZeroedWordsAndWritesShowWhenDrawn) {
     EXPECT_EQ(2, View.Height);
     EXPECT_EQ(Surface->Stride(), View.Stride);
     for (int y = 0; y < 2; ++y)
-        for (int b = 0; b < 12; ++b) EXPECT_EQ(0, View.Row(y)[b]) << "row " << y << " byte " << b;
+        for (int b = 0; b < 12; ++b)
+            EXPECT_EQ(0, View.Row(y)[b]) << "row " << y << " byte " << b;
     const std::uint32_t Word = 0xFF336699; // the worker's pixel word, alpha in the top byte
     std::memcpy(View.Row(1) + 4 * 2, &Word, 4);
     Surface->UnmapPixels(View);
@@ -259,7 +264,8 @@ TEST(PixelSurface, MappedPixelsAreZeroedWordsAndWritesShowWhenDrawn) {
 std::vector<int> ColumnInk(cCanvas& Canvas, int Width, int Height) {
     std::vector<int> Ink(Width, 0);
     for (int y = 0; y < Height; ++y)
-        for (int x = 0; x < Width; ++x) Ink[x] += static_cast<int>(Canvas.At(x, y) >> 24);
+        for (int x = 0; x < Width; ++x)
+            Ink[x] += static_cast<int>(Canvas.At(x, y) >> 24);
     return Ink;
 }
 
@@ -286,9 +292,9 @@ TEST_P(SymbolArrow, DrawsAHeavyArrowFromTheInstalledFont) {
     const std::string Mapped = cFontMap::ToUnicode(C.Text, true);
     cairo_glyph_t* Glyphs = nullptr;
     int GlyphCount = 0;
-    ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(Canvas.Cr), 0, 0,
-                                                                     Mapped.c_str(), -1, &Glyphs, &GlyphCount,
-                                                                     nullptr, nullptr, nullptr));
+    ASSERT_EQ(CAIRO_STATUS_SUCCESS,
+              cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(Canvas.Cr), 0, 0, Mapped.c_str(), -1,
+                                               &Glyphs, &GlyphCount, nullptr, nullptr, nullptr));
     ASSERT_EQ(1, GlyphCount);
     EXPECT_NE(0u, Glyphs[0].index) << "no glyph for the mapped code";
     cairo_glyph_free(Glyphs);
@@ -296,16 +302,21 @@ TEST_P(SymbolArrow, DrawsAHeavyArrowFromTheInstalledFont) {
     Canvas.CC->DrawText(4.0, 5.0, C.Text, 0, 0.5, 0);
     const std::vector<int> Ink = ColumnInk(Canvas, 24, 24);
     int Total = 0;
-    for (int V : Ink) Total += V;
+    for (int V : Ink)
+        Total += V;
     EXPECT_GT(Total, 255 * 20) << "the arrow left hardly any ink";
     // The head is the heaviest part of an arrow: left of the ink's middle for a left arrow.
     int First = 0, Last = 23;
-    while (First < 23 && Ink[First] == 0) ++First;
-    while (Last > 0 && Ink[Last] == 0) --Last;
+    while (First < 23 && Ink[First] == 0)
+        ++First;
+    while (Last > 0 && Ink[Last] == 0)
+        --Last;
     EXPECT_GE(First, 4) << "ink left of the text's start";
     const int Head = HeaviestColumn(Ink);
-    if (C.PointsLeft) EXPECT_LT(Head, (First + Last) / 2);
-    else EXPECT_GT(Head, (First + Last) / 2);
+    if (C.PointsLeft)
+        EXPECT_LT(Head, (First + Last) / 2);
+    else
+        EXPECT_GT(Head, (First + Last) / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(DrawContext, SymbolArrow,
@@ -328,7 +339,7 @@ TEST_P(FontMapText, BecomesValidUtf8WithTheSymbolCodesMapped) {
 INSTANTIATE_TEST_SUITE_P(Fonts, FontMapText,
                          ::testing::Values(cTextCase{"\xC3\xA7\xC3\xA8", true, "\xE2\xAC\x85\xE2\x9E\xA1"},
                                            cTextCase{"\xC3\xA7", false, "\xC3\xA7"},
-                                           cTextCase{"a\xE8z", false, "a\xC3\xA8z"}, // Latin-1 byte
+                                           cTextCase{"a\xE8z", false, "a\xC3\xA8z"},         // Latin-1 byte
                                            cTextCase{"\xE2\x82", false, "\xC3\xA2\xC2\x82"}, // cut sequence
                                            cTextCase{"\xC0\xAF", false, "\xC3\x80\xC2\xAF"}, // overlong
                                            cTextCase{"Undo \xE2\x82\xAC", true, "Undo \xE2\x82\xAC"}));

@@ -28,7 +28,8 @@ protected:
     void TearDown() override { std::filesystem::remove_all(Folder); }
 
     // Writes a PNG of Width x Height in Format whose pixel (x, y) is Pixel(x, y); returns its path.
-    template <class F> std::string WritePng(const char* Name, int Width, int Height, cairo_format_t Format, F Pixel) {
+    template <class F>
+    std::string WritePng(const char* Name, int Width, int Height, cairo_format_t Format, F Pixel) {
         cairo_surface_t* Surface = cairo_image_surface_create(Format, Width, Height);
         cairo_surface_flush(Surface);
         unsigned char* Data = cairo_image_surface_get_data(Surface);
@@ -58,14 +59,17 @@ protected:
 
 TEST_F(ImageStore, LoadsAPngWithItsPixelsAndKeepsItUnderTheKey) {
     // Opaque pixels come back exactly; a translucent one within the rounding of un- and re-premultiplying.
-    auto Pixel = [](int x, int y) { return x == 1 && y == 0 ? 0x80402000u : 0xFF000000u | (x * 0x40 + y * 0x1000); };
+    auto Pixel = [](int x, int y) {
+        return x == 1 && y == 0 ? 0x80402000u : 0xFF000000u | (x * 0x40 + y * 0x1000);
+    };
     const std::string Path = WritePng("strip.png", 3, 2, CAIRO_FORMAT_ARGB32, Pixel);
     auto Loaded = Store->AddImageFile("Undo", Path, 0, 0, 0, 0, 0);
     ASSERT_EQ(3, Loaded->Width());
     ASSERT_EQ(2, Loaded->Height());
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
-            EXPECT_TRUE(PixelProbe::Near(Pixel(x, y), PixelProbe::Get(*Loaded, x, y), x == 1 && y == 0 ? 1 : 0))
+            EXPECT_TRUE(
+                PixelProbe::Near(Pixel(x, y), PixelProbe::Get(*Loaded, x, y), x == 1 && y == 0 ? 1 : 0))
                 << "at (" << x << ", " << y << ")";
     EXPECT_TRUE(Store->Exists("Undo"));
     EXPECT_FALSE(Store->Exists("undo"));
@@ -73,7 +77,8 @@ TEST_F(ImageStore, LoadsAPngWithItsPixelsAndKeepsItUnderTheKey) {
 }
 
 TEST_F(ImageStore, AnOpaquePngBecomesA32BitSurfaceWithFullAlpha) {
-    const std::string Path = WritePng("opaque.png", 2, 1, CAIRO_FORMAT_RGB24, [](int, int) { return 0x00336699u; });
+    const std::string Path =
+        WritePng("opaque.png", 2, 1, CAIRO_FORMAT_RGB24, [](int, int) { return 0x00336699u; });
     auto Loaded = Store->AddImageFile("Redo", Path, 0, 0, 0, 0, 0);
     EXPECT_EQ(Hex(0xFF336699), Hex(PixelProbe::Get(*Loaded, 1, 0)));
 }

@@ -35,7 +35,8 @@ protected:
     void SetUp() override {
         auto Green = Vellox5::NewPixelSurface(2, 2);
         for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 2; ++x) PixelProbe::Set(*Green, x, y, 0xFF00FF00);
+            for (int x = 0; x < 2; ++x)
+                PixelProbe::Set(*Green, x, y, 0xFF00FF00);
         Images->AddSurface("BackGnd0", Green);
 
         Form = Forms->CreateForm(2, "Kit window test", true, 800, 600, 0);
@@ -71,8 +72,10 @@ protected:
     // Pushes Event to the window and dispatches until Log has grown by Count entries.
     void Inject(SDL_Event Event, std::size_t Count) {
         const std::size_t Before = Log.size();
-        if (Event.type == SDL_MOUSEMOTION) Event.motion.windowID = Form->NativeWindowId();
-        else Event.button.windowID = Form->NativeWindowId();
+        if (Event.type == SDL_MOUSEMOTION)
+            Event.motion.windowID = Form->NativeWindowId();
+        else
+            Event.button.windowID = Form->NativeWindowId();
         ASSERT_EQ(1, SDL_PushEvent(&Event)) << SDL_GetError();
         Forms->RunMessageLoopUntil([&] { return Log.size() >= Before + Count; }, 1.0);
     }

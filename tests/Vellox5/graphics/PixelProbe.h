@@ -54,8 +54,8 @@ struct cCanvas {
     std::shared_ptr<cDrawContext> CC;
 
     cCanvas(int Width, int Height)
-        : Surface(Vellox5::NewPixelSurface(Width, Height)), Cr(cairo_create(Vellox5::CairoSurfaceOf(*Surface))),
-          CC(Vellox5::NewDrawContext(Cr)) {}
+        : Surface(Vellox5::NewPixelSurface(Width, Height)),
+          Cr(cairo_create(Vellox5::CairoSurfaceOf(*Surface))), CC(Vellox5::NewDrawContext(Cr)) {}
     ~cCanvas() { cairo_destroy(Cr); }
     cCanvas(const cCanvas&) = delete;
     cCanvas& operator=(const cCanvas&) = delete;

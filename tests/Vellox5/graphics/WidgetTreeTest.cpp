@@ -24,7 +24,9 @@ std::string Number(float V) {
     return Out.str();
 }
 
-std::string KeyOf(const cWidgetCore* Core) { return Core == nullptr ? "none" : Core->Key(); }
+std::string KeyOf(const cWidgetCore* Core) {
+    return Core == nullptr ? "none" : Core->Key();
+}
 
 class WidgetTree : public ::testing::Test {
 protected:
@@ -37,7 +39,8 @@ protected:
         Tree->Resize(100, 80);
         Tree->SetBubblingSink([this](const std::shared_ptr<cDispatch>& Sender, const std::string& Name,
                                      std::span<const Variant> P) {
-            Log.push_back("window:" + Name + " from " + SenderKey(Sender) + " with " + std::to_string(P.size()));
+            Log.push_back("window:" + Name + " from " + SenderKey(Sender) + " with " +
+                          std::to_string(P.size()));
         });
     }
 
@@ -53,7 +56,8 @@ protected:
         auto& E = Probe->W->Events;
         auto Mouse = [this, Key](const char* Name) {
             return [this, Key, Name](std::int32_t Button, std::int32_t, float x, float y) {
-                Log.push_back(Key + ":" + Name + "(" + std::to_string(Button) + "," + Number(x) + "," + Number(y) + ")");
+                Log.push_back(Key + ":" + Name + "(" + std::to_string(Button) + "," + Number(x) + "," +
+                              Number(y) + ")");
             };
         };
         E.MouseDown = Mouse("Down");
@@ -64,7 +68,8 @@ protected:
         E.MouseLeave = [this, Key](cWidgetCore* To) { Log.push_back(Key + ":Leave(" + KeyOf(To) + ")"); };
         E.BubblingEvent = [this, Key](const std::shared_ptr<cDispatch>& Sender, const std::string& Name,
                                       std::span<const Variant> P) {
-            Log.push_back(Key + ":" + Name + " from " + SenderKey(Sender) + " with " + std::to_string(P.size()));
+            Log.push_back(Key + ":" + Name + " from " + SenderKey(Sender) + " with " +
+                          std::to_string(P.size()));
         };
         auto List = Parent ? Parent->Widgets() : Tree->RootWidget()->Widgets();
         List->Add(Probe, Key, x, y, Width, Height, Visible, 0);
@@ -122,7 +127,7 @@ TEST_F(WidgetTree, BubblingReachesAncestorsNearestFirstThenTheWindow) {
     auto Leaf = Add("Leaf", 5, 5, 20, 20, Inner);
     std::vector<Variant> Seen;
     Tree->RootWidget()->Events.BubblingEvent = [&](const std::shared_ptr<cDispatch>&, const std::string& Name,
-                                                    std::span<const Variant> P) {
+                                                   std::span<const Variant> P) {
         Log.push_back("root:" + Name);
         Seen.assign(P.begin(), P.end());
     };
@@ -133,7 +138,8 @@ TEST_F(WidgetTree, BubblingReachesAncestorsNearestFirstThenTheWindow) {
     ASSERT_EQ(7u, Seen.size());
     EXPECT_EQ(Variant(std::int32_t(1)), Seen[0]);
     EXPECT_EQ(Variant("x"), Seen[1]);
-    for (std::size_t I = 2; I < 7; ++I) EXPECT_TRUE(Seen[I].IsEmpty()) << "P" << I + 1;
+    for (std::size_t I = 2; I < 7; ++I)
+        EXPECT_TRUE(Seen[I].IsEmpty()) << "P" << I + 1;
     EXPECT_THROW(Leaf->W->RaiseBubblingEvent(Leaf, "Ping", std::vector<Variant>(8)), std::invalid_argument);
 }
 
@@ -207,8 +213,9 @@ TEST_F(WidgetTree, DuringACaptureOnlyThePressedWidgetIsHovered) {
     Tree->MouseMove(0, 45, 15);
     Tree->MouseUp(1, 0, 45, 15);
     EXPECT_TRUE(B->W->MouseOver());
-    EXPECT_THAT(Only({"A:Enter", "A:Leave", "B:Enter", "B:Leave"}),
-                ElementsAre("A:Enter(none)", "A:Leave(none)", "A:Enter(none)", "A:Leave(none)", "B:Enter(none)"));
+    EXPECT_THAT(
+        Only({"A:Enter", "A:Leave", "B:Enter", "B:Leave"}),
+        ElementsAre("A:Enter(none)", "A:Leave(none)", "A:Enter(none)", "A:Leave(none)", "B:Enter(none)"));
 }
 
 TEST_F(WidgetTree, HiddenWidgetsAreNeitherHitNorPaintedNorAreTheirChildren) {
@@ -256,8 +263,9 @@ TEST_F(WidgetTree, SecondPressOfADoubleClickRaisesDblClickOnEnabledWidgets) {
     Click(15, 15, 2);
     Click(45, 15, 1);
     Click(45, 15, 2);
-    EXPECT_THAT(Only({"A:Down", "A:DblClick", "B:Down", "B:DblClick"}),
-                ElementsAre("A:Down(1,5,5)", "A:Down(1,5,5)", "A:DblClick", "B:Down(1,5,5)", "B:Down(1,5,5)"));
+    EXPECT_THAT(
+        Only({"A:Down", "A:DblClick", "B:Down", "B:DblClick"}),
+        ElementsAre("A:Down(1,5,5)", "A:Down(1,5,5)", "A:DblClick", "B:Down(1,5,5)", "B:Down(1,5,5)"));
 }
 
 TEST_F(WidgetTree, AFailingHandlerIsReportedOnceAndDeliveryGoesOn) {
@@ -273,8 +281,9 @@ TEST_F(WidgetTree, AFailingHandlerIsReportedOnceAndDeliveryGoesOn) {
     EXPECT_THAT(Errors, HasSubstr("Undo"));
     EXPECT_THAT(Errors, HasSubstr("the press went wrong"));
     EXPECT_EQ(Errors.find("the press went wrong"), Errors.rfind("the press went wrong")) << Errors;
-    EXPECT_THAT(Only({"Undo:Up", "View:", "window:"}),
-                ElementsAre("Undo:Up(1,5,5)", "View:W_Click from Undo with 7", "window:W_Click from Undo with 7"));
+    EXPECT_THAT(
+        Only({"Undo:Up", "View:", "window:"}),
+        ElementsAre("Undo:Up(1,5,5)", "View:W_Click from Undo with 7", "window:W_Click from Undo with 7"));
 }
 
 TEST_F(WidgetTree, HandlersThatRemoveOrDropWidgetsLeaveNoDanglingTargets) {
@@ -300,12 +309,13 @@ TEST_F(WidgetTree, HandlersThatRemoveOrDropWidgetsLeaveNoDanglingTargets) {
 
     // A click handler high up drops the whole window while it is delivering.
     auto Second = Add("Redo", 30, 5, 20, 20, View);
-    Tree->SetBubblingSink([&](const std::shared_ptr<cDispatch>&, const std::string&, std::span<const Variant>) {
-        Log.push_back("window dropped");
-        Tree.reset();
-        View.reset();
-        Second.reset();
-    });
+    Tree->SetBubblingSink(
+        [&](const std::shared_ptr<cDispatch>&, const std::string&, std::span<const Variant>) {
+            Log.push_back("window dropped");
+            Tree.reset();
+            View.reset();
+            Second.reset();
+        });
     std::weak_ptr<cwProbe> WatchSecond = Second;
     auto Window = Tree;
     Tree->MouseDown(1, 0, 35, 10, 1);
@@ -357,9 +367,9 @@ TEST_F(WidgetTree, ChildListRefusesBadAdditions) {
     auto B = Add("B", 0, 0, 10, 10, A);
     auto List = Tree->RootWidget()->Widgets();
     auto Fresh = std::make_shared<cwProbe>();
-    EXPECT_THROW(List->Add(Fresh, "A", 0, 0, 1, 1, true, 0), std::invalid_argument);   // duplicate key
-    EXPECT_THROW(List->Add(Fresh, "", 0, 0, 1, 1, true, 0), std::invalid_argument);    // no key
-    EXPECT_THROW(List->Add(B, "B2", 0, 0, 1, 1, true, 0), std::invalid_argument);      // in a list
+    EXPECT_THROW(List->Add(Fresh, "A", 0, 0, 1, 1, true, 0), std::invalid_argument);      // duplicate key
+    EXPECT_THROW(List->Add(Fresh, "", 0, 0, 1, 1, true, 0), std::invalid_argument);       // no key
+    EXPECT_THROW(List->Add(B, "B2", 0, 0, 1, 1, true, 0), std::invalid_argument);         // in a list
     EXPECT_THROW(B->Widgets()->Add(A, "A2", 0, 0, 1, 1, true, 0), std::invalid_argument); // a cycle
     EXPECT_THROW(List->Add(nullptr, "N", 0, 0, 1, 1, true, 0), std::invalid_argument);
     EXPECT_EQ(2, List->Count() + A->Widgets()->Count());
@@ -420,10 +430,11 @@ TEST_F(WidgetTree, PaintsParentsFirstEachClippedToItsRectangleOverABlackWindow) 
     EXPECT_THAT(Areas, ElementsAre("10,10 20x20", "25.4,25 11x4"));
     const std::uint32_t Black = 0xFF000000, Red = 0xFFFF0000, Blue = 0xFF0000FF;
     const std::vector<std::pair<std::pair<int, int>, std::uint32_t>> Cases{
-        {{5, 5}, Black}, {{12, 12}, Red}, {{29, 29}, Red}, {{27, 26}, Blue}, {{29, 28}, Blue},
-        {{31, 26}, Black}, {{27, 29}, Red}, {{30, 10}, Black}};
+        {{5, 5}, Black},  {{12, 12}, Red},   {{29, 29}, Red}, {{27, 26}, Blue},
+        {{29, 28}, Blue}, {{31, 26}, Black}, {{27, 29}, Red}, {{30, 10}, Black}};
     for (const auto& [At, Expected] : Cases)
-        EXPECT_EQ(Hex(Expected), Hex(Canvas.At(At.first, At.second))) << "at (" << At.first << ", " << At.second << ")";
+        EXPECT_EQ(Hex(Expected), Hex(Canvas.At(At.first, At.second)))
+            << "at (" << At.first << ", " << At.second << ")";
 }
 
 TEST_F(WidgetTree, BackgroundImageIsStretchedToTheWindow) {
@@ -456,7 +467,9 @@ TEST_F(WidgetTree, ZeroAndNegativeSizesPaintNothingAndAreNotHit) {
     auto Negative = Add("Negative", 10, 10, -5, 8);
     int Paints = 0;
     for (auto* P : {&Empty, &Negative})
-        (*P)->W->Events.Paint = [&](cDrawContext&, double, double, double, double, const Variant&) { ++Paints; };
+        (*P)->W->Events.Paint = [&](cDrawContext&, double, double, double, double, const Variant&) {
+            ++Paints;
+        };
     Tree->Resize(0, 0);
     PixelProbe::cCanvas Canvas(1, 1);
     Tree->Paint(Canvas.Cr);
