@@ -2,7 +2,7 @@
 # passes every test. Both install what is missing first.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build bench bootstrap format
+.PHONY: run test build program bench bootstrap format
 
 bootstrap:
 	@./scripts/bootstrap.sh
@@ -11,7 +11,13 @@ build: bootstrap
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 
-run: build
+# Only the program and what it loads (the kit, the worker library, the images): no tests, no benchmarks,
+# so the first window on a fresh machine comes as soon as the program is compiled.
+program: bootstrap
+	@cmake --preset release >/dev/null
+	@cmake --build --preset program -j $(JOBS)
+
+run: program
 	./build/release/Orvane
 
 # The suite three times: release with warnings as errors, then under the address and undefined-behaviour
