@@ -8,6 +8,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <vector>
 
 cSdlBackend::cSdlBackend(std::shared_ptr<cMessageLoop> Loop, std::shared_ptr<cSdlVideo> Video)
@@ -81,7 +82,8 @@ void cSdlBackend::RequestPass() {
     });
 }
 
-void cSdlBackend::PumpEvents() {
+bool cSdlBackend::PumpEvents() {
+    bool UserInput = false;
     SDL_Event Event;
     while (SDL_PollEvent(&Event) != 0) {
         std::uint32_t WindowId = 0;
@@ -89,9 +91,11 @@ void cSdlBackend::PumpEvents() {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             WindowId = Event.button.windowID;
+            UserInput = true;
             break;
         case SDL_MOUSEMOTION:
             WindowId = Event.motion.windowID;
+            UserInput = true;
             break;
         case SDL_WINDOWEVENT:
             WindowId = Event.window.windowID;
@@ -104,17 +108,20 @@ void cSdlBackend::PumpEvents() {
         // Held while the event is handled: a handler may drop the window's last other holder.
         if (auto Form = Found->second.lock()) Form->HandleEvent(Event);
     }
+    return UserInput;
 }
 
-void cSdlBackend::PaintDirty() {
+cMessageLoop::cBackend::cPainted cSdlBackend::PaintDirty() {
     std::vector<std::shared_ptr<cSdlForm>> Live;
     for (const auto& [Id, Weak] : Forms)
         if (auto Form = Weak.lock()) Live.push_back(std::move(Form));
+    cPainted Painted = cPainted::Nothing;
     for (const auto& Form : Live)
-        Form->PaintIfNeeded();
+        Painted = std::max(Painted, Form->PaintIfNeeded());
 
     // Painting and handlers may have queued SDL events (a resize, an injected event), and the display
     // library may have read events off the connection into its own queue, where poll() cannot see them.
     SDL_PumpEvents();
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) RequestPass();
+    return Painted;
 }

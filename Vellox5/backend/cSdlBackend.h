@@ -21,8 +21,8 @@ public:
     // The X11 connection's socket or the Wayland display's fd; -1 for drivers without one (dummy,
     // offscreen) and before the first window exists.
     int DisplayFd() override;
-    void PumpEvents() override;
-    void PaintDirty() override;
+    bool PumpEvents() override;
+    cPainted PaintDirty() override;
 
     // Registers a window for its events and painting; the first one plugs the backend into the loop.
     void AddForm(const std::shared_ptr<cSdlForm>& Form);
@@ -35,6 +35,8 @@ public:
     bool AllClosed() const;
     // Makes the loop run a pass soon (each pass pumps SDL's queue and paints); coalesced until it runs.
     void RequestPass();
+    // A window's tree was marked for painting; the loop decides when the paint comes.
+    void RequestPaint() { MessageLoop->RequestPaint(); }
 
     cMessageLoop& Loop() const { return *MessageLoop; }
 

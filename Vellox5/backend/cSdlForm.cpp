@@ -63,7 +63,7 @@ std::shared_ptr<cSdlForm> cSdlForm::Create(const std::shared_ptr<cSdlBackend>& B
 
     std::weak_ptr<cSdlBackend> WeakBackend = Backend;
     Form->Tree = cWidgetTree::Create(Images, [WeakBackend] {
-        if (auto B = WeakBackend.lock()) B->RequestPass();
+        if (auto B = WeakBackend.lock()) B->RequestPaint();
     });
     std::weak_ptr<cSdlForm> WeakForm = Form;
     Form->Tree->SetBubblingSink([WeakForm](const std::shared_ptr<cDispatch>& Sender,
@@ -201,14 +201,18 @@ void cSdlForm::CheckSize() {
         cMessageLoop::Deliver("ResizeWithDimensions", [&] { Events.ResizeWithDimensions(Size.x, Size.y); });
 }
 
-void cSdlForm::PaintIfNeeded() {
-    if (!IsShown) return;
+cMessageLoop::cBackend::cPainted cSdlForm::PaintIfNeeded() {
+    using cPainted = cMessageLoop::cBackend::cPainted;
+    if (!IsShown) return cPainted::Nothing;
     CheckSize();
     if (Tree->NeedsPaint() || !Presenter->FrameFits()) {
         Presenter->Paint(*Tree);
         Uncovered = false;
-    } else if (Uncovered) {
+        return cPainted::WholeWindow;
+    }
+    if (Uncovered) {
         Presenter->Present();
         Uncovered = false;
     }
+    return cPainted::Nothing;
 }

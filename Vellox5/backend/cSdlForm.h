@@ -4,6 +4,7 @@
 
 #include "cKitForm.h"
 #include "cSdlPresenter.h"
+#include "utilities/cMessageLoop.h"
 
 #include <SDL.h>
 
@@ -43,7 +44,7 @@ public:
     // Turns one SDL event addressed to this window into the tree's input or the window's events.
     void HandleEvent(const SDL_Event& Event);
     // Reports a new drawable size, then repaints when the tree asks for it or the frame is stale.
-    void PaintIfNeeded();
+    cMessageLoop::cBackend::cPainted PaintIfNeeded();
 
     // Only Create makes one.
     struct cToken {};

@@ -31,22 +31,35 @@ Variant cKitWorkerHandle::CallAsync(std::string_view MethodName, std::span<const
     if (!Worker) throw std::logic_error("cWorkerHandle.CallAsync: the worker '" + Key + "' is shut down");
     // Copies now: the values may refer to the caller's variables, which do not outlive this call.
     Worker->Queue({std::string(MethodName), std::vector<Variant>(Values.begin(), Values.end()), Generation});
+    // The loop holds its paints while results are on their way.
+    ++Awaited;
+    Loop->ResultExpected();
     return {};
 }
 
 void cKitWorkerHandle::CancelExecution() {
     ++Generation;
+    SettleAwaited();
     if (Worker) Worker->DropQueued();
 }
 
 void cKitWorkerHandle::Shutdown(double TimeoutSeconds) {
     if (!Worker) return;
+    SettleAwaited();
     Worker->Stop(TimeoutSeconds);
     Worker.reset();
 }
 
+void cKitWorkerHandle::SettleAwaited() {
+    Loop->ResultsSettled(Awaited);
+    Awaited = 0;
+}
+
 void cKitWorkerHandle::Deliver(const cWorkerThread::cOutcome& Outcome) {
     if (!Worker || Outcome.Generation != Generation) return;
+    // Settled before the handler runs, which may make the next call.
+    --Awaited;
+    Loop->ResultsSettled(1);
     // A copy: the handler may replace or clear its own subscription.
     const auto Handler = Events.MethodFinished;
     if (!Handler) return;

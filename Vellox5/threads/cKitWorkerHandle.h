@@ -46,10 +46,14 @@ public:
 private:
     // Delivers a finished call's outcome, unless it was cancelled or the handle was shut down.
     void Deliver(const cWorkerThread::cOutcome& Outcome);
+    // Tells the loop that none of the calls made so far will be delivered.
+    void SettleAwaited();
 
     std::shared_ptr<cMessageLoop> Loop;
     const std::string Key;
     // Null before Start and after Shutdown.
     std::unique_ptr<cWorkerThread> Worker;
     std::uint64_t Generation = 0;
+    // Calls of this generation whose outcome has not been delivered yet.
+    std::int32_t Awaited = 0;
 };

@@ -1,5 +1,6 @@
 #include "cMessageLoop.h"
 
+#include "cPaintPacer.h"
 #include "cWorkerActivity.h"
 
 #include <poll.h>
@@ -7,6 +8,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -45,6 +47,8 @@ struct cMessageLoop::cState {
     std::map<std::uint64_t, cTimer> Timers;
     std::uint64_t NextTimerId = 1;
     cBackend* Backend = nullptr;
+    cPaintPacer Pacer;
+    std::int32_t ResultsAwaited = 0;
 
     void Wake() const {
         const std::uint64_t One = 1;
@@ -121,6 +125,22 @@ void cMessageLoop::SetBackend(cBackend* Backend) {
     State->Backend = Backend;
 }
 
+void cMessageLoop::RequestPaint() {
+    State->Pacer.Requested(cClock::now());
+}
+
+void cMessageLoop::ResultExpected() {
+    ++State->ResultsAwaited;
+}
+
+void cMessageLoop::ResultsSettled(std::int32_t Count) {
+    State->ResultsAwaited = std::max(0, State->ResultsAwaited - Count);
+}
+
+std::int32_t cMessageLoop::ResultsAwaited() const {
+    return State->ResultsAwaited;
+}
+
 void cMessageLoop::Run() {
     State->QuitRequested = false;
     while (!State->QuitRequested)
@@ -151,13 +171,16 @@ void cMessageLoop::Quit() {
 void cMessageLoop::RunPass(cClock::time_point Deadline) {
     cState& S = *State;
 
-    // Wait until a task is posted, the display has events, the next timer is due or Deadline passes.
+    // Wait until a task is posted, the display has events, the next timer is due, a held paint's
+    // hold runs out or Deadline passes.
     auto WakeAt = Deadline;
     for (const auto& [Id, Timer] : S.Timers)
         if (Timer.Due < WakeAt) WakeAt = Timer.Due;
+    if (S.Pacer.Pending() && S.Pacer.Deadline() < WakeAt) WakeAt = S.Pacer.Deadline();
     const bool TasksWaiting = S.TasksQueued.load(std::memory_order_acquire);
+    const bool PaintDue = S.Pacer.Due(cClock::now(), S.ResultsAwaited > 0, false);
     int TimeoutMs = -1;
-    if (TasksWaiting || S.QuitRequested || S.SpinForTask()) {
+    if (TasksWaiting || S.QuitRequested || PaintDue || S.SpinForTask()) {
         TimeoutMs = 0;
     } else if (WakeAt != cClock::time_point::max()) {
         const auto Left = WakeAt - cClock::now();
@@ -205,11 +228,21 @@ void cMessageLoop::RunPass(cClock::time_point Deadline) {
         Deliver("a timer", *Tick);
     }
 
-    if (S.Backend != nullptr) {
-        S.Backend->PumpEvents();
-        // The display events may have unplugged the backend.
-        if (S.Backend != nullptr) S.Backend->PaintDirty();
+    const bool UserInput = S.Backend != nullptr && S.Backend->PumpEvents();
+    // The display events may have unplugged the backend; nothing is left to paint then.
+    if (S.Backend == nullptr) {
+        S.Pacer.Painting();
+        return;
     }
+    // Held only while a requested paint waits for results; without one the backend still looks at
+    // its windows, which may need a paint or a present for reasons of their own (a new size, an
+    // uncovered window).
+    if (S.Pacer.Pending() && !S.Pacer.Due(cClock::now(), S.ResultsAwaited > 0, UserInput)) return;
+    S.Pacer.Painting();
+    const auto Begin = cClock::now();
+    const cBackend::cPainted Painted = S.Backend->PaintDirty();
+    if (Painted != cBackend::cPainted::Nothing)
+        S.Pacer.Painted(cClock::now() - Begin, Painted == cBackend::cPainted::WholeWindow);
 }
 
 void cMessageLoop::Deliver(std::string_view EventName, const std::function<void()>& Handler) {

@@ -21,10 +21,16 @@ public:
         virtual ~cBackend() = default;
         // A file descriptor that becomes readable when display events are pending, or -1 for none.
         virtual int DisplayFd() = 0;
+        // What a paint covered: nothing, part of a window, or some window's whole area.
+        enum class cPainted { Nothing, Part, WholeWindow };
+
         // Translates every pending display event and dispatches it; must drain the display's queue.
-        virtual void PumpEvents() = 0;
-        // Repaints whatever was marked with Refresh; called once after each batch of events.
-        virtual void PaintDirty() = 0;
+        // Returns whether the user's input was among them (pointer moves and buttons), which the
+        // user waits to see answered.
+        virtual bool PumpEvents() = 0;
+        // Repaints whatever was marked with Refresh; called after a batch of events, unless a
+        // requested paint is being held (see RequestPaint).
+        virtual cPainted PaintDirty() = 0;
     };
 
     // The loop of the calling thread, which becomes its user-interface thread.
@@ -47,7 +53,20 @@ public:
     // Plugs the display in (null to unplug).
     void SetBackend(cBackend* Backend);
 
-    // Dispatches until Quit. Each pass: posted tasks, due timers, display events, then one paint.
+    // Something was marked for painting. While worker results are awaited the backend's paint is
+    // held, so that the results are not delivered behind it, for at most the hold of cPaintPacer
+    // after the first request; when that hold runs out the loop wakes up for the paint. With no
+    // result awaited, or after the user's input, the pass paints at once. Loop thread only.
+    void RequestPaint();
+    // A call to a worker was made whose result this loop will deliver. Loop thread only.
+    void ResultExpected();
+    // Count awaited results were delivered or will never come (cancelled, the worker shut down).
+    void ResultsSettled(std::int32_t Count);
+    // The results expected and not yet settled.
+    std::int32_t ResultsAwaited() const;
+
+    // Dispatches until Quit. Each pass: posted tasks, due timers, display events, then one paint
+    // (unless it is held).
     void Run();
     // Dispatches until Condition holds (checked before the first pass and after every pass), Quit is
     // called, or Timeout passes; returns whether Condition holds at the end.

@@ -214,6 +214,41 @@ TEST_F(ThreadHostTest, CancelDropsQueuedCallsAndSuppressesTheRunningOne) {
     EXPECT_EQ(Finished[0].Result, Variant(std::int32_t(42)));
 }
 
+// The loop holds its paints while results are awaited, so every call must be settled exactly once:
+// by its delivery, by a cancel or by the shutdown, never by a cancelled call's late outcome.
+TEST_F(ThreadHostTest, TheLoopAwaitsEachResultUntilItIsDeliveredCancelledOrShutDown) {
+    auto Worker = NewWorker();
+    std::vector<std::int32_t> AwaitedInHandler;
+    Worker->Events.MethodFinished = [&](const std::string&, const Variant&, const std::string&,
+                                        const std::string&, std::int32_t) {
+        AwaitedInHandler.push_back(Loop->ResultsAwaited());
+        Finished.push_back({});
+    };
+    std::atomic<int> Gate = 0;
+    Worker->CallAsync("Gate", Values({Variant::FromAddress(&Gate)}));
+    Worker->CallAsync("Add", Values({Variant(1), Variant(1)}));
+    EXPECT_EQ(Loop->ResultsAwaited(), 2);
+    WaitUntilGateReached(Gate);
+    Worker->CancelExecution();
+    EXPECT_EQ(Loop->ResultsAwaited(), 0) << "cancelled calls are never delivered";
+    Worker->CallAsync("Add", Values({Variant(2), Variant(2)}));
+    Worker->CallAsync("Add", Values({Variant(3), Variant(3)}));
+    Gate = 2;
+    ASSERT_TRUE(WaitForFinished(2));
+    // The gate's late outcome settles nothing; each delivery settles its own call before its handler.
+    EXPECT_EQ(AwaitedInHandler, (std::vector<std::int32_t>{1, 0}));
+    EXPECT_EQ(Loop->ResultsAwaited(), 0);
+
+    Gate = 0;
+    Worker->CallAsync("Gate", Values({Variant::FromAddress(&Gate)}));
+    WaitUntilGateReached(Gate);
+    // Its outcome may be posted already; it is not delivered yet.
+    Gate = 2;
+    EXPECT_EQ(Loop->ResultsAwaited(), 1);
+    Worker->Shutdown(3.0);
+    EXPECT_EQ(Loop->ResultsAwaited(), 0) << "a shut-down worker delivers nothing more";
+}
+
 TEST_F(ThreadHostTest, CallFromInsideTheHandlerOfTheSameHandle) {
     auto Worker = NewWorker();
     std::vector<std::int32_t> Chain;

@@ -1,4 +1,5 @@
 #include "utilities/cMessageLoop.h"
+#include "utilities/cPaintPacer.h"
 #include "utilities/cWorkerActivity.h"
 
 #include <gmock/gmock.h>
@@ -12,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -19,13 +21,23 @@ using testing::ElementsAre;
 
 namespace {
 
-// Records what the loop asks of the display, interleaved with the tasks' own entries.
+// Records what the loop asks of the display, interleaved with the tasks' own entries. Input makes
+// the next pump report the user's input.
 class cRecordingBackend : public cMessageLoop::cBackend {
 public:
     explicit cRecordingBackend(std::vector<std::string>& Log) : Log(Log) {}
     int DisplayFd() override { return -1; }
-    void PumpEvents() override { Log.push_back("pump"); }
-    void PaintDirty() override { Log.push_back("paint"); }
+    bool PumpEvents() override {
+        Log.push_back("pump");
+        return std::exchange(Input, false);
+    }
+    cPainted PaintDirty() override {
+        Log.push_back("paint");
+        return cPainted::WholeWindow;
+    }
+    long Paints() const { return std::count(Log.begin(), Log.end(), "paint"); }
+
+    bool Input = false;
 
 private:
     std::vector<std::string>& Log;
@@ -57,6 +69,120 @@ TEST(cMessageLoop, EachPassRunsTasksThenPumpsThenPaintsOnce) {
     Loop->RunUntil([&] { return std::count(Log.begin(), Log.end(), "paint") == 2; }, 10s);
     Loop->SetBackend(nullptr);
     EXPECT_THAT(Log, ElementsAre("task 1", "task 2", "pump", "paint", "task 3", "pump", "paint"));
+}
+
+// The pacing of requested paints, on a clock of the test's own.
+TEST(cPaintPacer, HoldsAPaintOnlyWhileResultsAreAwaitedAndNoLongerThanItsHold) {
+    using cClock = cPaintPacer::cClock;
+    const cClock::time_point T0{std::chrono::seconds(100)};
+    const auto Frame = cPaintPacer::FrameTime;
+    struct cCase {
+        const char* What;
+        cClock::duration After;
+        bool Awaited, Input, Due;
+    };
+    const cCase Cases[] = {
+        {"nothing awaited: at once", 0ms, false, false, true},
+        {"results awaited: held", 0ms, true, false, false},
+        {"results awaited, just before the hold ends", Frame - 1us, true, false, false},
+        {"results awaited, the hold has run out", Frame, true, false, true},
+        {"results awaited, the user's input: at once", 0ms, true, true, true},
+    };
+    for (const cCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        cPaintPacer Pacer;
+        EXPECT_FALSE(Pacer.Due(T0, false, true)) << "nothing was requested";
+        Pacer.Requested(T0);
+        // Later requests do not put the deadline off.
+        Pacer.Requested(T0 + Frame / 2);
+        EXPECT_TRUE(Pacer.Pending());
+        EXPECT_EQ(Pacer.Due(T0 + C.After, C.Awaited, C.Input), C.Due);
+        Pacer.Painting();
+        EXPECT_FALSE(Pacer.Pending());
+        EXPECT_FALSE(Pacer.Due(T0 + 1h, true, true));
+    }
+}
+
+TEST(cPaintPacer, TheHoldIsAFrameOrThreeOfTheLastWholePaint) {
+    using cClock = cPaintPacer::cClock;
+    cPaintPacer Pacer;
+    EXPECT_EQ(Pacer.Hold(), cPaintPacer::FrameTime);
+    Pacer.Painted(20ms, true);
+    EXPECT_EQ(Pacer.Hold(), cClock::duration(60ms));
+    // A part of a window says nothing of what a whole one costs.
+    Pacer.Painted(1ms, false);
+    EXPECT_EQ(Pacer.Hold(), cClock::duration(60ms));
+    Pacer.Painted(2ms, true);
+    EXPECT_EQ(Pacer.Hold(), cPaintPacer::FrameTime);
+
+    Pacer.Painted(30ms, true);
+    const cClock::time_point T0{std::chrono::seconds(7)};
+    Pacer.Requested(T0);
+    EXPECT_EQ(Pacer.Deadline(), T0 + 90ms);
+    EXPECT_FALSE(Pacer.Due(T0 + 89ms, true, false));
+    EXPECT_TRUE(Pacer.Due(T0 + 90ms, true, false));
+}
+
+TEST(cMessageLoop, APaintHeldForAwaitedResultsHappensWhenItsHoldRunsOut) {
+    auto Loop = cMessageLoop::Create();
+    std::vector<std::string> Log;
+    cRecordingBackend Backend(Log);
+    Loop->SetBackend(&Backend);
+    Loop->ResultExpected();
+    Loop->RequestPaint();
+    // The result never comes and nothing else happens: only the hold's end can wake the loop.
+    EXPECT_TRUE(Loop->RunUntil([&] { return Backend.Paints() == 1; }, 60s));
+    EXPECT_EQ(Loop->ResultsAwaited(), 1);
+    Loop->ResultsSettled(1);
+    Loop->SetBackend(nullptr);
+}
+
+TEST(cMessageLoop, ThePaintAskedForWithTheLastResultComesInItsOwnPass) {
+    auto Loop = cMessageLoop::Create();
+    std::vector<std::string> Log;
+    cRecordingBackend Backend(Log);
+    Loop->SetBackend(&Backend);
+    Loop->ResultExpected();
+    Loop->ResultExpected();
+    bool Last = false;
+    // Each task stands for a delivered result that asks for a paint; results also drop out by
+    // cancelling, which settles them as well.
+    Loop->Post([&] {
+        Log.push_back("result");
+        Loop->ResultsSettled(1);
+        Loop->RequestPaint();
+        Loop->Post([&] {
+            Log.push_back("last result");
+            Loop->ResultsSettled(5);
+            Loop->RequestPaint();
+            Last = true;
+        });
+    });
+    ASSERT_TRUE(Loop->RunUntil([&] { return Last; }, 60s));
+    // The pass that delivered the last result painted: nothing was awaited any more.
+    ASSERT_FALSE(Log.empty());
+    EXPECT_EQ(Log.back(), "paint");
+    EXPECT_EQ(Loop->ResultsAwaited(), 0);
+    Loop->SetBackend(nullptr);
+}
+
+TEST(cMessageLoop, TheUsersInputIsPaintedAtOnceWhileResultsAreAwaited) {
+    auto Loop = cMessageLoop::Create();
+    std::vector<std::string> Log;
+    cRecordingBackend Backend(Log);
+    Loop->SetBackend(&Backend);
+    Loop->ResultExpected();
+    bool Ran = false;
+    Loop->Post([&] {
+        // A drag's move: it arrives with the display's events and asks for a paint.
+        Backend.Input = true;
+        Loop->RequestPaint();
+        Ran = true;
+    });
+    ASSERT_TRUE(Loop->RunUntil([&] { return Ran; }, 60s));
+    EXPECT_THAT(Log, ElementsAre("pump", "paint"));
+    Loop->ResultsSettled(1);
+    Loop->SetBackend(nullptr);
 }
 
 TEST(cMessageLoop, QuitFromAnotherThreadEndsRun) {
