@@ -1,4 +1,7 @@
-// The vectorised row kernel.
+// The vectorised row kernel. Callers reach it through modRowKernel.h; the types that its code for
+// every instruction set shares are in modRowKernelTypes.h, the trapping disks in
+// modRowKernelTraps-inl.h and the hooks for tests and benchmarks in modRowKernelTesting.h. This file
+// is compiled once for each instruction set (see HWY_TARGET_INCLUDE below).
 //
 // The iteration. Each lane of a vector runs EscapeCount's iteration for one pixel of the row:
 //   zr2 = zr*zr, zi2 = zi*zi; the lane is inside while zr2 + zi2 < 4;
@@ -27,195 +30,50 @@
 // Why the shortcuts keep it exact. All of them give count 0 only with a proof that the orbit never
 // reaches |z|^2 >= 4; none approximates.
 // (1) Trapping disks. In the main cardioid and the period-2 bulb the orbit is drawn to an
-// attracting fixed point or 2-cycle. TrapOf computes, per pixel, disks around it that the exact map
-// sends into themselves (or into each other) with a Slack of 1e-9 to spare. One computed step is the
-// exact step plus a rounding error below 3e-15 (all values stay below 8.2 in magnitude), and the
-// centres and radii are off by some 1e-15: both vanish in the Slack, so the computed orbit, once in
-// a disk, stays in the disks for ever. The disks lie within |z| <= 1.75, where |z|^2 <= 3.07 is far
-// from 4. A pixel whose c lies in its disk gets colour 0 without iterating; a lane whose iterate
-// enters its disk at a check is finished with count 0. The disk test itself is computed with radii
-// shrunk by the Slack, so its own rounding cannot admit a point outside the proven disk.
+// attracting fixed point or 2-cycle. TrapOf (modRowKernelTraps-inl.h) computes, per pixel, disks
+// around it that the exact map sends into themselves (or into each other) with a Slack of 1e-9 to
+// spare. One computed step is the exact step plus a rounding error below 3e-15 (all values stay
+// below 8.2 in magnitude), and the centres and radii are off by some 1e-15: both vanish in the
+// Slack, so the computed orbit, once in a disk, stays in the disks for ever. The disks lie within
+// |z| <= 1.75, where |z|^2 <= 3.07 is far from 4. A pixel whose c lies in its disk gets colour 0
+// without iterating; a lane whose iterate enters its disk at a check is finished with count 0. The
+// disk test itself is computed with radii shrunk by the Slack, so its own rounding cannot admit a
+// point outside the proven disk.
 // (2) Cycle check: a lane still inside whose iterate equals, bit for bit, an iterate saved earlier
 // has a periodic orbit whose every state passed the test already, so it never escapes: count 0.
 // Saves are made when a lane's count passes 32, 64, 128, ..., so any cycle whose period is below
 // half the count is found. It costs a few percent where nothing converges, so it runs only while
 // the row this thread computed last spent at least an eighth of its steps on points that never
 // escaped. Both checks run only for lanes whose test still passes.
+
 #include "modRowKernel.h"
 
 #include "modOrvane.h"
+#include "modRowKernelTesting.h"
+#include "modRowKernelTypes.h"
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <type_traits>
 #include <utility>
 
+// This file is compiled once for each instruction set that Highway targets, by including itself.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "modRowKernel.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 #include <hwy/highway.h>
 
-#ifndef ORVANE_ROW_KERNEL_SHARED
-#define ORVANE_ROW_KERNEL_SHARED
-namespace modRowKernel::Shared {
-
-// Columns taken into one pass of the vector loop; their data sits on the stack.
-constexpr std::size_t ChunkColumns = 1024;
-// Room after a chunk's last pixel: appending stores whole vectors.
-constexpr std::size_t ChunkPadding = HWY_MAX_BYTES / sizeof(double);
-// A lane's count when it has no pixel: far enough below 0 that counting never brings it there.
-constexpr std::int64_t NoPixel = std::numeric_limits<std::int64_t>::min() / 2;
-// The count given to a lane that is proven never to escape.
-constexpr std::int64_t NeverEscapes = 1024;
-// The trap values per pixel: centre A (re, im), centre B (re, im), squared radii of A and B.
-constexpr std::size_t TrapValues = 6;
-
-// What one row cost, for choosing whether the next row checks for cycles.
-struct cRowStats {
-    std::int64_t Steps = 0;         // steps of the scalar iteration for the iterated pixels
-    std::int64_t InteriorSteps = 0; // of these, the steps of pixels that never escaped
-};
-
-// The pixels of one chunk that need iterating, and where their results go.
-struct cChunk {
-    const std::uint32_t* Palette;
-    std::uint32_t* Row;
-    double Xs[ChunkColumns + ChunkPadding];   // x of each pixel to iterate
-    double Cols[ChunkColumns + ChunkPadding]; // its column
-    double Traps[TrapValues][ChunkColumns + ChunkPadding];
-    std::size_t Count = 0; // pixels to iterate
-    cRowStats* Stats;
-};
-
-} // namespace modRowKernel::Shared
-#endif
+#include "modRowKernelTraps-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace modRowKernel::HWY_NAMESPACE {
-namespace hn = hwy::HWY_NAMESPACE;
 using namespace modRowKernel::Shared;
 
 // Vectors in flight, enough to cover the latency of one step's dependent chain.
 constexpr std::size_t Vectors = 5;
 // Steps between two checks of the lanes.
 constexpr int StepsPerCheck = 16;
-
-using D = hn::ScalableTag<double>;
-using V = hn::Vec<D>;
-using M = hn::Mask<D>;
-
-// The trapping disks of a vector of points c = X + Y*i (see the header comment): an attracting
-// fixed point a with one disk (A = B = a), or an attracting 2-cycle {p, q} with a disk around each
-// (A = p, B = q). Radii are checked against the invariance inequalities in double with Slack to
-// spare, then shrunk by Slack; a lane without a proven trap gets squared radii -1.
-struct cTrap {
-    V Ar, Ai, Br, Bi, RA2, RB2;
-};
-
-// The principal square root of u + v*i (real part >= 0).
-HWY_INLINE void ComplexSqrt(D d, V u, V v, V& Re, V& Im) {
-    const V Half = hn::Set(d, 0.5);
-    const V m = hn::Sqrt(hn::Add(hn::Mul(u, u), hn::Mul(v, v)));
-    Re = hn::Sqrt(hn::Mul(hn::Max(hn::Add(m, u), hn::Zero(d)), Half));
-    Im = hn::CopySign(hn::Sqrt(hn::Mul(hn::Max(hn::Sub(m, u), hn::Zero(d)), Half)), v);
-}
-
-HWY_INLINE V Modulus(V Re, V Im) {
-    return hn::Sqrt(hn::Add(hn::Mul(Re, Re), hn::Mul(Im, Im)));
-}
-
-HWY_INLINE M InDisk(V zr, V zi, V Ar, V Ai, V R2) {
-    const V dr = hn::Sub(zr, Ar), di = hn::Sub(zi, Ai);
-    return hn::Le(hn::Add(hn::Mul(dr, dr), hn::Mul(di, di)), R2);
-}
-
-// Whether c = X + Y*i may lie in the main cardioid or in the period-2 bulb (up to rounding; these
-// only filter, TrapOf decides).
-struct cCandidates {
-    M Cardioid, Bulb;
-};
-
-HWY_INLINE cCandidates CandidatesOf(D d, V X, V Y) {
-    const V Y2 = hn::Mul(Y, Y);
-    const V X1 = hn::Add(X, hn::Set(d, 1.0));
-    const V Xq = hn::Sub(X, hn::Set(d, 0.25));
-    const V q = hn::Add(hn::Mul(Xq, Xq), Y2);
-    return {hn::Lt(hn::Mul(q, hn::Add(q, Xq)), hn::Mul(hn::Set(d, 0.25), Y2)),
-            hn::Lt(hn::Add(hn::Mul(X1, X1), Y2), hn::Set(d, 0.0625))};
-}
-
-// The traps of the candidate lanes; each half is computed only when a lane needs it, since its
-// square roots and divisions cost more than iterating most points.
-HWY_INLINE cTrap TrapOf(D d, V X, V Y, const cCandidates& Candidates) {
-    const V One = hn::Set(d, 1.0), Half = hn::Set(d, 0.5), Four = hn::Set(d, 4.0);
-    const V Slack = hn::Set(d, 1e-9), MaxModulus = hn::Set(d, 1.75), MaxGain = hn::Set(d, 0.999);
-    const V None = hn::Set(d, -1.0);
-    cTrap T{X, Y, X, Y, None, None};
-    V sr, si;
-
-    M Fixed = hn::Lt(None, None);
-    if (!hn::AllFalse(d, Candidates.Cardioid)) {
-        // Cardioid: a = (1 - sqrt(1 - 4c)) / 2, gain g = |2a|; D(a, R) with R = 0.9 (1 - g) is
-        // invariant when g R + R^2 + Slack <= R.
-        ComplexSqrt(d, hn::Sub(One, hn::Mul(Four, X)), hn::Neg(hn::Mul(Four, Y)), sr, si);
-        const V ar = hn::Mul(hn::Sub(One, sr), Half), ai = hn::Neg(hn::Mul(si, Half));
-        const V ModA = Modulus(ar, ai);
-        const V g = hn::Add(ModA, ModA);
-        const V R = hn::Mul(hn::Set(d, 0.9), hn::Sub(One, g));
-        Fixed = hn::And(Candidates.Cardioid,
-                        hn::And(hn::And(hn::Le(g, MaxGain),
-                                        hn::Le(hn::Add(hn::Add(hn::Mul(g, R), hn::Mul(R, R)), Slack), R)),
-                                hn::Le(hn::Add(ModA, R), MaxModulus)));
-        const V RShrunk = hn::Sub(R, Slack);
-        T.Ar = T.Br = hn::IfThenElse(Fixed, ar, T.Ar);
-        T.Ai = T.Bi = hn::IfThenElse(Fixed, ai, T.Ai);
-        T.RA2 = T.RB2 = hn::IfThenElse(Fixed, hn::Mul(RShrunk, RShrunk), None);
-    }
-
-    const M BulbLanes = hn::AndNot(Fixed, Candidates.Bulb);
-    if (!hn::AllFalse(d, BulbLanes)) {
-        // Period-2 bulb: p, q = (-1 +- sqrt(-3 - 4c)) / 2 with gains alpha = |2p|, beta = |2q|. D(p, Rp)
-        // maps into D(q, Rq) when alpha Rp + Rp^2 + Slack <= Rq, and back when beta Rq + Rq^2 + Slack
-        // <= Rp. Otherwise the radii are balanced, Rq = k Rp with k = sqrt(alpha / beta), so that both
-        // maps shrink by sqrt(alpha beta), and Rp at half of what that allows.
-        ComplexSqrt(d, hn::Sub(hn::Set(d, -3.0), hn::Mul(Four, X)), hn::Neg(hn::Mul(Four, Y)), sr, si);
-        const V pr = hn::Mul(hn::Sub(sr, One), Half), pi = hn::Mul(si, Half);
-        const V qr = hn::Mul(hn::Sub(hn::Neg(sr), One), Half), qi = hn::Neg(pi);
-        const V ModP = Modulus(pr, pi), ModQ = Modulus(qr, qi);
-        const V Alpha = hn::Add(ModP, ModP), Beta = hn::Add(ModQ, ModQ);
-        const V Shrink = hn::Sqrt(hn::Mul(Alpha, Beta));
-        const V k = hn::Sqrt(hn::Div(Alpha, Beta));
-        const V RpBalanced =
-            hn::Mul(hn::Mul(Half, hn::Sub(One, Shrink)), hn::Min(k, hn::Div(One, hn::Mul(k, k))));
-        // Preferred where it holds: the disk around q just large enough to hold c (so the pixel needs
-        // no iterating) and the disk around p that it maps into.
-        const V RqStart = hn::Add(Modulus(hn::Sub(X, qr), hn::Sub(Y, qi)), hn::Add(Slack, Slack));
-        const V RpStart = hn::Add(hn::Add(hn::Mul(Beta, RqStart), hn::Mul(RqStart, RqStart)), Slack);
-        const M StartFits =
-            hn::Le(hn::Add(hn::Add(hn::Mul(Alpha, RpStart), hn::Mul(RpStart, RpStart)), Slack), RqStart);
-        const V Rp = hn::IfThenElse(StartFits, RpStart, RpBalanced);
-        const V Rq = hn::IfThenElse(StartFits, RqStart, hn::Mul(k, RpBalanced));
-        const M PIntoQ = hn::Le(hn::Add(hn::Add(hn::Mul(Alpha, Rp), hn::Mul(Rp, Rp)), Slack), Rq);
-        const M QIntoP = hn::Le(hn::Add(hn::Add(hn::Mul(Beta, Rq), hn::Mul(Rq, Rq)), Slack), Rp);
-        const M Small = hn::And(hn::Le(hn::Add(ModP, Rp), MaxModulus), hn::Le(hn::Add(ModQ, Rq), MaxModulus));
-        const M Cycle =
-            hn::And(BulbLanes, hn::And(hn::And(hn::Le(Shrink, MaxGain), Small), hn::And(PIntoQ, QIntoP)));
-        const V RpShrunk = hn::Sub(Rp, Slack), RqShrunk = hn::Sub(Rq, Slack);
-        T.Ar = hn::IfThenElse(Cycle, pr, T.Ar);
-        T.Ai = hn::IfThenElse(Cycle, pi, T.Ai);
-        T.Br = hn::IfThenElse(Cycle, qr, T.Br);
-        T.Bi = hn::IfThenElse(Cycle, qi, T.Bi);
-        T.RA2 = hn::IfThenElse(Cycle, hn::Mul(RpShrunk, RpShrunk), T.RA2);
-        T.RB2 = hn::IfThenElse(Cycle, hn::Mul(RqShrunk, RqShrunk), T.RB2);
-    }
-    return T;
-}
-
-HWY_INLINE M TrappedAt(const cTrap& T, V zr, V zi) {
-    return hn::Or(InDisk(zr, zi, T.Ar, T.Ai, T.RA2), InDisk(zr, zi, T.Br, T.Bi, T.RB2));
-}
 
 bool StartsTrapped(double x, double y) {
     const D d;
@@ -244,133 +102,124 @@ template <class VI> HWY_INLINE M Step(D d, V& Zr, V& Zi, V Cr, VI& N, V Ci) {
     return Passed;
 }
 
-template <bool kTraps, bool kCycles> HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
-    const D d;
-    const hn::RebindToSigned<D> di;
-    const hn::RebindToUnsigned<D> du;
-    using VI = hn::Vec<decltype(di)>;
-    constexpr std::size_t Lanes = hn::MaxLanes(d);
+// The vectors in flight over one chunk: each lane's orbit and pixel, and the chunk's bookkeeping.
+// Its steps are inlined into IterateChunk, so that all of it lives in registers and locals there;
+// a vector's index v is always a constant.
+template <bool kTraps, bool kCycles> class cFlight {
+public:
+    using DI = hn::RebindToSigned<D>;
+    using DU = hn::RebindToUnsigned<D>;
+    using VI = hn::Vec<DI>;
+    static constexpr std::size_t Lanes = hn::MaxLanes(D());
 
-    const V Four = hn::Set(d, 4.0);
-    const VI LastStep = hn::Set(di, 1023);
-    const VI ZeroCount = hn::Zero(di);
-    const VI Proven = hn::Set(di, NeverEscapes);
-    const VI FirstSave = hn::Set(di, 32);
-    const V Ci = hn::Set(d, y);
-
-    // The bookkeeping lives in locals so that the pixel stores cannot make it reload.
-    const std::uint32_t* const Palette = Chunk.Palette;
-    std::uint32_t* const Row = Chunk.Row;
-    const std::size_t Total = Chunk.Count;
-    std::size_t Next = 0, Busy = 0;
-    std::int64_t Steps = 0, InteriorSteps = 0;
-
-    V Zr[Vectors], Zi[Vectors], Cr[Vectors], Sr[Vectors], Si[Vectors];
-    M Passed[Vectors]; // each lane's last test; a lane without a pixel counts as failed
-    VI N[Vectors], NextSave[Vectors];
-    cTrap Traps[Vectors];
-    std::int32_t LaneCols[Vectors][Lanes];
-    HWY_ALIGN std::int64_t Counts[Lanes];
-    const VI Idle = hn::Set(di, NoPixel);
-    M LaneMasks[Lanes];
-    for (std::size_t i = 0; i < Lanes; ++i)
-        LaneMasks[i] = hn::Eq(hn::Iota(d, 0.0), hn::Set(d, static_cast<double>(i)));
-        // Every lane starts with a failed test and without a pixel, so the first check hands out the
-        // first pixels.
-#pragma GCC unroll 8
-    for (std::size_t v = 0; v < Vectors; ++v) {
-        Zr[v] = Zi[v] = Cr[v] = Sr[v] = Si[v] = hn::Zero(d);
-        N[v] = ZeroCount;
-        NextSave[v] = FirstSave;
-        Passed[v] = hn::Lt(Four, Four);
-        Traps[v] = cTrap{Zi[v], Zi[v], Zi[v], Zi[v], hn::Set(d, -1.0), hn::Set(d, -1.0)};
+    // Every lane starts with a failed test and without a pixel, so the first check hands out the
+    // first pixels.
+    HWY_INLINE cFlight(const cChunk& Pixels, double y)
+        : Ci(hn::Set(d, y)), Chunk(Pixels), Palette(Pixels.Palette), Row(Pixels.Row), Total(Pixels.Count) {
         for (std::size_t i = 0; i < Lanes; ++i)
-            LaneCols[v][i] = -1;
-    }
-
-    for (;;) {
+            LaneMasks[i] = hn::Eq(hn::Iota(d, 0.0), hn::Set(d, static_cast<double>(i)));
 #pragma GCC unroll 8
         for (std::size_t v = 0; v < Vectors; ++v) {
-            // Lanes without a pixel hold a negative count and are never finished.
-            const M Owned = hn::RebindMask(d, hn::Not(hn::Gt(ZeroCount, N[v])));
-            // A lane is done when its test fails (it then fails for ever, see above) or when it
-            // passed the test 1024 times.
-            // The test of the block's last step tells which lanes are still inside.
-            const M Running = hn::And(Passed[v], Owned);
-            M Finished = hn::Or(hn::Not(Passed[v]), hn::RebindMask(d, hn::Gt(N[v], LastStep)));
-            if constexpr (kTraps) {
-                const M Trapped = hn::And(Running, TrappedAt(Traps[v], Zr[v], Zi[v]));
-                N[v] = hn::IfThenElse(hn::RebindMask(di, Trapped), Proven, N[v]);
-                Finished = hn::Or(Finished, Trapped);
+            Zr[v] = Zi[v] = Cr[v] = Sr[v] = Si[v] = hn::Zero(d);
+            N[v] = ZeroCount;
+            NextSave[v] = FirstSave;
+            Passed[v] = hn::Lt(Four, Four);
+            LaneTraps[v] = cTrap{Zi[v], Zi[v], Zi[v], Zi[v], hn::Set(d, -1.0), hn::Set(d, -1.0)};
+            for (std::size_t i = 0; i < Lanes; ++i)
+                LaneCols[v][i] = -1;
+        }
+    }
+
+    // Whether any lane still has a pixel.
+    HWY_INLINE bool Busy() const {
+        return BusyLanes != 0;
+    }
+
+    // Step 1 at a check: the lanes of vector v whose pixel is done. A lane is done when its test
+    // failed (it then fails for ever, see the header comment) or when it passed the test 1024 times,
+    // or when a trap or a cycle proves that it never escapes; those get the count NeverEscapes. The
+    // test of the block's last step tells which lanes are still inside.
+    HWY_INLINE M FinishLanes(std::size_t v) {
+        // Lanes without a pixel hold a negative count and are never finished.
+        const M Owned = hn::RebindMask(d, hn::Not(hn::Gt(ZeroCount, N[v])));
+        const M Running = hn::And(Passed[v], Owned);
+        M Finished = hn::Or(hn::Not(Passed[v]), hn::RebindMask(d, hn::Gt(N[v], LastStep)));
+        if constexpr (kTraps) {
+            const M Trapped = hn::And(Running, TrappedAt(LaneTraps[v], Zr[v], Zi[v]));
+            N[v] = hn::IfThenElse(hn::RebindMask(di, Trapped), Proven, N[v]);
+            Finished = hn::Or(Finished, Trapped);
+        }
+        if constexpr (kCycles) {
+            const M Repeats =
+                hn::RebindMask(d, hn::And(hn::Eq(hn::BitCast(du, Zr[v]), hn::BitCast(du, Sr[v])),
+                                          hn::Eq(hn::BitCast(du, Zi[v]), hn::BitCast(du, Si[v]))));
+            // An escaped orbit may end in inf or NaN, whose bits repeat: only running lanes count.
+            const M Cycle = hn::And(Running, Repeats);
+            N[v] = hn::IfThenElse(hn::RebindMask(di, Cycle), Proven, N[v]);
+            Finished = hn::Or(Finished, Cycle);
+            const auto Save = hn::Not(hn::Gt(NextSave[v], N[v]));
+            Sr[v] = hn::IfThenElse(hn::RebindMask(d, Save), Zr[v], Sr[v]);
+            Si[v] = hn::IfThenElse(hn::RebindMask(d, Save), Zi[v], Si[v]);
+            NextSave[v] = hn::IfThenElse(Save, hn::Add(NextSave[v], NextSave[v]), NextSave[v]);
+        }
+        return hn::And(Owned, Finished);
+    }
+
+    // Step 2, for the lanes of vector v that FinishLanes found done: each writes its pixel and takes
+    // the chunk's next pixel in place. The new values are blended into the registers lane by lane:
+    // no round trip through memory.
+    HWY_INLINE void Refill(std::size_t v, M Finished) {
+        std::uint8_t Bits[8] = {};
+        hn::StoreMaskBits(d, Finished, Bits);
+        hn::Store(N[v], di, Counts);
+        V X = Cr[v];
+        M Assigned = hn::Lt(Four, Four);
+        cTrap& T = LaneTraps[v];
+        for (unsigned Left = Bits[0]; Left != 0; Left &= Left - 1) {
+            const unsigned i = static_cast<unsigned>(std::countr_zero(Left));
+            if (LaneCols[v][i] >= 0) {
+                // A count of 1024 or more: the point never escapes.
+                const std::int64_t n = Counts[i];
+                const bool Interior = n >= 1024;
+                const std::uint32_t Count = Interior ? 0u : static_cast<std::uint32_t>(n);
+                Row[LaneCols[v][i]] = Palette[Count & 255u];
+                Steps += Interior ? 1024 : Count;
+                InteriorSteps += Interior ? 1024 : 0;
+                --BusyLanes;
             }
-            if constexpr (kCycles) {
-                const M Repeats =
-                    hn::RebindMask(d, hn::And(hn::Eq(hn::BitCast(du, Zr[v]), hn::BitCast(du, Sr[v])),
-                                              hn::Eq(hn::BitCast(du, Zi[v]), hn::BitCast(du, Si[v]))));
-                // An escaped orbit may end in inf or NaN, whose bits repeat: only running lanes count.
-                const M Cycle = hn::And(Running, Repeats);
-                N[v] = hn::IfThenElse(hn::RebindMask(di, Cycle), Proven, N[v]);
-                Finished = hn::Or(Finished, Cycle);
-                const auto Save = hn::Not(hn::Gt(NextSave[v], N[v]));
-                Sr[v] = hn::IfThenElse(hn::RebindMask(d, Save), Zr[v], Sr[v]);
-                Si[v] = hn::IfThenElse(hn::RebindMask(d, Save), Zi[v], Si[v]);
-                NextSave[v] = hn::IfThenElse(Save, hn::Add(NextSave[v], NextSave[v]), NextSave[v]);
-            }
-            Finished = hn::And(Owned, Finished);
-            if (HWY_UNLIKELY(!hn::AllFalse(d, Finished))) {
-                // Finished lanes write their pixels and take the next ones. The new values are
-                // blended into the registers lane by lane: no round trip through memory.
-                std::uint8_t Bits[8] = {};
-                hn::StoreMaskBits(d, Finished, Bits);
-                hn::Store(N[v], di, Counts);
-                V X = Cr[v];
-                M Assigned = hn::Lt(Four, Four);
-                cTrap& T = Traps[v];
-                for (unsigned Left = Bits[0]; Left != 0; Left &= Left - 1) {
-                    const unsigned i = static_cast<unsigned>(std::countr_zero(Left));
-                    if (LaneCols[v][i] >= 0) {
-                        // A count of 1024 or more: the point never escapes.
-                        const std::int64_t n = Counts[i];
-                        const bool Interior = n >= 1024;
-                        const std::uint32_t Count = Interior ? 0u : static_cast<std::uint32_t>(n);
-                        Row[LaneCols[v][i]] = Palette[Count & 255u];
-                        Steps += Interior ? 1024 : Count;
-                        InteriorSteps += Interior ? 1024 : 0;
-                        --Busy;
-                    }
-                    if (Next < Total) {
-                        const std::size_t j = Next++;
-                        LaneCols[v][i] = static_cast<std::int32_t>(Chunk.Cols[j]);
-                        const M Lane = LaneMasks[i];
-                        X = hn::IfThenElse(Lane, hn::Set(d, Chunk.Xs[j]), X);
-                        Assigned = hn::Or(Assigned, Lane);
-                        if constexpr (kTraps) {
-                            T.Ar = hn::IfThenElse(Lane, hn::Set(d, Chunk.Traps[0][j]), T.Ar);
-                            T.Ai = hn::IfThenElse(Lane, hn::Set(d, Chunk.Traps[1][j]), T.Ai);
-                            T.Br = hn::IfThenElse(Lane, hn::Set(d, Chunk.Traps[2][j]), T.Br);
-                            T.Bi = hn::IfThenElse(Lane, hn::Set(d, Chunk.Traps[3][j]), T.Bi);
-                            T.RA2 = hn::IfThenElse(Lane, hn::Set(d, Chunk.Traps[4][j]), T.RA2);
-                            T.RB2 = hn::IfThenElse(Lane, hn::Set(d, Chunk.Traps[5][j]), T.RB2);
-                        }
-                        ++Busy;
-                    } else {
-                        LaneCols[v][i] = -1;
-                    }
+            if (Next < Total) {
+                const std::size_t j = Next++;
+                LaneCols[v][i] = static_cast<std::int32_t>(Chunk.Cols[j]);
+                const M Lane = LaneMasks[i];
+                X = hn::IfThenElse(Lane, hn::Set(d, Chunk.Xs[j]), X);
+                Assigned = hn::Or(Assigned, Lane);
+                if constexpr (kTraps) {
+                    T.Ar = hn::IfThenElse(Lane, hn::Set(d, Chunk.Traps[0][j]), T.Ar);
+                    T.Ai = hn::IfThenElse(Lane, hn::Set(d, Chunk.Traps[1][j]), T.Ai);
+                    T.Br = hn::IfThenElse(Lane, hn::Set(d, Chunk.Traps[2][j]), T.Br);
+                    T.Bi = hn::IfThenElse(Lane, hn::Set(d, Chunk.Traps[3][j]), T.Bi);
+                    T.RA2 = hn::IfThenElse(Lane, hn::Set(d, Chunk.Traps[4][j]), T.RA2);
+                    T.RB2 = hn::IfThenElse(Lane, hn::Set(d, Chunk.Traps[5][j]), T.RB2);
                 }
-                Cr[v] = X;
-                Zr[v] = hn::IfThenElse(Finished, X, Zr[v]);
-                Zi[v] = hn::IfThenElse(Finished, Ci, Zi[v]);
-                N[v] = hn::IfThenElse(hn::RebindMask(di, Assigned), ZeroCount,
-                                      hn::IfThenElse(hn::RebindMask(di, Finished), Idle, N[v]));
-                if constexpr (kCycles) {
-                    Sr[v] = hn::IfThenElse(Finished, X, Sr[v]);
-                    Si[v] = hn::IfThenElse(Finished, Ci, Si[v]);
-                    NextSave[v] = hn::IfThenElse(hn::RebindMask(di, Finished), FirstSave, NextSave[v]);
-                }
+                ++BusyLanes;
+            } else {
+                LaneCols[v][i] = -1;
             }
         }
-        if (Busy == 0) break;
+        Cr[v] = X;
+        Zr[v] = hn::IfThenElse(Finished, X, Zr[v]);
+        Zi[v] = hn::IfThenElse(Finished, Ci, Zi[v]);
+        N[v] = hn::IfThenElse(hn::RebindMask(di, Assigned), ZeroCount,
+                              hn::IfThenElse(hn::RebindMask(di, Finished), Idle, N[v]));
+        if constexpr (kCycles) {
+            Sr[v] = hn::IfThenElse(Finished, X, Sr[v]);
+            Si[v] = hn::IfThenElse(Finished, Ci, Si[v]);
+            NextSave[v] = hn::IfThenElse(hn::RebindMask(di, Finished), FirstSave, NextSave[v]);
+        }
+    }
 
+    // Step 3: the next block of StepsPerCheck steps in every vector, keeping the last step's test.
+    HWY_INLINE void Iterate() {
         for (int k = 1; k < StepsPerCheck; ++k) {
 #pragma GCC unroll 8
             for (std::size_t v = 0; v < Vectors; ++v)
@@ -378,8 +227,57 @@ template <bool kTraps, bool kCycles> HWY_NOINLINE void IterateChunk(cChunk& Chun
         }
         ForEachVector([&](auto v) HWY_ATTR { Passed[v] = Step(d, Zr[v], Zi[v], Cr[v], N[v], Ci); });
     }
-    Chunk.Stats->Steps += Steps;
-    Chunk.Stats->InteriorSteps += InteriorSteps;
+
+    // Adds what the chunk's pixels cost to the row's figures.
+    HWY_INLINE void Report(cRowStats& Stats) const {
+        Stats.Steps += Steps;
+        Stats.InteriorSteps += InteriorSteps;
+    }
+
+private:
+    const D d;
+    const DI di;
+    const DU du;
+    const V Four = hn::Set(d, 4.0);
+    const VI LastStep = hn::Set(di, 1023);
+    const VI ZeroCount = hn::Zero(di);
+    const VI Proven = hn::Set(di, NeverEscapes);
+    const VI FirstSave = hn::Set(di, 32);
+    const VI Idle = hn::Set(di, NoPixel);
+    const V Ci;
+
+    const cChunk& Chunk;
+    // The bookkeeping is copied out of the chunk, so that the pixel stores cannot make it reload.
+    const std::uint32_t* const Palette;
+    std::uint32_t* const Row;
+    const std::size_t Total;
+    std::size_t Next = 0, BusyLanes = 0;
+    std::int64_t Steps = 0, InteriorSteps = 0;
+
+    V Zr[Vectors], Zi[Vectors], Cr[Vectors], Sr[Vectors], Si[Vectors];
+    M Passed[Vectors]; // each lane's last test; a lane without a pixel counts as failed
+    VI N[Vectors], NextSave[Vectors];
+    cTrap LaneTraps[Vectors];
+    std::int32_t LaneCols[Vectors][Lanes];
+    HWY_ALIGN std::int64_t Counts[Lanes];
+    M LaneMasks[Lanes];
+};
+
+// Iterates the chunk's pixels to their counts, check by check: finish the lanes that are done, give
+// them the next pixels, iterate the next block of steps.
+template <bool kTraps, bool kCycles> HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
+    const D d;
+    cFlight<kTraps, kCycles> Flight(Chunk, y);
+    for (;;) {
+#pragma GCC unroll 8
+        for (std::size_t v = 0; v < Vectors; ++v) {
+            const M Finished = Flight.FinishLanes(v);
+            if (HWY_UNLIKELY(!hn::AllFalse(d, Finished))) Flight.Refill(v, Finished);
+        }
+        if (!Flight.Busy()) break;
+        Flight.Iterate();
+    }
+    Flight.Report(*Chunk.Stats);
 }
 
 // For each set of lanes (the bits of a mask), the lanes in order: the k-th set lane's index at k.

@@ -5,7 +5,7 @@
 
 #include "BenchViews.h"
 #include "modOrvane.h"
-#include "modRowKernel.h"
+#include "modRowKernelTesting.h"
 
 #include <benchmark/benchmark.h>
 #include <hwy/targets.h>

@@ -17,7 +17,7 @@
 #include "Support/KitFixture.h"
 #include "View/cwOrvaneView.h"
 #include "modOrvane.h"
-#include "modRowKernel.h"
+#include "modRowKernelTesting.h"
 
 #include <hwy/targets.h>
 

@@ -2,7 +2,7 @@
 // the bulk of the cardioid and the period-2 bulb.
 
 #include "modOrvane.h"
-#include "modRowKernel.h"
+#include "modRowKernelTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // set the kernel was compiled for that this processor runs, with and without the cycle check.
 
 #include "modOrvane.h"
-#include "modRowKernel.h"
+#include "modRowKernelTesting.h"
 
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
