@@ -27,6 +27,7 @@ public:
 
     // Copies Count bytes between two addresses of this process (the ranges must not overlap).
     virtual void CopyMemory(void* Destination, const void* Source, std::size_t Count) = 0;
-    // The processors this process may run on, honouring its CPU affinity; at least 1.
+    // The processors this process may run on, honouring its CPU affinity as it was at the first call;
+    // every call of the process gives that same answer. At least 1.
     virtual std::int32_t CpuCoreCount() = 0;
 };

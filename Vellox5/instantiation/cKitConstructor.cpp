@@ -52,7 +52,8 @@ void cKitConstructor::CopyMemory(void* Destination, const void* Source, std::siz
 }
 
 std::int32_t cKitConstructor::CpuCoreCount() {
-    return modProcessors::UsableCount();
+    // The view makes its workers from the first answer and the caption reports the later ones.
+    return modProcessors::CountAtStart();
 }
 
 Variant cKitConstructor::GetProperty(std::string_view Name) {

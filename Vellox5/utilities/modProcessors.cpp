@@ -24,4 +24,9 @@ std::int32_t UsableCount() {
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
+std::int32_t CountAtStart() {
+    static const std::int32_t First = UsableCount();
+    return First;
+}
+
 } // namespace modProcessors

@@ -10,4 +10,9 @@ namespace modProcessors {
 // the machine has); at least 1.
 std::int32_t UsableCount();
 
+// UsableCount as it was first asked in this process, the same answer for the life of the process:
+// workers made from the count stay as many when the affinity changes later, and so does every
+// report of their number.
+std::int32_t CountAtStart();
+
 } // namespace modProcessors

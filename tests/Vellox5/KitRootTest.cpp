@@ -28,22 +28,24 @@ bool RunUntil(const std::function<bool()>& Condition, double Seconds = 30) {
     return Root()->Graphics()->FormSet()->RunMessageLoopUntil(Condition, Seconds);
 }
 
-TEST(KitRoot, CpuCoreCountHonoursTheAffinityMask) {
+TEST(KitRoot, CpuCoreCountIsTheAffinityAtItsFirstAnswerForTheWholeProcess) {
     cpu_set_t Saved;
     ASSERT_EQ(sched_getaffinity(0, sizeof Saved, &Saved), 0);
-    EXPECT_EQ(Root()->CpuCoreCount(), CPU_COUNT(&Saved));
+    const std::int32_t First = Root()->CpuCoreCount();
+    EXPECT_EQ(First, CPU_COUNT(&Saved));
 
-    // Narrowed to its first allowed processor, the (calling thread of the) process may run on one.
-    int First = 0;
-    while (!CPU_ISSET(First, &Saved))
-        ++First;
+    // Narrowed to its first allowed processor, the process keeps the workers it made from the first
+    // answer, and the count keeps naming them.
+    int FirstProcessor = 0;
+    while (!CPU_ISSET(FirstProcessor, &Saved))
+        ++FirstProcessor;
     cpu_set_t One;
     CPU_ZERO(&One);
-    CPU_SET(First, &One);
+    CPU_SET(FirstProcessor, &One);
     ASSERT_EQ(sched_setaffinity(0, sizeof One, &One), 0);
     const std::int32_t Narrowed = Root()->CpuCoreCount();
     ASSERT_EQ(sched_setaffinity(0, sizeof Saved, &Saved), 0);
-    EXPECT_EQ(Narrowed, 1);
+    EXPECT_EQ(Narrowed, First);
 }
 
 TEST(KitRoot, CopyMemoryCopiesAndRefusesANullAddress) {

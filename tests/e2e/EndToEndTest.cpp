@@ -13,6 +13,8 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -181,6 +183,16 @@ int CoresOfThisProcess() {
     return CPU_COUNT(&Set);
 }
 
+// Lets every thread of process Pid run on one processor only, as `taskset -a -p -c` does.
+void NarrowToOneProcessor(pid_t Pid) {
+    cpu_set_t One;
+    CPU_ZERO(&One);
+    CPU_SET(sched_getcpu(), &One);
+    for (const auto& Task : fs::directory_iterator("/proc/" + std::to_string(Pid) + "/task"))
+        ASSERT_EQ(sched_setaffinity(std::stoi(Task.path().filename().string()), sizeof One, &One), 0)
+            << "thread " << Task.path().filename() << ": " << std::strerror(errno);
+}
+
 class EndToEnd : public ::testing::Test {
 protected:
     cX11Session X;
@@ -231,6 +243,17 @@ protected:
         }
     }
 
+    // Waits for the caption of the first picture; empty when it does not come.
+    std::string FirstPictureCaption() {
+        const auto Deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < Deadline) {
+            const std::string Caption = X.Caption(Win);
+            if (Caption.rfind("WorkerThreads: ", 0) == 0) return Caption;
+            std::this_thread::sleep_for(10ms);
+        }
+        return {};
+    }
+
     bool WaitForCaptionWith(const std::string& Text) {
         return X.WaitForCaptionSet(
             Win, [&](const std::string& C) { return C.find(Text) != std::string::npos; }, 60s);
@@ -244,11 +267,7 @@ TEST_F(EndToEnd, ZoomsWalksTheHistoryRecomputesAndResizesWithExactPictures) {
     ASSERT_NE(Win, 0u) << "the program's window did not appear";
 
     // The first picture: its caption.
-    std::string Caption;
-    const auto Deadline = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < Deadline &&
-           (Caption = X.Caption(Win)).rfind("WorkerThreads: ", 0) != 0)
-        std::this_thread::sleep_for(10ms);
+    const std::string Caption = FirstPictureCaption();
     std::cout << "first caption: " << Caption << std::endl;
     std::smatch Parts;
     ASSERT_TRUE(std::regex_match(
@@ -310,6 +329,28 @@ TEST_F(EndToEnd, ZoomsWalksTheHistoryRecomputesAndResizesWithExactPictures) {
     ExpectExactPicture(Zoom);
 
     // Closing the window ends the program normally, workers and all.
+    X.RequestClose(Win);
+    EXPECT_EQ(Program.Wait(30s), std::optional<int>(0));
+}
+
+TEST_F(EndToEnd, TheCaptionCountsTheWorkersAfterTheProcessorsAllowedNarrow) {
+    const int Cores = CoresOfThisProcess();
+    if (Cores < 2) GTEST_SKIP() << "on one processor no narrower affinity exists";
+    cProgramRun Program(ProgramFolder() + "Orvane", {}, {"SDL_VIDEODRIVER", "LANG", "LC_NUMERIC"},
+                        {"LC_ALL=C"}, false);
+    Win = X.FindWindowOf(Program.Pid(), 30s);
+    ASSERT_NE(Win, 0u) << "the program's window did not appear";
+    const std::string Workers = "WorkerThreads: " + std::to_string(Cores) + ", ";
+    ASSERT_EQ(FirstPictureCaption().rfind(Workers, 0), 0u) << X.Caption(Win);
+
+    // The view keeps the workers it made; the next picture's caption still counts all of them.
+    NarrowToOneProcessor(Program.Pid());
+    X.MarkCaption(Win);
+    Xdotool({"mousemove", "--window", Id(), "400", "300", "sleep", "0.1", "click", "--repeat", "2", "--delay",
+             "80", "1"});
+    ASSERT_TRUE(WaitForCaptionWith(", OrvaneSet: ")) << "no new picture after the double-click";
+    EXPECT_EQ(X.Caption(Win).rfind(Workers, 0), 0u) << X.Caption(Win);
+
     X.RequestClose(Win);
     EXPECT_EQ(Program.Wait(30s), std::optional<int>(0));
 }
