@@ -2,6 +2,7 @@
 // Everything of the kit's interface, for the viewer's sources.
 
 #include "Dispatch.h"
+#include "KeyCodes.h"
 #include "Variant.h"
 #include "cChildList.h"
 #include "cConstructor.h"

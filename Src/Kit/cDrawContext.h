@@ -30,6 +30,8 @@ public:
     // text is centred vertically on the line of height one em that starts at y.
     virtual void DrawText(double x, double y, std::string_view Text, std::int32_t AlignH = 0,
                           double AlignV = 0.5, std::int32_t Flags = 0) = 0;
+    // The width that DrawText gives Text in the font selected now.
+    virtual double TextWidth(std::string_view Text) = 0;
     // Draws Surface with its top-left corner at (x, y); Width and Height 0 take the surface's own
     // size, other values stretch it. Mode 1 draws it over what is there; Alpha is its opacity.
     virtual void DrawSurface(const std::shared_ptr<cPixelSurface>& Surface, double x, double y,

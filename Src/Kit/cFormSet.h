@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 class cFormSet : public cDispatch {
@@ -25,4 +26,9 @@ public:
     virtual bool RunMessageLoopUntil(const std::function<bool()>& Condition, double TimeoutSeconds) = 0;
     // Ends RunMessageLoop after the event being dispatched.
     virtual void QuitMessageLoop() = 0;
+
+    // The text on the desktop's clipboard; empty when it holds none. Fails when no display is open.
+    virtual std::string ClipboardText() = 0;
+    // Puts Text on the desktop's clipboard. Fails when no display is open.
+    virtual void SetClipboardText(std::string_view Text) = 0;
 };

@@ -6,7 +6,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
+
+// One text chunk of an image file: a keyword and its text.
+struct cImageText {
+    std::string Key;
+    std::string Value;
+    bool operator==(const cImageText&) const = default;
+};
 
 class cImageStore : public cDispatch {
 public:
@@ -22,4 +32,13 @@ public:
     // The surface under Key; fails naming the key when there is none.
     virtual std::shared_ptr<cPixelSurface> Item(std::string_view Key) const = 0;
     virtual bool Exists(std::string_view Key) const = 0;
+
+    // Writes Surface as a PNG file at Path, with one text chunk (key and value, Latin-1) for each of
+    // Texts, in their order. Never replaces a file: fails naming Path when it exists or cannot be
+    // written. The pixels are stored as they are: an opaque picture needs opaque pixels.
+    virtual void SaveImageFile(const std::shared_ptr<cPixelSurface>& Surface, std::string_view Path,
+                               std::span<const cImageText> Texts) = 0;
+    // The text chunks of the PNG file at Path, in the file's order. Fails naming the file when it is
+    // missing, unreadable, not a PNG, truncated or damaged.
+    virtual std::vector<cImageText> ImageFileTexts(std::string_view Path) = 0;
 };

@@ -21,6 +21,9 @@ public:
         std::function<void(const std::shared_ptr<cDispatch>& Sender, const std::string& EventName,
                            std::span<const Variant> P)>
             BubblingEvent;
+        // A key was pressed while the window has the keyboard: KeyCode from KeyCodes.h, Shift the
+        // modifiers held (1 Shift, 2 Ctrl, 4 Alt). A key held down is delivered once, not repeated.
+        std::function<void(std::int32_t KeyCode, std::int32_t Shift)> KeyDown;
     };
     cEvents Events;
 
@@ -36,6 +39,9 @@ public:
     virtual void PlaceOnDisplay(const std::shared_ptr<cDisplay>& Display) = 0;
     // Shows the window and returns at once; events are dispatched by RunMessageLoop.
     virtual void Show(std::int32_t Mode = 0, const Variant& Owner = {}, std::int32_t Flags = 0) = 0;
+    // Whether the window covers its whole display without a frame.
+    virtual bool FullScreen() const = 0;
+    virtual void SetFullScreen(bool FullScreen) = 0;
     // Closes the window as the user's close button does.
     virtual void Close() = 0;
     // The backend's identifier of the window (the SDL window id), for tests that inject input.

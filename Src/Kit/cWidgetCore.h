@@ -34,6 +34,10 @@ public:
         std::function<void(std::int32_t Button, std::int32_t Shift, float x, float y)> MouseDown, MouseMove,
             MouseUp;
         std::function<void()> DblClick;
+        // The mouse wheel turned by Delta notches (positive away from the user) with the pointer at
+        // (x, y) in the widget's own coordinates. It goes to the widget under the pointer (the pressed
+        // one during a capture), or to its nearest ancestor that handles it.
+        std::function<void(std::int32_t Delta, std::int32_t Shift, float x, float y)> MouseWheel;
         // The pointer came in from MouseLeaveWidget (the widget it left, or null).
         std::function<void(cWidgetCore* MouseLeaveWidget)> MouseEnter;
         // The pointer went to MouseEnterWidget (the widget it entered, or null).

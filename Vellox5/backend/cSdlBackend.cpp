@@ -97,6 +97,12 @@ bool cSdlBackend::PumpEvents() {
             WindowId = Event.motion.windowID;
             UserInput = true;
             break;
+        case SDL_MOUSEWHEEL:
+            WindowId = Event.wheel.windowID;
+            break;
+        case SDL_KEYDOWN:
+            WindowId = Event.key.windowID;
+            break;
         case SDL_WINDOWEVENT:
             WindowId = Event.window.windowID;
             break;

@@ -1,5 +1,6 @@
 #include "cSdlForm.h"
 
+#include "KeyCodes.h"
 #include "cDisplay.h"
 #include "cSdlBackend.h"
 #include "cWidgetCore.h"
@@ -27,10 +28,59 @@ std::int32_t KitButton(std::uint8_t Button) {
     }
 }
 
-// The modifier keys held now: 1 Shift, 2 Ctrl, 4 Alt.
+// The modifier keys of Mod as the kit numbers them: 1 Shift, 2 Ctrl, 4 Alt.
+std::int32_t KitShift(std::uint16_t Mod) {
+    return ((Mod & KMOD_SHIFT) ? KeyCodes::ShiftMask : 0) | ((Mod & KMOD_CTRL) ? KeyCodes::CtrlMask : 0) |
+           ((Mod & KMOD_ALT) ? KeyCodes::AltMask : 0);
+}
+
+// The modifier keys held now.
 std::int32_t KitShift() {
-    const SDL_Keymod Mod = SDL_GetModState();
-    return ((Mod & KMOD_SHIFT) ? 1 : 0) | ((Mod & KMOD_CTRL) ? 2 : 0) | ((Mod & KMOD_ALT) ? 4 : 0);
+    return KitShift(static_cast<std::uint16_t>(SDL_GetModState()));
+}
+
+// The kit's code of an SDL key (as the keyboard layout names it); 0 for keys the kit has no code for.
+std::int32_t KitKeyCode(SDL_Keycode Key) {
+    if (Key >= SDLK_a && Key <= SDLK_z) return KeyCodes::Letter(static_cast<char>('A' + (Key - SDLK_a)));
+    if (Key >= SDLK_0 && Key <= SDLK_9) return static_cast<std::int32_t>('0' + (Key - SDLK_0));
+    if (Key >= SDLK_F1 && Key <= SDLK_F12) return KeyCodes::F(1 + static_cast<int>(Key - SDLK_F1));
+    switch (Key) {
+    case SDLK_BACKSPACE:
+        return KeyCodes::Back;
+    case SDLK_TAB:
+        return KeyCodes::Tab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return KeyCodes::Return;
+    case SDLK_ESCAPE:
+        return KeyCodes::Escape;
+    case SDLK_SPACE:
+        return KeyCodes::Space;
+    case SDLK_HOME:
+        return KeyCodes::Home;
+    case SDLK_LEFT:
+        return KeyCodes::Left;
+    case SDLK_UP:
+        return KeyCodes::Up;
+    case SDLK_RIGHT:
+        return KeyCodes::Right;
+    case SDLK_DOWN:
+        return KeyCodes::Down;
+    case SDLK_DELETE:
+        return KeyCodes::Delete;
+    case SDLK_KP_PLUS:
+        return KeyCodes::KeypadAdd;
+    case SDLK_KP_MINUS:
+        return KeyCodes::KeypadSubtract;
+    // Layouts with a key of its own for "+" count it as the "=" / "+" key.
+    case SDLK_EQUALS:
+    case SDLK_PLUS:
+        return KeyCodes::Equals;
+    case SDLK_MINUS:
+        return KeyCodes::Minus;
+    default:
+        return 0;
+    }
 }
 
 } // namespace
@@ -119,6 +169,18 @@ void cSdlForm::Show(std::int32_t Mode, const Variant& Owner, std::int32_t Flags)
     Backend->RequestPass();
 }
 
+bool cSdlForm::FullScreen() const {
+    return (SDL_GetWindowFlags(SdlWindow.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void cSdlForm::SetFullScreen(bool FullScreen) {
+    if (SDL_SetWindowFullscreen(SdlWindow.get(), FullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        throw std::runtime_error(std::string("cannot ") + (FullScreen ? "enter" : "leave") +
+                                 " full screen: " + SDL_GetError());
+    // The new size arrives as a window event; the loop's next pass reports it.
+    Backend->RequestPass();
+}
+
 void cSdlForm::Close() {
     if (!IsShown) return;
     SDL_HideWindow(SdlWindow.get());
@@ -162,6 +224,23 @@ void cSdlForm::HandleEvent(const SDL_Event& Event) {
     case SDL_MOUSEMOTION: {
         const SDL_FPoint At = ToDrawable(Event.motion.x, Event.motion.y);
         Tree->MouseMove(KitShift(), At.x, At.y);
+        return;
+    }
+    case SDL_MOUSEWHEEL: {
+        // Notches away from the user are positive, whatever the desktop's scrolling direction.
+        const std::int32_t Delta =
+            Event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -Event.wheel.y : Event.wheel.y;
+        if (Delta == 0) return;
+        const SDL_FPoint At = ToDrawable(Event.wheel.mouseX, Event.wheel.mouseY);
+        Tree->MouseWheel(Delta, KitShift(), At.x, At.y);
+        return;
+    }
+    case SDL_KEYDOWN: {
+        if (Event.key.repeat != 0 || !Events.KeyDown) return;
+        const std::int32_t KeyCode = KitKeyCode(Event.key.keysym.sym);
+        if (KeyCode == 0) return;
+        const std::int32_t Shift = KitShift(Event.key.keysym.mod);
+        cMessageLoop::Deliver("KeyDown", [&] { Events.KeyDown(KeyCode, Shift); });
         return;
     }
     case SDL_WINDOWEVENT:

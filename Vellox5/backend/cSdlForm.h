@@ -36,6 +36,9 @@ public:
     void SetFormImageKey(std::string_view Key) override { ImageKey = Key; }
     void PlaceOnDisplay(const std::shared_ptr<cDisplay>& Display) override;
     void Show(std::int32_t Mode = 0, const Variant& Owner = {}, std::int32_t Flags = 0) override;
+    // The desktop's full screen: the display's own mode is kept.
+    bool FullScreen() const override;
+    void SetFullScreen(bool FullScreen) override;
     void Close() override;
     std::uint32_t NativeWindowId() const override { return WindowId; }
 

@@ -6,6 +6,8 @@
 #include "cSdlVideo.h"
 #include "utilities/cMessageLoop.h"
 
+#include <SDL.h>
+
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -61,6 +63,22 @@ bool cSdlFormSet::RunMessageLoopUntil(const std::function<bool()>& Condition, do
 
 void cSdlFormSet::QuitMessageLoop() {
     Loop->Quit();
+}
+
+std::string cSdlFormSet::ClipboardText() {
+    Backend();
+    char* Text = SDL_GetClipboardText();
+    if (Text == nullptr)
+        throw std::runtime_error(std::string("cannot read the clipboard: ") + SDL_GetError());
+    std::string Result(Text);
+    SDL_free(Text);
+    return Result;
+}
+
+void cSdlFormSet::SetClipboardText(std::string_view Text) {
+    Backend();
+    if (SDL_SetClipboardText(std::string(Text).c_str()) != 0)
+        throw std::runtime_error(std::string("cannot write the clipboard: ") + SDL_GetError());
 }
 
 namespace Vellox5 {

@@ -24,6 +24,9 @@ public:
     void RunMessageLoop(std::int32_t Mode = 0, bool WaitForEvents = true) override;
     bool RunMessageLoopUntil(const std::function<bool()>& Condition, double TimeoutSeconds) override;
     void QuitMessageLoop() override;
+    // The clipboard of SDL's video, which the first call starts when no window has.
+    std::string ClipboardText() override;
+    void SetClipboardText(std::string_view Text) override;
 
 private:
     cSdlBackend& Backend();

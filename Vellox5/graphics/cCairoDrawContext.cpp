@@ -182,6 +182,14 @@ void cCairoDrawContext::DrawText(double x, double y, std::string_view Text, std:
     Check("DrawText");
 }
 
+double cCairoDrawContext::TextWidth(std::string_view Text) {
+    const std::string Utf8 = cFontMap::ToUnicode(Text, SymbolFont);
+    cairo_text_extents_t Extents;
+    cairo_text_extents(Cr, Utf8.c_str(), &Extents);
+    Check("TextWidth");
+    return Extents.x_advance;
+}
+
 void cCairoDrawContext::DrawSurface(const std::shared_ptr<cPixelSurface>& Surface, double x, double y,
                                     double Width, double Height, std::int32_t Mode, double Alpha,
                                     std::int32_t /*Flags*/) {

@@ -42,6 +42,7 @@ public:
     // far down the text's height at that far down the em line starting at y (0 top, 0.5 centre, 1 bottom).
     void DrawText(double x, double y, std::string_view Text, std::int32_t AlignH, double AlignV,
                   std::int32_t Flags) override;
+    double TextWidth(std::string_view Text) override;
     // Mode 1 draws over what is there, Mode 0 replaces it within the surface's rectangle. A stretched
     // surface is filtered smoothly; one at its own size on whole pixels is copied exactly.
     void DrawSurface(const std::shared_ptr<cPixelSurface>& Surface, double x, double y, double Width,

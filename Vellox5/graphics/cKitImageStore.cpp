@@ -2,11 +2,14 @@
 
 #include "KitServices.h"
 #include "cCairoPixelSurface.h"
+#include "graphics/CairoAccess.h"
+#include "modPngText.h"
 
 #include <cairo.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -91,6 +94,46 @@ std::shared_ptr<cPixelSurface> cKitImageStore::Item(std::string_view Key) const 
 
 bool cKitImageStore::Exists(std::string_view Key) const {
     return Images.find(Key) != Images.end();
+}
+
+void cKitImageStore::SaveImageFile(const std::shared_ptr<cPixelSurface>& Surface, std::string_view Path,
+                                   std::span<const cImageText> Texts) {
+    const auto CannotSave = [Path](const std::string& Why) {
+        throw std::runtime_error("cannot save the image '" + std::string(Path) + "': " + Why);
+    };
+    cairo_surface_t* Source = Surface ? Vellox5::CairoSurfaceOf(*Surface) : nullptr;
+    if (Source == nullptr) CannotSave("the surface was not made by this kit");
+    cairo_surface_flush(Source);
+    std::string Png;
+    const cairo_status_t Status = cairo_surface_write_to_png_stream(
+        Source,
+        [](void* Closure, const unsigned char* Data, unsigned int Length) {
+            static_cast<std::string*>(Closure)->append(reinterpret_cast<const char*>(Data), Length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &Png);
+    if (Status != CAIRO_STATUS_SUCCESS) CannotSave(cairo_status_to_string(Status));
+    const std::string File = modPngText::WithTexts(Png, Texts);
+
+    // "x": created only if it does not exist yet.
+    std::FILE* Out = std::fopen(std::string(Path).c_str(), "wbx");
+    if (Out == nullptr) CannotSave(errno == EEXIST ? "the file exists already" : std::strerror(errno));
+    const bool Written = std::fwrite(File.data(), 1, File.size(), Out) == File.size();
+    const int WriteError = errno;
+    if (std::fclose(Out) != 0 || !Written) {
+        std::remove(std::string(Path).c_str());
+        CannotSave(std::strerror(Written ? errno : WriteError));
+    }
+}
+
+std::vector<cImageText> cKitImageStore::ImageFileTexts(std::string_view Path) {
+    CheckPngFile(Path);
+    std::ifstream In(std::filesystem::path(Path), std::ios::binary);
+    try {
+        return modPngText::ReadTexts(In);
+    } catch (const std::runtime_error& Failure) {
+        CannotLoad(Path, Failure.what());
+    }
 }
 
 namespace Vellox5 {

@@ -21,6 +21,11 @@ public:
     void AddSurface(std::string_view Key, const std::shared_ptr<cPixelSurface>& Surface) override;
     std::shared_ptr<cPixelSurface> Item(std::string_view Key) const override;
     bool Exists(std::string_view Key) const override;
+    // The surface must have been made by this kit. The file is created only if it does not exist,
+    // so another writer's file of the same name is never replaced.
+    void SaveImageFile(const std::shared_ptr<cPixelSurface>& Surface, std::string_view Path,
+                       std::span<const cImageText> Texts) override;
+    std::vector<cImageText> ImageFileTexts(std::string_view Path) override;
 
 private:
     std::map<std::string, std::shared_ptr<cPixelSurface>, std::less<>> Images;

@@ -199,6 +199,20 @@ void cKitWidgetTree::MouseUp(std::int32_t Button, std::int32_t Shift, float x, f
     SetHovered(HitTest(x, y));
 }
 
+void cKitWidgetTree::MouseWheel(std::int32_t Delta, std::int32_t Shift, float x, float y) {
+    const auto Self = shared_from_this();
+    cKitWidgetCore* Core = Capturing ? Pressed : HitTest(x, y);
+    while (Core != nullptr && !Core->Events.MouseWheel)
+        Core = Core->Parent();
+    if (Core == nullptr) return;
+    const auto Target = std::static_pointer_cast<cKitWidgetCore>(Core->shared_from_this());
+    const auto Handler = Target->Events.MouseWheel;
+    double OriginX, OriginY;
+    Target->WindowOrigin(OriginX, OriginY);
+    const auto LocalX = static_cast<float>(x - OriginX), LocalY = static_cast<float>(y - OriginY);
+    Target->Deliver("MouseWheel", [&] { Handler(Delta, Shift, LocalX, LocalY); });
+}
+
 void cKitWidgetTree::MouseLeftWindow() {
     const auto Self = shared_from_this();
     if (!Capturing) SetHovered(nullptr);

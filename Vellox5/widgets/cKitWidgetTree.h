@@ -39,6 +39,9 @@ public:
     void MouseDown(std::int32_t Button, std::int32_t Shift, float x, float y, std::int32_t Clicks) override;
     void MouseMove(std::int32_t Shift, float x, float y) override;
     void MouseUp(std::int32_t Button, std::int32_t Shift, float x, float y) override;
+    // Goes to the widget under the point (the pressed one during a capture) or the nearest of its
+    // ancestors that handles the wheel.
+    void MouseWheel(std::int32_t Delta, std::int32_t Shift, float x, float y) override;
     void MouseLeftWindow() override;
     bool NeedsPaint() const override { return Dirty; }
     void Paint(cairo_t* Target) override;

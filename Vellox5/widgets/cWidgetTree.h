@@ -33,6 +33,8 @@ public:
                            std::int32_t Clicks) = 0;
     virtual void MouseMove(std::int32_t Shift, float x, float y) = 0;
     virtual void MouseUp(std::int32_t Button, std::int32_t Shift, float x, float y) = 0;
+    // The wheel turned Delta notches at the window point (x, y).
+    virtual void MouseWheel(std::int32_t Delta, std::int32_t Shift, float x, float y) = 0;
     // The pointer left the window (not during a capture).
     virtual void MouseLeftWindow() = 0;
 

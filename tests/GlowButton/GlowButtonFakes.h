@@ -129,6 +129,13 @@ public:
         return It->second;
     }
     bool Exists(std::string_view Key) const override { return Images.contains(std::string(Key)); }
+    void SaveImageFile(const std::shared_ptr<cPixelSurface>&, std::string_view,
+                       std::span<const cImageText>) override {
+        throw std::logic_error("the fake store writes no files");
+    }
+    std::vector<cImageText> ImageFileTexts(std::string_view) override {
+        throw std::logic_error("the fake store reads no files");
+    }
 
     std::map<std::string, std::shared_ptr<cPixelSurface>> Images;
 };
@@ -216,6 +223,7 @@ public:
         TextY = y;
         Texts.emplace_back(Text);
     }
+    double TextWidth(std::string_view Text) override { return 7.0 * static_cast<double>(Text.size()); }
     void DrawSurface(const std::shared_ptr<cPixelSurface>&, double, double, double, double, std::int32_t,
                      double, std::int32_t) override {}
 

@@ -157,8 +157,24 @@ public:
         return Surfaces.at(std::string(Key));
     }
     bool Exists(std::string_view Key) const override { return Surfaces.count(std::string(Key)) != 0; }
+    // Keeps what it is asked to write, in memory: the files are Saved under their paths.
+    void SaveImageFile(const std::shared_ptr<cPixelSurface>& Surface, std::string_view Path,
+                       std::span<const cImageText> Texts) override {
+        if (Saved.count(std::string(Path)) != 0) throw std::runtime_error(std::string(Path) + " exists");
+        Saved[std::string(Path)] = {Surface, {Texts.begin(), Texts.end()}};
+    }
+    std::vector<cImageText> ImageFileTexts(std::string_view Path) override {
+        const auto Found = Saved.find(std::string(Path));
+        if (Found == Saved.end()) throw std::runtime_error("cannot read " + std::string(Path));
+        return Found->second.Texts;
+    }
 
+    struct cSavedFile {
+        std::shared_ptr<cPixelSurface> Surface;
+        std::vector<cImageText> Texts;
+    };
     std::map<std::string, std::shared_ptr<cPixelSurface>> Surfaces;
+    std::map<std::string, cSavedFile> Saved;
 };
 
 class cFakeGraphics : public cGraphics {
@@ -214,6 +230,8 @@ public:
     void DrawText(double x, double y, std::string_view Text, std::int32_t, double, std::int32_t) override {
         Log("DrawText", x, y, Text);
     }
+    // Every character 7 units wide.
+    double TextWidth(std::string_view Text) override { return 7.0 * static_cast<double>(Text.size()); }
     void DrawSurface(const std::shared_ptr<cPixelSurface>& Surface, double x, double y, double Width,
                      double Height, std::int32_t Mode, double Alpha, std::int32_t Flags) override {
         LastSurface = Surface;

@@ -51,6 +51,8 @@ public:
             Event.window.windowID = Form->NativeWindowId();
         else if (Event.type == SDL_MOUSEMOTION)
             Event.motion.windowID = Form->NativeWindowId();
+        else if (Event.type == SDL_MOUSEWHEEL)
+            Event.wheel.windowID = Form->NativeWindowId();
         else
             Event.button.windowID = Form->NativeWindowId();
         ASSERT_EQ(SDL_PushEvent(&Event), 1) << SDL_GetError();
@@ -61,6 +63,15 @@ public:
         SDL_Event E{};
         E.type = SDL_WINDOWEVENT;
         E.window.event = What;
+        return E;
+    }
+    static SDL_Event WheelEvent(Sint32 Notches, Uint32 Direction, Sint32 x, Sint32 y) {
+        SDL_Event E{};
+        E.type = SDL_MOUSEWHEEL;
+        E.wheel.y = Notches;
+        E.wheel.direction = Direction;
+        E.wheel.mouseX = x;
+        E.wheel.mouseY = y;
         return E;
     }
     Uint32 PixelAt(int x, int y) const { return WindowPixelAt(Form->NativeWindowId(), x, y); }
@@ -113,13 +124,48 @@ INSTANTIATE_TEST_SUITE_P(
         cInputCase{"release", MouseButtonEvent(0, SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 799, 599),
                    "up 2 shift 0 at 799,599"},
         cInputCase{"move", MouseMotionEvent(0, 0, 400, 300), "move shift 0 at 400,300"},
-        cInputCase{"leave without buttons", BackendTest::WindowEvent(SDL_WINDOWEVENT_LEAVE), "left window"}),
+        cInputCase{"leave without buttons", BackendTest::WindowEvent(SDL_WINDOWEVENT_LEAVE), "left window"},
+        cInputCase{"wheel away", BackendTest::WheelEvent(1, SDL_MOUSEWHEEL_NORMAL, 30, 40),
+                   "wheel 1 shift 0 at 30,40"},
+        cInputCase{"wheel flipped", BackendTest::WheelEvent(2, SDL_MOUSEWHEEL_FLIPPED, 5, 6),
+                   "wheel -2 shift 0 at 5,6"}),
     [](const auto& Info) {
         std::string Name = Info.param.Name;
         for (char& C : Name)
             if (!std::isalnum(static_cast<unsigned char>(C))) C = '_';
         return Name;
     });
+
+TEST_F(BackendTest, KeysReachTheWindowWithTheirModifiersOncePerPress) {
+    Open();
+    std::vector<std::pair<std::int32_t, std::int32_t>> Keys;
+    Form->Events.KeyDown = [&](std::int32_t KeyCode, std::int32_t Shift) {
+        Keys.emplace_back(KeyCode, Shift);
+    };
+    const auto Press = [&](SDL_Keycode Key, Uint16 Mod, Uint8 Repeat = 0) {
+        SDL_Event E{};
+        E.type = SDL_KEYDOWN;
+        E.key.windowID = Form->NativeWindowId();
+        E.key.keysym.sym = Key;
+        E.key.keysym.mod = Mod;
+        E.key.repeat = Repeat;
+        ASSERT_EQ(SDL_PushEvent(&E), 1) << SDL_GetError();
+    };
+    Press(SDLK_z, KMOD_LCTRL);
+    Press(SDLK_z, KMOD_LCTRL | KMOD_RSHIFT);
+    Press(SDLK_LEFT, KMOD_NONE, 1); // held down: not delivered again
+    Press(SDLK_EQUALS, KMOD_LSHIFT);
+    Press(SDLK_KP_MINUS, KMOD_NONE);
+    Press(SDLK_F11, KMOD_LALT);
+    Press(SDLK_CAPSLOCK, KMOD_NONE); // no kit code
+    Press(SDLK_ESCAPE, KMOD_NONE);
+    Forms->RunMessageLoopUntil([&] { return Keys.size() >= 6; }, 2);
+    using KC = std::pair<std::int32_t, std::int32_t>;
+    EXPECT_THAT(Keys,
+                ElementsAre(KC{'Z', KeyCodes::CtrlMask}, KC{'Z', KeyCodes::CtrlMask | KeyCodes::ShiftMask},
+                            KC{KeyCodes::Equals, KeyCodes::ShiftMask}, KC{KeyCodes::KeypadSubtract, 0},
+                            KC{KeyCodes::F(11), KeyCodes::AltMask}, KC{KeyCodes::Escape, 0}));
+}
 
 TEST_F(BackendTest, WithoutWaitingTheLoopDispatchesWhatIsPendingAndReturns) {
     Open();

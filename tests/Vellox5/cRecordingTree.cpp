@@ -41,6 +41,10 @@ void cRecordingTree::MouseUp(std::int32_t Button, std::int32_t Shift, float x, f
     Calls.push_back(Format("up %d shift %d at %g,%g", Button, Shift, x, y));
 }
 
+void cRecordingTree::MouseWheel(std::int32_t Delta, std::int32_t Shift, float x, float y) {
+    Calls.push_back(Format("wheel %d shift %d at %g,%g", Delta, Shift, x, y));
+}
+
 void cRecordingTree::Paint(cairo_t* Target) {
     ++Paints;
     Dirty = false;

@@ -37,6 +37,7 @@ public:
     void MouseDown(std::int32_t Button, std::int32_t Shift, float x, float y, std::int32_t Clicks) override;
     void MouseMove(std::int32_t Shift, float x, float y) override;
     void MouseUp(std::int32_t Button, std::int32_t Shift, float x, float y) override;
+    void MouseWheel(std::int32_t Delta, std::int32_t Shift, float x, float y) override;
     void MouseLeftWindow() override { Calls.push_back("left window"); }
     bool NeedsPaint() const override { return Dirty; }
     void Paint(cairo_t* Target) override;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 
 using PixelProbe::Hex;
@@ -115,6 +117,70 @@ TEST_F(ImageStore, FilesThatAreNoReadablePngFailNamingTheFile) {
         EXPECT_THAT(Message, HasSubstr(C.Why));
     }
     EXPECT_FALSE(Store->Exists("Undo"));
+}
+
+TEST_F(ImageStore, SavedPngKeepsItsPixelsAndTextsAndIsNeverReplaced) {
+    auto Surface = Vellox5::NewPixelSurface(3, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            PixelProbe::Set(*Surface, x, y, 0xFF000000u | static_cast<std::uint32_t>(x * 0x50 + y * 0x3300));
+    const std::vector<cImageText> Texts{{"orvane:view", "-2 -1.21 3.2 2.4"}, {"second", ""}};
+    const std::string Path = (Folder / "saved.png").string();
+    Store->SaveImageFile(Surface, Path, Texts);
+
+    EXPECT_EQ(Texts, Store->ImageFileTexts(Path));
+    auto Loaded = Store->AddImageFile("Saved", Path, 0, 0, 0, 0, 0);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(Hex(PixelProbe::Get(*Surface, x, y)), Hex(PixelProbe::Get(*Loaded, x, y)));
+
+    const auto Size = std::filesystem::file_size(Path);
+    EXPECT_THAT(FailureOf([&] { Store->SaveImageFile(Surface, Path, Texts); }), HasSubstr("exists"));
+    EXPECT_EQ(Size, std::filesystem::file_size(Path));
+    EXPECT_THAT(FailureOf([&] { Store->SaveImageFile(Surface, (Folder / "no/such.png").string(), Texts); }),
+                HasSubstr("no/such.png"));
+    const std::vector<cImageText> BadKey{{"", "x"}};
+    EXPECT_THROW(Store->SaveImageFile(Surface, (Folder / "bad.png").string(), BadKey), std::invalid_argument);
+}
+
+TEST_F(ImageStore, DamagedFilesFailToGiveTheirTextsWithAReasonNamingTheFile) {
+    auto Surface = Vellox5::NewPixelSurface(4, 4);
+    const std::string Good = (Folder / "good.png").string();
+    const std::vector<cImageText> Texts{{"orvane:view", "1 2 3 4"}};
+    Store->SaveImageFile(Surface, Good, Texts);
+    std::ifstream In(Good, std::ios::binary);
+    const std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    // The text chunk follows the header: 8 signature bytes and 25 of the header chunk.
+    const std::size_t Text = 33;
+    ASSERT_EQ("tEXt", Bytes.substr(Text + 4, 4));
+
+    struct cCase {
+        const char* Name;
+        std::function<std::string(std::string)> Damage;
+        const char* Why;
+    };
+    const std::vector<cCase> Cases{
+        {"CutInTheHeader", [](std::string B) { return B.substr(0, 20); }, "truncated"},
+        {"CutInTheText", [&](std::string B) { return B.substr(0, Text + 15); }, "truncated"},
+        {"NoEndChunk", [](std::string B) { return B.substr(0, B.size() - 12); }, "truncated"},
+        {"TextCheckSumWrong",
+         [&](std::string B) { return B.replace(Text + 10, 1, 1, static_cast<char>(B.at(Text + 10) ^ 1)); },
+         "check sum"},
+        {"HugeLength", [&](std::string B) { return B.replace(Text, 1, 1, '\xFF'); }, "damaged"},
+        {"LengthPastTheEnd", [&](std::string B) { return B.replace(Text, 1, 1, '\x10'); }, "truncated"},
+        {"BadChunkType", [&](std::string B) { return B.replace(Text + 4, 1, 1, '#'); }, "damaged"},
+        {"NoHeaderFirst", [](std::string B) { return B.replace(12, 1, 1, 'X'); }, "header"},
+        {"SignatureOnly", [](std::string B) { return B.substr(0, 8); }, "truncated"},
+        {"NotAPng", [](std::string) { return std::string("GIF89a and more"); }, "not a PNG"},
+    };
+    for (const cCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const std::string Path = (Folder / (std::string(C.Name) + ".png")).string();
+        std::ofstream(Path, std::ios::binary) << C.Damage(Bytes);
+        const std::string Message = FailureOf([&] { Store->ImageFileTexts(Path); });
+        EXPECT_THAT(Message, HasSubstr("'" + Path + "'"));
+        EXPECT_THAT(Message, HasSubstr(C.Why));
+    }
 }
 
 } // namespace
