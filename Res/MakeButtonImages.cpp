@@ -5,6 +5,8 @@
 // one with a fading opacity and draws its black arrow glyph on top, so the faces are light and
 // glassy, which keeps the arrow readable and stands out on the dark parts of the picture.
 
+#include "CairoDrawing.h"
+
 #include <cairo.h>
 
 #include <cmath>
@@ -20,15 +22,6 @@ constexpr int FrameCount = 5;
 struct cRgba {
     double R, G, B, A;
 };
-
-void RoundedRect(cairo_t* Cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(Cr);
-    cairo_arc(Cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(Cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(Cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(Cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(Cr);
-}
 
 // A face with a vertical gradient from Top to Bottom, a thin dark outline and a light inner rim.
 // Mirror moves the sheen to the other side, so the two buttons differ a little, like their arrows.
@@ -91,15 +84,7 @@ bool DrawStrip(const std::string& Path, bool Mirror) {
     DrawFace(Cr, 4 * FrameHeight, {0.55, 0.56, 0.58, 0.55}, {0.42, 0.43, 0.45, 0.55}, {0.2, 0.2, 0.22, 0.6},
              false, Mirror);
 
-    cairo_destroy(Cr);
-    const cairo_status_t Status = cairo_surface_write_to_png(Surface, Path.c_str());
-    cairo_surface_destroy(Surface);
-    if (Status != CAIRO_STATUS_SUCCESS) {
-        std::fprintf(stderr, "OrvaneButtonImages: cannot write %s: %s\n", Path.c_str(),
-                     cairo_status_to_string(Status));
-        return false;
-    }
-    return true;
+    return FinishPng(Cr, Surface, Path, "OrvaneButtonImages");
 }
 
 } // namespace

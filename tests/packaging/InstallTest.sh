@@ -19,12 +19,27 @@ expected=$(sort <<'LIST'
 bin/orvane
 lib/orvane/Orvane
 lib/orvane/OrvaneThread.so
+lib/orvane/Res/Orvane.png
 lib/orvane/Res/Redo.png
 lib/orvane/Res/Undo.png
 lib/orvane/Vellox5Bin/Ignis.so
 lib/orvane/Vellox5Bin/Vellox5.so
+share/applications/org.orvane.Orvane.desktop
+share/doc/orvane/copyright
+share/icons/hicolor/128x128/apps/org.orvane.Orvane.png
+share/icons/hicolor/256x256/apps/org.orvane.Orvane.png
+share/icons/hicolor/48x48/apps/org.orvane.Orvane.png
+share/metainfo/org.orvane.Orvane.metainfo.xml
 LIST
 )
+
+# The width and height of a PNG file, from its header.
+png_size() {
+    local bytes
+    bytes=$(od -An -tu1 -j16 -N8 "$1" | tr -s ' \n' ' ')
+    read -r w1 w2 w3 w4 h1 h2 h3 h4 <<<"$bytes"
+    echo "$(((w1 << 24) | (w2 << 16) | (w3 << 8) | w4))x$(((h1 << 24) | (h2 << 16) | (h3 << 8) | h4))"
+}
 
 # Checks the tree below Root, installed with the prefix Root.
 check_tree() {
@@ -41,6 +56,15 @@ check_tree() {
     elif [[ "$(readlink -f "$link")" != "$(readlink -f "$root/lib/orvane/Orvane")" ]]; then
         fail "$what: bin/orvane does not reach the program"
     fi
+    local size icon
+    for size in 48x48 128x128 256x256; do
+        icon="$root/share/icons/hicolor/$size/apps/org.orvane.Orvane.png"
+        [[ -f "$icon" && "$(png_size "$icon")" == "$size" ]] ||
+            fail "$what: the $size icon is not a PNG of that size"
+    done
+    # The metainfo, the desktop entry it launches and the icon, as a software centre reads them.
+    appstreamcli validate-tree --no-net "$root" >"$work/validate-tree" 2>&1 ||
+        fail "$what: appstreamcli validate-tree finds faults: $(cat "$work/validate-tree")"
     local f
     while IFS= read -r f; do
         [[ "$(head -c 4 "$f")" == $'\x7fELF' ]] || continue
