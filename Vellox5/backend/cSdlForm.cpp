@@ -285,9 +285,9 @@ cMessageLoop::cBackend::cPainted cSdlForm::PaintIfNeeded() {
     if (!IsShown) return cPainted::Nothing;
     CheckSize();
     if (Tree->NeedsPaint() || !Presenter->FrameFits()) {
-        Presenter->Paint(*Tree);
+        const cPainted Painted = Presenter->Paint(*Tree);
         Uncovered = false;
-        return cPainted::WholeWindow;
+        return Painted;
     }
     if (Uncovered) {
         Presenter->Present();

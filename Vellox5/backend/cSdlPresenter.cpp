@@ -65,8 +65,10 @@ void cSdlPresenter::MakeFrame(int Width, int Height) {
             // The frame is the window's final picture: its alpha is not blended with anything.
             SDL_SetTextureBlendMode(Texture, SDL_BLENDMODE_NONE);
         }
-    if (Tiles.size() > 1) {
-        // The tree is painted once per frame, into a surface of its own that the tiles are cut from.
+    if (!Tiles.empty()) {
+        // The tree paints into a surface of its own that keeps the whole window, so that a part of
+        // the window is painted with the same placement of every pixel as the whole window is,
+        // and the tiles take their changed rows from it.
         Frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height);
         if (cairo_surface_status(Frame) != CAIRO_STATUS_SUCCESS) {
             const std::string Why = cairo_status_to_string(cairo_surface_status(Frame));
@@ -79,57 +81,52 @@ void cSdlPresenter::MakeFrame(int Width, int Height) {
     FrameHeight = Height;
 }
 
-void cSdlPresenter::Paint(cWidgetTree& Tree) {
+cMessageLoop::cBackend::cPainted cSdlPresenter::Paint(cWidgetTree& Tree) {
+    using cPainted = cMessageLoop::cBackend::cPainted;
     const SDL_Point Size = OutputSize();
-    if (Size.x != FrameWidth || Size.y != FrameHeight) MakeFrame(Size.x, Size.y);
-    if (Frame == nullptr) {
-        // One tile holds the whole frame: cairo paints straight into its pixels, since a frame of
-        // its own would cost one more copy of the whole window per paint, which at full-screen sizes
-        // takes milliseconds of the loop.
-        for (const cTile& Tile : Tiles) {
-            void* Pixels = nullptr;
-            int Pitch = 0;
-            if (SDL_LockTexture(Tile.Texture, nullptr, &Pixels, &Pitch) != 0)
-                Fail("cannot draw into the window's picture");
-            cairo_surface_t* Target = cairo_image_surface_create_for_data(
-                static_cast<unsigned char*>(Pixels), CAIRO_FORMAT_ARGB32, Tile.Area.w, Tile.Area.h, Pitch);
-            const auto Release = [&] {
-                cairo_surface_destroy(Target);
-                SDL_UnlockTexture(Tile.Texture);
-            };
-            try {
-                PaintOnto(Tree, Target);
-            } catch (...) {
-                Release();
-                throw;
-            }
-            Release();
-        }
-    } else {
-        PaintOnto(Tree, Frame);
-        const unsigned char* Pixels = cairo_image_surface_get_data(Frame);
-        const int Stride = cairo_image_surface_get_stride(Frame);
-        for (const cTile& Tile : Tiles) {
-            const unsigned char* First =
-                Pixels + static_cast<std::ptrdiff_t>(Tile.Area.y) * Stride + Tile.Area.x * 4;
-            if (SDL_UpdateTexture(Tile.Texture, nullptr, First, Stride) != 0)
-                Fail("cannot upload the window's picture");
-        }
+    const bool NewFrame = Size.x != FrameWidth || Size.y != FrameHeight;
+    if (NewFrame) MakeFrame(Size.x, Size.y);
+    const cPaintArea Whole{0, 0, FrameWidth, FrameHeight};
+    // A new frame holds nothing yet; otherwise it holds the last paint, and only what was marked
+    // since differs from a paint of the whole window. The marks are painted as whole rows: a
+    // stretched image's pixels along a row depend on where the row's painting starts, so only
+    // rows painted from the window's left edge equal those of a paint of the whole window.
+    const cPaintArea Marked = Tree.DirtyArea().Within(Whole);
+    const cPaintArea Area = NewFrame         ? Whole
+                            : Marked.Empty() ? Marked
+                                             : cPaintArea{0, Marked.y, FrameWidth, Marked.Height};
+    if (Area.Empty()) {
+        // Nothing of the window changed; the marks go, as a paint would take them.
+        Tree.PaintArea(nullptr, Area);
+        if (NewFrame) Present();
+        return cPainted::Nothing;
+    }
+    PaintOnto(Tree, Frame, Area);
+    const unsigned char* Pixels = cairo_image_surface_get_data(Frame);
+    const int Stride = cairo_image_surface_get_stride(Frame);
+    for (const cTile& Tile : Tiles) {
+        const cPaintArea Part = Area.Within(cPaintArea{Tile.Area.x, Tile.Area.y, Tile.Area.w, Tile.Area.h});
+        if (Part.Empty()) continue;
+        const SDL_Rect InTile{Part.x - Tile.Area.x, Part.y - Tile.Area.y, Part.Width, Part.Height};
+        const unsigned char* First = Pixels + static_cast<std::ptrdiff_t>(Part.y) * Stride + Part.x * 4;
+        if (SDL_UpdateTexture(Tile.Texture, &InTile, First, Stride) != 0)
+            Fail("cannot upload the window's picture");
     }
     Present();
+    return Area == Whole ? cPainted::WholeWindow : cPainted::Part;
 }
 
-void cSdlPresenter::PaintOnto(cWidgetTree& Tree, cairo_surface_t* Target) {
+void cSdlPresenter::PaintOnto(cWidgetTree& Tree, cairo_surface_t* Target, const cPaintArea& Area) {
     cairo_t* Context = cairo_create(Target);
     if (cairo_status(Context) != CAIRO_STATUS_SUCCESS) {
         const std::string Why = cairo_status_to_string(cairo_status(Context));
         cairo_destroy(Context);
         throw std::runtime_error("cannot draw into the window's picture: " + Why);
     }
-    // The tree covers the whole target, since its painting starts with the background, so none of
+    // The tree covers the whole area, since its painting starts with the background, so none of
     // the pixels that were there before shows.
     try {
-        Tree.Paint(Context);
+        Tree.PaintArea(Context, Area);
     } catch (...) {
         cairo_destroy(Context);
         throw;

@@ -1,7 +1,11 @@
 #pragma once
-// Puts a widget tree's painting on a window: cairo paints the whole client area, at the renderer's
-// output size (the drawable pixels, also on a scaled display), into streaming textures, which are
-// presented through the window's SDL renderer.
+// Puts a widget tree's painting on a window: cairo paints the client area, at the renderer's output
+// size (the drawable pixels, also on a scaled display), into streaming textures, which are presented
+// through the window's SDL renderer. Only the rows that the tree marked are painted and uploaded;
+// the frame and the textures keep the rest from the paints before.
+
+#include "utilities/cMessageLoop.h"
+#include "widgets/cPaintArea.h"
 
 #include <SDL.h>
 #include <cairo.h>
@@ -27,8 +31,9 @@ public:
     SDL_Point OutputSize() const;
     // Whether the last frame was painted at the current output size.
     bool FrameFits() const;
-    // Paints Tree into a frame of the output size and shows it; a zero-sized frame shows nothing.
-    void Paint(cWidgetTree& Tree);
+    // Paints what Tree marked (all of it into a frame of a new output size), uploads that area alone
+    // and shows the frame; says what it painted. A zero-sized frame shows nothing.
+    cMessageLoop::cBackend::cPainted Paint(cWidgetTree& Tree);
     // Shows the last frame again, after the window was uncovered.
     void Present();
 
@@ -39,12 +44,12 @@ private:
     };
     void MakeFrame(int Width, int Height);
     void DropFrame();
-    // Paints Tree onto Target, which it covers whole.
-    void PaintOnto(cWidgetTree& Tree, cairo_surface_t* Target);
+    // Paints Area of Tree onto Target, whose device space is the window's.
+    void PaintOnto(cWidgetTree& Tree, cairo_surface_t* Target, const cPaintArea& Area);
 
     SDL_Renderer* Renderer = nullptr;
     Uint32 TileFormat = SDL_PIXELFORMAT_ARGB8888;
-    // Only for a frame of several tiles: the tree's painting, which the tiles are uploaded from.
+    // The tree's painting of the whole window, which the tiles are uploaded from.
     cairo_surface_t* Frame = nullptr;
     int FrameWidth = -1, FrameHeight = -1;
     std::vector<cTile> Tiles;

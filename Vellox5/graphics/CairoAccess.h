@@ -6,12 +6,17 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace Vellox5 {
 
 // The cairo image surface behind Surface; null when Surface was not made by this kit.
 cairo_surface_t* CairoSurfaceOf(const cPixelSurface& Surface);
+
+// A number that changes whenever Surface's pixels may have changed (its pixels were mapped and
+// unmapped); 0 for a surface not made by this kit.
+std::uint64_t ContentVersion(const cPixelSurface& Surface);
 
 // A draw context that draws on Target, which it references for its own life. Widgets get one per paint.
 std::shared_ptr<cDrawContext> NewDrawContext(cairo_t* Target);

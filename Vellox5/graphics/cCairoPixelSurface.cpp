@@ -37,6 +37,7 @@ bool cCairoPixelSurface::MapPixels(cPixelView& View) {
 
 void cCairoPixelSurface::UnmapPixels(cPixelView& View) {
     cairo_surface_mark_dirty(Surface);
+    ++Version;
     View = cPixelView{};
 }
 
@@ -59,6 +60,11 @@ std::shared_ptr<cPixelSurface> NewPixelSurface(std::int32_t Width, std::int32_t 
 cairo_surface_t* CairoSurfaceOf(const cPixelSurface& Surface) {
     const auto* Own = dynamic_cast<const cCairoPixelSurface*>(&Surface);
     return Own != nullptr ? Own->CairoSurface() : nullptr;
+}
+
+std::uint64_t ContentVersion(const cPixelSurface& Surface) {
+    const auto* Own = dynamic_cast<const cCairoPixelSurface*>(&Surface);
+    return Own != nullptr ? Own->ContentVersion() : 0;
 }
 
 } // namespace Vellox5

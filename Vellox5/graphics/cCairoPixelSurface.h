@@ -28,7 +28,10 @@ public:
     void UnmapPixels(cPixelView& View) override;
 
     cairo_surface_t* CairoSurface() const { return Surface; }
+    // Counts the accesses to the pixels that may have changed them.
+    std::uint64_t ContentVersion() const { return Version; }
 
 private:
     cairo_surface_t* Surface;
+    std::uint64_t Version = 0;
 };

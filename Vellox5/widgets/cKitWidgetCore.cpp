@@ -6,6 +6,7 @@
 #include "utilities/cMessageLoop.h"
 
 #include <array>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -18,11 +19,17 @@ cKitWidgetCore::~cKitWidgetCore() {
 }
 
 void cKitWidgetCore::MarkDirty() {
-    if (OwnTree != nullptr) OwnTree->MarkDirty();
+    if (OwnTree == nullptr) return;
+    double Left, Top;
+    WindowOrigin(Left, Top);
+    // What the core paints: its size in whole pixels, as its Paint gets it, from its origin.
+    OwnTree->MarkArea(cPaintArea::Covering(Left, Top, std::nearbyint(double(W)), std::nearbyint(double(H))));
 }
 
 void cKitWidgetCore::Move(float x, float y, float Width, float Height) {
     const bool Resized = Width != W || Height != H;
+    // Where it was, and where it goes.
+    MarkDirty();
     X = x;
     Y = y;
     W = Width;

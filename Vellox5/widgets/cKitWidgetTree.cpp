@@ -56,10 +56,19 @@ void cKitWidgetTree::Resize(std::int32_t Width, std::int32_t Height) {
     RootCore->Move(0, 0, static_cast<float>(std::max(Width, 0)), static_cast<float>(std::max(Height, 0)));
 }
 
+cPaintArea cKitWidgetTree::WholeWindow() const {
+    return cPaintArea::Covering(0, 0, Aligned(RootCore->Width()), Aligned(RootCore->Height()));
+}
+
+void cKitWidgetTree::MarkArea(const cPaintArea& Area) {
+    if (Area.Empty()) return;
+    const bool First = Damage.Empty();
+    Damage = Damage.United(Area);
+    if (First && RepaintNeeded) RepaintNeeded();
+}
+
 void cKitWidgetTree::MarkDirty() {
-    if (Dirty) return;
-    Dirty = true;
-    if (RepaintNeeded) RepaintNeeded();
+    MarkArea(WholeWindow());
 }
 
 void cKitWidgetTree::Forget(cKitWidgetCore* Core) {
@@ -218,35 +227,61 @@ void cKitWidgetTree::MouseLeftWindow() {
     if (!Capturing) SetHovered(nullptr);
 }
 
-void cKitWidgetTree::Paint(cairo_t* Target) {
+void cKitWidgetTree::PaintArea(cairo_t* Target, const cPaintArea& Area) {
     const auto Self = shared_from_this();
     // Marks made while painting ask for another paint.
-    Dirty = false;
+    Damage = {};
+    if (Area.Empty()) return;
+    cairo_save(Target);
+    cairo_rectangle(Target, Area.x, Area.y, Area.Width, Area.Height);
+    cairo_clip(Target);
     PaintBackground(Target);
-    const double Big = 1e9;
-    PaintCore(Target, RootCore, 0, 0, {-Big, -Big, Big, Big});
+    cairo_restore(Target);
+    PaintCore(Target, RootCore, 0, 0,
+              {double(Area.x), double(Area.y), double(Area.x) + Area.Width, double(Area.y) + Area.Height});
 }
 
 void cKitWidgetTree::PaintBackground(cairo_t* Target) {
+    // One pass: the background image covers the window, so nothing is painted under it; the black
+    // that was under it showed through no pixel (the words are premultiplied).
     cairo_save(Target);
     cairo_set_operator(Target, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgb(Target, 0, 0, 0);
-    cairo_paint(Target);
-    const double Width = RootCore->Width(), Height = RootCore->Height();
-    if (!BackgroundKey.empty() && Images && Images->Exists(BackgroundKey) && Width > 0 && Height > 0) {
-        const auto Image = Images->Item(BackgroundKey);
-        cairo_surface_t* Source = Vellox5::CairoSurfaceOf(*Image);
-        const int ImageWidth = Image->Width(), ImageHeight = Image->Height();
-        if (Source != nullptr && ImageWidth > 0 && ImageHeight > 0) {
-            cairo_set_operator(Target, CAIRO_OPERATOR_OVER);
-            cairo_scale(Target, Width / ImageWidth, Height / ImageHeight);
-            cairo_set_source_surface(Target, Source, 0, 0);
-            cairo_pattern_set_filter(cairo_get_source(Target), CAIRO_FILTER_GOOD);
-            cairo_pattern_set_extend(cairo_get_source(Target), CAIRO_EXTEND_PAD);
-            cairo_paint(Target);
-        }
+    cairo_surface_t* Stretched = StretchedBackground();
+    if (Stretched != nullptr) {
+        cairo_set_source_surface(Target, Stretched, 0, 0);
+    } else if (cairo_surface_t* Image = BackgroundImage(); Image != nullptr) {
+        // Stretched along the rows only (or not at all): a row of it is painted alike wherever the
+        // painting of the row starts, so it needs no stretched copy.
+        cairo_scale(Target, RootCore->Width() / cairo_image_surface_get_width(Image), 1.0);
+        cairo_set_source_surface(Target, Image, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(Target), CAIRO_FILTER_GOOD);
+        cairo_pattern_set_extend(cairo_get_source(Target), CAIRO_EXTEND_PAD);
+    } else {
+        cairo_set_source_rgb(Target, 0, 0, 0);
     }
+    cairo_paint(Target);
     cairo_restore(Target);
+}
+
+cairo_surface_t* cKitWidgetTree::BackgroundImage() const {
+    const double Width = RootCore->Width(), Height = RootCore->Height();
+    if (BackgroundKey.empty() || !Images || !Images->Exists(BackgroundKey) || !(Width > 0 && Height > 0))
+        return nullptr;
+    const auto Image = Images->Item(BackgroundKey);
+    cairo_surface_t* Source = Vellox5::CairoSurfaceOf(*Image);
+    if (Source == nullptr || Image->Width() <= 0 || Image->Height() <= 0) return nullptr;
+    return Source;
+}
+
+cairo_surface_t* cKitWidgetTree::StretchedBackground() {
+    cairo_surface_t* Image = BackgroundImage();
+    const cPaintArea Window = WholeWindow();
+    if (Image == nullptr || Window.Empty() || cairo_image_surface_get_height(Image) == Window.Height) {
+        Stretched.Drop();
+        return nullptr;
+    }
+    const auto Item = Images->Item(BackgroundKey);
+    return Stretched.Of(Image, Vellox5::ContentVersion(*Item), Window.Width, Window.Height);
 }
 
 void cKitWidgetTree::PaintCore(cairo_t* Target, const std::shared_ptr<cKitWidgetCore>& Core, double ParentX,

@@ -8,7 +8,10 @@
 // capture, the rest of the gesture goes to no widget. Hovered and pressed widgets are
 // held without owning them and forgotten when they leave the tree.
 
+#include "widgets/cStretchedImage.h"
 #include "widgets/cWidgetTree.h"
+
+#include <cairo.h>
 
 #include <array>
 #include <cstdint>
@@ -43,12 +46,17 @@ public:
     // ancestors that handles the wheel.
     void MouseWheel(std::int32_t Delta, std::int32_t Shift, float x, float y) override;
     void MouseLeftWindow() override;
-    bool NeedsPaint() const override { return Dirty; }
-    void Paint(cairo_t* Target) override;
+    bool NeedsPaint() const override { return !Damage.Empty(); }
+    cPaintArea DirtyArea() const override { return Damage.Within(WholeWindow()); }
+    cPaintArea WholeWindow() const override;
+    void PaintArea(cairo_t* Target, const cPaintArea& Area) override;
 
     // --- For the cores of this kit ---
 
-    // Marks the window for painting; the first mark after a paint calls RepaintNeeded.
+    // Marks Area of the window for painting; the first mark after a paint calls RepaintNeeded.
+    // An empty area marks nothing.
+    void MarkArea(const cPaintArea& Area);
+    // Marks the whole window.
     void MarkDirty();
     // Core is leaving the tree (or going): it is no longer hovered or pressed.
     void Forget(cKitWidgetCore* Core);
@@ -68,7 +76,10 @@ private:
     // left the tree meanwhile (its moves and release then go to no widget).
     bool Capturing = false;
     std::int32_t Buttons = 0;
-    bool Dirty = false;
+    // What was marked since the last paint, in window pixels; it may reach outside the window.
+    cPaintArea Damage;
+    // The background, when it is stretched across rows.
+    cStretchedImage Stretched;
 
     // The widget under the window point (x, y); never null inside the window, which the root covers.
     cKitWidgetCore* HitTest(double x, double y) const;
@@ -78,7 +89,12 @@ private:
     // Delivers one mouse event to Core at the window point (x, y), in Core's coordinates.
     void DeliverMouse(cKitWidgetCore& Core, cMouseEvent Event, std::int32_t Button, std::int32_t Shift,
                       double x, double y);
+    // Paints the background over the whole target, within the target's clip.
     void PaintBackground(cairo_t* Target);
+    // The background image's cairo surface; null when there is none or the window is empty.
+    cairo_surface_t* BackgroundImage() const;
+    // The background image stretched to the window, when it is stretched across rows; null otherwise.
+    cairo_surface_t* StretchedBackground();
     void PaintCore(cairo_t* Target, const std::shared_ptr<cKitWidgetCore>& Core, double ParentX,
                    double ParentY, const std::array<double, 4>& ParentClip);
 };

@@ -4,6 +4,7 @@
 // The backend feeds it input in drawable pixels and asks it to paint into a cairo context.
 
 #include "Kit.h"
+#include "widgets/cPaintArea.h"
 
 #include <cairo.h>
 
@@ -38,9 +39,18 @@ public:
     // The pointer left the window (not during a capture).
     virtual void MouseLeftWindow() = 0;
 
+    // Whether some area was marked since the last paint.
     virtual bool NeedsPaint() const = 0;
-    // Paints the background over the whole target (black, then the background image), then every
-    // visible widget, parent first, children in list order, each clipped to its rectangle; clears
-    // the marks.
-    virtual void Paint(cairo_t* Target) = 0;
+    // The window's area that was marked since the last paint, within the window; empty for none.
+    virtual cPaintArea DirtyArea() const = 0;
+    // The window's whole area.
+    virtual cPaintArea WholeWindow() const = 0;
+    // Paints Area of the window, in window coordinates, onto Target, and nothing outside it: the
+    // background (the background image, or black where none covers the window), then every visible
+    // widget that reaches into Area, parent first, children in list order, each clipped to its
+    // rectangle. Clears the marks, also outside Area. What it paints equals that area of a paint of
+    // the whole window.
+    virtual void PaintArea(cairo_t* Target, const cPaintArea& Area) = 0;
+    // Paints the whole window.
+    void Paint(cairo_t* Target) { PaintArea(Target, WholeWindow()); }
 };

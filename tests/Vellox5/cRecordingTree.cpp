@@ -45,9 +45,10 @@ void cRecordingTree::MouseWheel(std::int32_t Delta, std::int32_t Shift, float x,
     Calls.push_back(Format("wheel %d shift %d at %g,%g", Delta, Shift, x, y));
 }
 
-void cRecordingTree::Paint(cairo_t* Target) {
-    ++Paints;
+void cRecordingTree::PaintArea(cairo_t* Target, const cPaintArea& Area) {
     Dirty = false;
+    if (Area.Empty()) return;
+    ++Paints;
     cairo_set_source_rgb(Target, 1, 0, 0);
     cairo_rectangle(Target, 0, 0, 100, 100);
     cairo_fill(Target);

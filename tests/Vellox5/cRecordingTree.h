@@ -5,6 +5,7 @@
 
 #include "widgets/cWidgetTree.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,8 @@ public:
     void MouseWheel(std::int32_t Delta, std::int32_t Shift, float x, float y) override;
     void MouseLeftWindow() override { Calls.push_back("left window"); }
     bool NeedsPaint() const override { return Dirty; }
-    void Paint(cairo_t* Target) override;
+    // Every mark is of the whole window.
+    cPaintArea DirtyArea() const override { return Dirty ? WholeWindow() : cPaintArea{}; }
+    cPaintArea WholeWindow() const override { return {0, 0, std::max(Width, 0), std::max(Height, 0)}; }
+    void PaintArea(cairo_t* Target, const cPaintArea& Area) override;
 };

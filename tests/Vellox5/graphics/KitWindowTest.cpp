@@ -6,13 +6,16 @@
 #include "WindowPixels.h"
 #include "cwProbe.h"
 #include "utilities/cMessageLoop.h"
+#include "widgets/cWidgetTree.h"
 
 #include "MouseEvents.h"
 
 #include <SDL.h>
+#include <cairo.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -98,6 +101,99 @@ TEST_F(KitWindow, AClickOnAChildBubblesToTheWindowAndPaintingReachesThePixels) {
     EXPECT_EQ(0xFF0000u, PixelAt(6, 8)) << "the button's own paint";
     EXPECT_EQ(0xFF0000u, PixelAt(29, 31));
     EXPECT_EQ(0x00FF00u, PixelAt(30, 32));
+}
+
+// The window is painted and uploaded only where something was marked; whatever was marked, in
+// whatever order, the window must show what a paint of the whole window shows.
+TEST_F(KitWindow, AfterAnySeriesOfPartialPaintsTheWindowEqualsAWholePaint) {
+    auto Tree = std::dynamic_pointer_cast<cWidgetTree>(Form->Root());
+    ASSERT_TRUE(Tree);
+    auto Striped = Vellox5::NewPixelSurface(3, 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 3; ++x)
+            PixelProbe::Set(*Striped, x, y,
+                            0xFF000000u | (0x3F1F0Fu * static_cast<std::uint32_t>(x + 3 * y)));
+    Images->AddSurface("BackGnd1", Striped);
+    // A translucent rectangle with a border at fractional places, as the selection is drawn, and a
+    // child of it that reaches past its edge.
+    auto Band = std::make_shared<cwProbe>();
+    auto Inner = std::make_shared<cwProbe>();
+    Band->W->Events.Paint = [](cDrawContext& CC, double, double, double dx, double dy, const Variant&) {
+        CC.SetSourceColor(0x00FFFF, 0.3, 1.0);
+        CC.Rectangle(0, 0, dx, dy, true);
+        CC.Fill(true);
+        CC.SetSourceColor(0x00FF00, 1.0, 1.0);
+        CC.SetLineWidth(1, 0);
+        CC.Stroke(false);
+    };
+    Inner->W->Events.Paint = [](cDrawContext& CC, double, double, double, double, const Variant&) {
+        CC.SetSourceColor(0xFF00FF, 0.6, 1.0);
+        CC.Paint(1.0, nullptr);
+    };
+    // A surface stretched along its rows, as the view draws one narrower than itself.
+    auto Wide = std::make_shared<cwProbe>();
+    auto Rows = Vellox5::NewPixelSurface(7, 300);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 7; ++x)
+            PixelProbe::Set(*Rows, x, y, 0xFF000000u | (0x251B13u * static_cast<std::uint32_t>(x + y)));
+    Wide->W->Events.Paint = [Rows](cDrawContext& CC, double, double, double dx, double, const Variant&) {
+        CC.DrawSurface(Rows, 0, 0, dx, Rows->Height(), 1, 1.0, 0);
+    };
+    View->Widgets()->Add(Wide, "Wide", 0, 250, 800, 300, true, 0);
+    View->Widgets()->Add(Band, "Band", 100.5f, 80.25f, 200, 150, true, 0);
+    Band->Widgets()->Add(Inner, "Inner", 150, 20, 80, 40, true, 0);
+
+    std::mt19937 Random(14);
+    const auto Uniform = [&](float Low, float High) {
+        return std::uniform_real_distribution<float>(Low, High)(Random);
+    };
+    for (int Step = 0; Step < 60; ++Step) {
+        const int What = std::uniform_int_distribution<int>(0, 5)(Random);
+        SCOPED_TRACE("step " + std::to_string(Step) + ", change " + std::to_string(What));
+        switch (What) {
+        case 0:
+            Band->W->Move(Uniform(-50, 750), Uniform(-50, 550), Uniform(0, 300), Uniform(0, 200));
+            break;
+        case 1:
+            Band->W->SetVisible(!Band->W->Visible());
+            break;
+        case 2:
+            Inner->W->Move(Uniform(-20, 200), Uniform(-20, 150), Uniform(1, 120), Uniform(1, 80));
+            break;
+        case 3:
+            Button->W->Move(Uniform(0, 780), Uniform(0, 580), 24, 24);
+            break;
+        case 4:
+            Form->Root()->SetImageKey(Step % 2 == 0 ? "BackGnd0" : "BackGnd1");
+            break;
+        default:
+            Inner->W->Refresh();
+            break;
+        }
+        ASSERT_TRUE(Forms->RunMessageLoopUntil([&] { return !Tree->NeedsPaint(); }, 10));
+        const std::vector<Uint32> Shown = WindowPixels(Form->NativeWindowId());
+
+        PixelProbe::cCanvas Whole(800, 600);
+        Tree->Paint(Whole.Cr);
+        cairo_surface_t* Painted = Vellox5::CairoSurfaceOf(*Whole.Surface);
+        cairo_surface_flush(Painted);
+        const unsigned char* Data = cairo_image_surface_get_data(Painted);
+        const int Stride = cairo_image_surface_get_stride(Painted);
+        ASSERT_EQ(Shown.size(), 800u * 600u);
+        std::size_t Differing = 0;
+        std::string First;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) {
+                std::uint32_t Word;
+                std::memcpy(&Word, Data + y * Stride + 4 * x, 4);
+                const Uint32 Expected = Word & 0xFFFFFFu,
+                             Actual = Shown[static_cast<std::size_t>(y) * 800 + x];
+                if (Expected != Actual && Differing++ == 0)
+                    First = "(" + std::to_string(x) + ", " + std::to_string(y) + "): expected " +
+                            PixelProbe::Hex(Expected) + ", shown " + PixelProbe::Hex(Actual);
+            }
+        ASSERT_EQ(Differing, 0u) << "first at " << First;
+    }
 }
 
 } // namespace

@@ -411,6 +411,51 @@ TEST_F(WidgetTree, RefreshMarksOnceUntilPainted) {
     EXPECT_EQ(Before + 2, RepaintCalls);
 }
 
+// A widget marks what it paints, in whole window pixels: a move marks where it was and where it
+// goes, a child is marked at its place in the window; the marks add up to the area holding them all.
+TEST_F(WidgetTree, WidgetsMarkTheirOwnRectanglesAndTheMarksAddUp) {
+    auto Parent = Add("P", 10, 20, 30, 40);
+    auto Child = Add("C", 5.5f, 6.25f, 4.4f, 3.6f, Parent);
+    PixelProbe::cCanvas Canvas(100, 80);
+    Tree->Paint(Canvas.Cr);
+    EXPECT_TRUE(Tree->DirtyArea().Empty());
+    Child->W->Refresh();
+    // Origin (15.5, 26.25), painted as 4 x 4 whole pixels: columns 15 to 19, rows 26 to 30.
+    EXPECT_EQ(Tree->DirtyArea(), (cPaintArea{15, 26, 5, 5}));
+    Tree->Paint(Canvas.Cr);
+    Parent->W->Move(50, 30, 10, 10);
+    EXPECT_EQ(Tree->DirtyArea(), (cPaintArea{10, 20, 50, 40})) << "from (10, 20) to (60, 60)";
+    Tree->Paint(Canvas.Cr);
+    Parent->W->Move(200, 30, 10, 10);
+    EXPECT_EQ(Tree->DirtyArea(), (cPaintArea{50, 30, 50, 10})) << "only what lies in the window";
+    Tree->Paint(Canvas.Cr);
+    Tree->RootWidget()->Refresh();
+    EXPECT_EQ(Tree->DirtyArea(), Tree->WholeWindow());
+    EXPECT_EQ(Tree->WholeWindow(), (cPaintArea{0, 0, 100, 80}));
+}
+
+// Painting a part of the window paints nothing outside it, and no widget that lies outside it.
+TEST_F(WidgetTree, APaintOfAnAreaTouchesOnlyThatArea) {
+    auto Left = Add("L", 0, 0, 40, 80);
+    auto Right = Add("R", 60, 0, 40, 80);
+    int RightPaints = 0;
+    Left->W->Events.Paint = [](cDrawContext& CC, double, double, double, double, const Variant&) {
+        CC.SetSourceColor(0x0000FF, 1.0, 1.0);
+        CC.Paint(1.0, nullptr);
+    };
+    Right->W->Events.Paint = [&](cDrawContext&, double, double, double, double, const Variant&) {
+        ++RightPaints;
+    };
+    PixelProbe::cCanvas Canvas(100, 80);
+    Tree->PaintArea(Canvas.Cr, cPaintArea{10, 10, 20, 20});
+    EXPECT_EQ(0, RightPaints);
+    EXPECT_FALSE(Tree->NeedsPaint());
+    EXPECT_EQ(Hex(0xFFFF0000), Hex(Canvas.At(10, 10)));
+    EXPECT_EQ(Hex(0xFFFF0000), Hex(Canvas.At(29, 29)));
+    EXPECT_EQ(Hex(0x00000000), Hex(Canvas.At(9, 10))) << "left as it was";
+    EXPECT_EQ(Hex(0x00000000), Hex(Canvas.At(30, 29)));
+}
+
 TEST_F(WidgetTree, PaintsParentsFirstEachClippedToItsRectangleOverABlackWindow) {
     auto Parent = Add("P", 10, 10, 20, 20);
     auto Child = Add("C", 15.4f, 15, 10.6f, 4.4f, Parent); // reaches past the parent's right edge
