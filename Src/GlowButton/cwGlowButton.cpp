@@ -57,7 +57,15 @@ void cwGlowButton::W_MouseEnter(cWidgetCore* /*MouseLeaveWidget*/) {
 
 void cwGlowButton::W_MouseLeave(cWidgetCore* /*MouseEnterWidget*/) {
     if (BlendLevel > 1) BlendLevel = 1;
-    if (W->Enabled()) StartFade(FadeOutTag);
+    if (W->Enabled()) {
+        StartFade(FadeOutTag);
+        return;
+    }
+    // A disabled button fades nothing out, so the glow it had would show again as soon as it is
+    // enabled, with the pointer elsewhere: it goes without glow, and a fade still running stops.
+    BlendLevel = 0;
+    if (tmrBlend) tmrBlend->Events = {};
+    tmrBlend = nullptr;
 }
 
 void cwGlowButton::StartFade(std::string_view Tag) {

@@ -131,9 +131,16 @@ int Mismatches(const cScreenshot& Shot, const std::vector<std::uint32_t>& Refere
     return Count;
 }
 
-// The share of a button's pixels that look like its disabled frame painted over the picture.
-double DisabledLikeness(const cScreenshot& Shot, const std::vector<std::uint32_t>& Reference,
-                        const cButtonPlace& B) {
+// One frame of a button's image strip as the button paints it: from row Offset x the strip's height,
+// at Opacity.
+struct cFrameLayer {
+    double Offset;
+    double Opacity;
+};
+
+// The share of a button's pixels that look like its frames Layers painted over the picture, in order.
+double ButtonLikeness(const cScreenshot& Shot, const std::vector<std::uint32_t>& Reference,
+                      const cButtonPlace& B, const std::vector<cFrameLayer>& Layers) {
     const cStrip Strip(B.Key);
     const int Width = Strip.FrameWidth(), Height = Strip.FrameHeight();
     cairo_surface_t* Expected = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height);
@@ -151,13 +158,15 @@ double DisabledLikeness(const cScreenshot& Shot, const std::vector<std::uint32_t
         }
     cairo_surface_mark_dirty(Expected);
     cairo_t* Cr = cairo_create(Expected);
-    cairo_pattern_t* Frame = cairo_pattern_create_for_surface(Strip.Surface);
-    cairo_matrix_t M;
-    cairo_matrix_init_translate(&M, 0, 0.8 * cairo_image_surface_get_height(Strip.Surface));
-    cairo_pattern_set_matrix(Frame, &M);
-    cairo_set_source(Cr, Frame);
-    cairo_paint_with_alpha(Cr, 0.8);
-    cairo_pattern_destroy(Frame);
+    for (const cFrameLayer& Layer : Layers) {
+        cairo_pattern_t* Frame = cairo_pattern_create_for_surface(Strip.Surface);
+        cairo_matrix_t M;
+        cairo_matrix_init_translate(&M, 0, Layer.Offset * cairo_image_surface_get_height(Strip.Surface));
+        cairo_pattern_set_matrix(Frame, &M);
+        cairo_set_source(Cr, Frame);
+        cairo_paint_with_alpha(Cr, Layer.Opacity);
+        cairo_pattern_destroy(Frame);
+    }
     cairo_destroy(Cr);
     cairo_surface_flush(Expected);
 
@@ -174,6 +183,11 @@ double DisabledLikeness(const cScreenshot& Shot, const std::vector<std::uint32_t
     cairo_surface_destroy(Expected);
     return static_cast<double>(Alike) / (Width * Height);
 }
+
+// The button paints its frames at its own opacity; the glow frame fully faded in at that opacity too.
+const std::vector<cFrameLayer> DisabledLook{{0.8, 0.8}};
+const std::vector<cFrameLayer> RestingLook{{0.0, 0.8}};
+const std::vector<cFrameLayer> GlowingLook{{0.0, 0.8}, {0.2, 0.8}};
 
 int CoresOfThisProcess() {
     cpu_set_t Set;
@@ -235,7 +249,7 @@ protected:
         const auto [Shot, Reference] = ExpectExactPicture(R);
         for (const auto& [B, Enabled] :
              {std::pair{UndoButton, UndoEnabled}, std::pair{RedoButton, RedoEnabled}}) {
-            const double Likeness = DisabledLikeness(Shot, Reference, B);
+            const double Likeness = ButtonLikeness(Shot, Reference, B, DisabledLook);
             if (Enabled)
                 EXPECT_LT(Likeness, 0.5) << B.Key << " should show its enabled frame";
             else
@@ -350,6 +364,45 @@ TEST_F(EndToEnd, TheCaptionCountsTheWorkersAfterTheProcessorsAllowedNarrow) {
              "80", "1"});
     ASSERT_TRUE(WaitForCaptionWith(", OrvaneSet: ")) << "no new picture after the double-click";
     EXPECT_EQ(X.Caption(Win).rfind(Workers, 0), 0u) << X.Caption(Win);
+
+    X.RequestClose(Win);
+    EXPECT_EQ(Program.Wait(30s), std::optional<int>(0));
+}
+
+TEST_F(EndToEnd, AButtonLeftWhileDisabledShowsNoGlowWhenItIsEnabledAgain) {
+    cProgramRun Program(ProgramFolder() + "Orvane", {}, {"SDL_VIDEODRIVER", "LANG", "LC_NUMERIC"},
+                        {"LC_ALL=C"}, false);
+    Win = X.FindWindowOf(Program.Pid(), 30s);
+    ASSERT_NE(Win, 0u) << "the program's window did not appear";
+    ASSERT_FALSE(FirstPictureCaption().empty()) << X.Caption(Win);
+
+    // One zoom gives "Undo" a step to go back.
+    X.MarkCaption(Win);
+    Xdotool({"mousemove", "--window", Id(), "100", "100", "sleep", "0.1", "mousedown", "1", "sleep", "0.1",
+             "mousemove", "--window", Id(), "300", "250", "sleep", "0.1", "mouseup",   "1"});
+    const double DownX = PlaneX(StartRect, 100, 800), DownY = PlaneY(StartRect, 100, 600);
+    const cRect Zoom{DownX, DownY, PlaneX(StartRect, 300, 800) - DownX, PlaneY(StartRect, 250, 600) - DownY};
+    ASSERT_TRUE(WaitForCaptionWith(RectText(Zoom))) << X.Caption(Win);
+
+    // The pointer rests on "Undo" until its glow is full, the click greys it out under the pointer,
+    // and the pointer leaves the greyed button.
+    X.MarkCaption(Win);
+    Xdotool({"mousemove", "--window", Id(), "18", "20", "sleep", "0.5", "click", "1"});
+    ASSERT_TRUE(WaitForCaptionWith(RectText(StartRect))) << X.Caption(Win);
+    Xdotool({"mousemove", "--window", Id(), "700", "500", "sleep", "0.2"});
+
+    // "Redo" makes "Undo" enabled again; the pointer has not been on it since.
+    X.MarkCaption(Win);
+    Xdotool({"mousemove", "--window", Id(), "44", "20", "sleep", "0.1", "click", "1"});
+    ASSERT_TRUE(WaitForCaptionWith(RectText(Zoom))) << X.Caption(Win);
+    Xdotool({"mousemove", "--window", Id(), "700", "500"});
+    std::this_thread::sleep_for(1200ms);
+    const auto [Shot, Reference] = ExpectExactPicture(Zoom);
+    const double Resting = ButtonLikeness(Shot, Reference, UndoButton, RestingLook);
+    const double Glowing = ButtonLikeness(Shot, Reference, UndoButton, GlowingLook);
+    std::cout << "Undo looks " << Resting << " like resting and " << Glowing << " like glowing" << std::endl;
+    EXPECT_GT(Resting, 0.8) << "Undo should show its resting frame without glow";
+    EXPECT_LT(Glowing, Resting) << "Undo still glows";
 
     X.RequestClose(Win);
     EXPECT_EQ(Program.Wait(30s), std::optional<int>(0));
