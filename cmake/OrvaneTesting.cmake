@@ -12,7 +12,9 @@ function(orvane_add_test name)
     # Support headers shared by the tests of every folder (tests/*.h).
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     if(ARG_DISPLAY)
-        add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1920x1200x24" $<TARGET_FILE:${name}>)
+        # Without -noreset the server resets whenever its last client leaves, and a test that connects
+        # during the reset (the next test of the program, after one that ran the viewer) is refused.
+        add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" $<TARGET_FILE:${name}>)
         # On a real X server SDL loads Mesa's software GL driver and unloads it when the video ends;
         # the leak checker cannot read the globals of an unloaded library, so it reports what they
         # held (with no name to suppress it by). The address and undefined-behaviour checks stay on;
