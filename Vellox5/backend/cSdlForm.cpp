@@ -163,6 +163,8 @@ void cSdlForm::Show(std::int32_t Mode, const Variant& Owner, std::int32_t Flags)
     if (Flags != 0)
         throw std::invalid_argument("cKitForm.Show: the flags must be 0, not " + std::to_string(Flags));
     SDL_ShowWindow(SdlWindow.get());
+    // While the window appears: the renderer's start-up would otherwise fall on the first picture.
+    Presenter->Warm();
     IsShown = true;
     Backend->WindowShown();
     // The first size and the first picture come from the loop's next pass.

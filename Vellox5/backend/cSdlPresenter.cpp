@@ -79,13 +79,37 @@ void cSdlPresenter::MakeFrame(int Width, int Height) {
     }
     FrameWidth = Width;
     FrameHeight = Height;
+    FrameHoldsTree = false;
+}
+
+void cSdlPresenter::Warm() {
+    const SDL_Point Size = OutputSize();
+    if (Size.x != FrameWidth || Size.y != FrameHeight) MakeFrame(Size.x, Size.y);
+    if (Frame == nullptr) return;
+    // A new frame is black; its first upload and present start up what the renderer starts only
+    // when it is first used.
+    Upload(cPaintArea{0, 0, FrameWidth, FrameHeight});
+    Present();
+}
+
+void cSdlPresenter::Upload(const cPaintArea& Area) {
+    const unsigned char* Pixels = cairo_image_surface_get_data(Frame);
+    const int Stride = cairo_image_surface_get_stride(Frame);
+    for (const cTile& Tile : Tiles) {
+        const cPaintArea Part = Area.Within(cPaintArea{Tile.Area.x, Tile.Area.y, Tile.Area.w, Tile.Area.h});
+        if (Part.Empty()) continue;
+        const SDL_Rect InTile{Part.x - Tile.Area.x, Part.y - Tile.Area.y, Part.Width, Part.Height};
+        const unsigned char* First = Pixels + static_cast<std::ptrdiff_t>(Part.y) * Stride + Part.x * 4;
+        if (SDL_UpdateTexture(Tile.Texture, &InTile, First, Stride) != 0)
+            Fail("cannot upload the window's picture");
+    }
 }
 
 cMessageLoop::cBackend::cPainted cSdlPresenter::Paint(cWidgetTree& Tree) {
     using cPainted = cMessageLoop::cBackend::cPainted;
     const SDL_Point Size = OutputSize();
-    const bool NewFrame = Size.x != FrameWidth || Size.y != FrameHeight;
-    if (NewFrame) MakeFrame(Size.x, Size.y);
+    if (Size.x != FrameWidth || Size.y != FrameHeight) MakeFrame(Size.x, Size.y);
+    const bool NewFrame = !FrameHoldsTree;
     const cPaintArea Whole{0, 0, FrameWidth, FrameHeight};
     // A new frame holds nothing yet; otherwise it holds the last paint, and only what was marked
     // since differs from a paint of the whole window. The marks are painted as whole rows: a
@@ -102,16 +126,8 @@ cMessageLoop::cBackend::cPainted cSdlPresenter::Paint(cWidgetTree& Tree) {
         return cPainted::Nothing;
     }
     PaintOnto(Tree, Frame, Area);
-    const unsigned char* Pixels = cairo_image_surface_get_data(Frame);
-    const int Stride = cairo_image_surface_get_stride(Frame);
-    for (const cTile& Tile : Tiles) {
-        const cPaintArea Part = Area.Within(cPaintArea{Tile.Area.x, Tile.Area.y, Tile.Area.w, Tile.Area.h});
-        if (Part.Empty()) continue;
-        const SDL_Rect InTile{Part.x - Tile.Area.x, Part.y - Tile.Area.y, Part.Width, Part.Height};
-        const unsigned char* First = Pixels + static_cast<std::ptrdiff_t>(Part.y) * Stride + Part.x * 4;
-        if (SDL_UpdateTexture(Tile.Texture, &InTile, First, Stride) != 0)
-            Fail("cannot upload the window's picture");
-    }
+    Upload(Area);
+    FrameHoldsTree = true;
     Present();
     return Area == Whole ? cPainted::WholeWindow : cPainted::Part;
 }

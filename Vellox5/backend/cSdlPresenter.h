@@ -36,6 +36,9 @@ public:
     cMessageLoop::cBackend::cPainted Paint(cWidgetTree& Tree);
     // Shows the last frame again, after the window was uncovered.
     void Present();
+    // Shows a black frame of the output size, so that the renderer's start-up is paid now and not
+    // by the first paint.
+    void Warm();
 
 private:
     struct cTile {
@@ -43,6 +46,8 @@ private:
         SDL_Texture* Texture;
     };
     void MakeFrame(int Width, int Height);
+    // Copies Area of the frame into the tiles' textures.
+    void Upload(const cPaintArea& Area);
     void DropFrame();
     // Paints Area of Tree onto Target, whose device space is the window's.
     void PaintOnto(cWidgetTree& Tree, cairo_surface_t* Target, const cPaintArea& Area);
@@ -52,5 +57,7 @@ private:
     // The tree's painting of the whole window, which the tiles are uploaded from.
     cairo_surface_t* Frame = nullptr;
     int FrameWidth = -1, FrameHeight = -1;
+    // Whether the frame holds a paint of the whole tree, which partial paints may then build on.
+    bool FrameHoldsTree = false;
     std::vector<cTile> Tiles;
 };
