@@ -55,7 +55,7 @@ void BuildPalette(cPalette& Palette) {
     Palette[0] = 0;
 }
 
-std::int32_t EscapeCount(double x, double y) {
+std::int32_t EscapeCount(double x, double y, std::int32_t Limit) {
     double zr = x, zi = y;
     std::int32_t n = 0;
     for (;;) {
@@ -66,7 +66,7 @@ std::int32_t EscapeCount(double x, double y) {
         const double NewZi = (2.0 * zr) * zi + y;
         zr = (zr2 - zi2) + x;
         zi = NewZi;
-        if (++n == 1024) return 0;
+        if (++n > Limit) return 0;
     }
 }
 

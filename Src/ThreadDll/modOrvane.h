@@ -13,8 +13,16 @@ using cPalette = std::array<std::uint32_t, 256>;
 // entry is opaque.
 void BuildPalette(cPalette& Palette);
 
+// The step limits a picture may be computed with: 2^k - 1 from 1023, the viewer's own, to 1048575.
+constexpr std::int32_t DefaultStepLimit = 1023;
+constexpr std::int32_t MaxStepLimit = 1048575;
+constexpr bool IsStepLimit(std::int64_t Limit) {
+    return Limit >= DefaultStepLimit && Limit <= MaxStepLimit && ((Limit + 1) & Limit) == 0;
+}
+
 // The number of steps of z <- z^2 + c, starting from z = c = x + y*i, after which |z|^2 >= 4 first
-// holds (1 to 1023), or 0 when |c|^2 >= 4 already or z is still inside after 1023 steps.
-std::int32_t EscapeCount(double x, double y);
+// holds (1 to Limit), or 0 when |c|^2 >= 4 already or z is still inside after Limit steps (the step
+// after the Limit-th is computed but not tested). Limit is one of the step limits above.
+std::int32_t EscapeCount(double x, double y, std::int32_t Limit = DefaultStepLimit);
 
 } // namespace modOrvane

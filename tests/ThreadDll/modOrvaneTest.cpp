@@ -102,4 +102,70 @@ INSTANTIATE_TEST_SUITE_P(ListedPoints, EscapeCount,
                                          cEscapeCase{-1.0, 0.0, 0, "period two"},
                                          cEscapeCase{0.25, 0.0, 0, "the cusp: the orbit creeps up to 1/2"}));
 
+// Points on the real axis just right of the cusp, found by bisection, whose orbits first leave the
+// circle after exactly 1024, 4096, 65536 and 1048575 steps.
+constexpr double After1024 = 0x1.0002736827426p-2;
+constexpr double After4096 = 0x1.00002769683c4p-2;
+constexpr double After65536 = 0x1.0000002779682p-2;
+constexpr double After1048575 = 0x1.00000000277a7p-2;
+
+// The steps after which the real orbit of c = x first reaches z^2 >= 4, counted without the library:
+// on the real axis z^2 + c is what EscapeCount computes, as the imaginary part stays 0.
+std::int64_t RealOrbitSteps(double x) {
+    double z = x;
+    std::int64_t n = 0;
+    while (z * z < 4.0 && n <= 2'000'000)
+        z = z * z + x, ++n;
+    return n;
+}
+
+TEST(EscapeCountFixture, PointsEscapeWhenTheirNamesSay) {
+    EXPECT_EQ(RealOrbitSteps(After1024), 1024);
+    EXPECT_EQ(RealOrbitSteps(After4096), 4096);
+    EXPECT_EQ(RealOrbitSteps(After65536), 65536);
+    EXPECT_EQ(RealOrbitSteps(After1048575), 1048575);
+}
+
+struct cLimitCase {
+    double x, y;
+    std::int32_t Limit;
+    std::int32_t Expected;
+};
+
+std::ostream& operator<<(std::ostream& Out, const cLimitCase& C) {
+    return Out << "c = " << C.x << " + " << C.y << "i at step limit " << C.Limit;
+}
+
+class EscapeCountAtLimit : public testing::TestWithParam<cLimitCase> {};
+
+TEST_P(EscapeCountAtLimit, CountsUpToTheLimitAndNoFurther) {
+    const cLimitCase& C = GetParam();
+    EXPECT_EQ(modOrvane::EscapeCount(C.x, C.y, C.Limit), C.Expected)
+        << std::hexfloat << "c = " << C.x << " + " << C.y << "i at step limit " << std::dec << C.Limit;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, EscapeCountAtLimit,
+    testing::Values(
+        // An escape after exactly L + 1 steps is past the limit; any higher limit counts it.
+        cLimitCase{After1024, 0.0, 1023, 0}, cLimitCase{After1024, 0.0, 2047, 1024},
+        cLimitCase{After1024, 0.0, 65535, 1024}, cLimitCase{After4096, 0.0, 4095, 0},
+        cLimitCase{After4096, 0.0, 8191, 4096}, cLimitCase{After4096, 0.0, 1048575, 4096},
+        cLimitCase{After65536, 0.0, 65535, 0}, cLimitCase{After65536, 0.0, 131071, 65536},
+        cLimitCase{After65536, 0.0, 1048575, 65536},
+        // The last step that the highest limit tests.
+        cLimitCase{After1048575, 0.0, 1048575, 1048575}, cLimitCase{After1048575, 0.0, 524287, 0},
+        // Points that never escape, at the highest limit, and counts far below every limit.
+        cLimitCase{0.0, 0.0, 1048575, 0}, cLimitCase{-1.0, 0.0, 1048575, 0},
+        cLimitCase{0.25, 0.0, 1048575, 0}, cLimitCase{-0.75, 0.0, 1048575, 0},
+        cLimitCase{-0.75, 0.1, 65535, 32}, cLimitCase{1.0, 0.0, 4095, 1}, cLimitCase{2.0, 0.0, 65535, 0}));
+
+TEST(StepLimit, AllowsOnlyTwoToTheKMinusOneFrom1023To1048575) {
+    for (std::int64_t Limit = 1023; Limit <= 1048575; Limit = 2 * Limit + 1)
+        EXPECT_TRUE(modOrvane::IsStepLimit(Limit)) << Limit;
+    for (const std::int64_t Limit :
+         {-1LL, 0LL, 1LL, 511LL, 1022LL, 1024LL, 2046LL, 4096LL, 65534LL, 2097151LL, 4294967295LL})
+        EXPECT_FALSE(modOrvane::IsStepLimit(Limit)) << Limit;
+}
+
 } // namespace
