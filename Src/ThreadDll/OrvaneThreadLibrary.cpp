@@ -22,8 +22,17 @@ constexpr Kit::cParameterInfo CalcOrvanePartParameters[] = {
     {"yStep", cType::Double},
 };
 
+// The same band request with the step limit as an eighth value.
+constexpr Kit::cParameterInfo CalcOrvanePartAtLimitParameters[] = {
+    {"RowStartIdx", cType::Int32}, {"RowCount", cType::Int32},  {"RowWidth", cType::Int32},
+    {"MX", cType::Double},         {"MY", cType::Double},       {"xStep", cType::Double},
+    {"yStep", cType::Double},      {"StepLimit", cType::Int32},
+};
+
 constexpr Kit::cMethodInfo OrvaneThreadMethods[] = {
     {"CalcOrvanePart", CalcOrvanePartParameters, std::size(CalcOrvanePartParameters), cType::Array},
+    {"CalcOrvanePartAtLimit", CalcOrvanePartAtLimitParameters, std::size(CalcOrvanePartAtLimitParameters),
+     cType::Array},
 };
 
 constexpr Kit::cClassInfo LibraryClasses[] = {

@@ -20,7 +20,8 @@ public:
     cOrvaneThread();
 
     std::string_view ClassName() const override { return "cOrvaneThread"; }
-    // Only "CalcOrvanePart" with its seven arguments, each converted to its declared type.
+    // "CalcOrvanePart" with its seven arguments or "CalcOrvanePartAtLimit" with its eight, each
+    // converted to its declared type.
     Variant CallMethod(std::string_view Name, std::span<const Variant> Args) override;
 
     // Computes rows RowStartIdx to RowStartIdx + RowCount - 1 (RowCount clamped to 1..8), columns 0 to
@@ -30,9 +31,19 @@ public:
     Variant CalcOrvanePart(std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowWidth, double MX,
                            double MY, double xStep, double yStep);
 
+    // CalcOrvanePart with the step limit StepLimit in place of 1023, which gives the same band as
+    // CalcOrvanePart. A StepLimit that modOrvane::IsStepLimit refuses fails the call with an error
+    // naming it, and no pixel is written.
+    Variant CalcOrvanePartAtLimit(std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowWidth,
+                                  double MX, double MY, double xStep, double yStep, std::int32_t StepLimit);
+
     // Colour of each escape count modulo 256; built once, only read afterwards.
     modOrvane::cPalette Palette;
     // Band row k occupies pixels k * RowPixels to k * RowPixels + RowPixels - 1. It is the last member
     // and keeps one address for the object's life, so the viewer may read it after each call.
     alignas(64) std::array<std::uint32_t, MaxRows * RowPixels> RowBuffer{};
+
+private:
+    Variant CalcBand(std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowWidth, double MX,
+                     double MY, double xStep, double yStep, std::int32_t StepLimit);
 };

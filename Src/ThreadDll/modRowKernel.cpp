@@ -23,12 +23,12 @@
 // and a computed |z|^2 >= 4 means |z| >= 2 - 1e-15, so |z^2 + c| >= |z|^2 - 1.99 > 2.0099 even after
 // rounding, and from there |z| only grows (|z|^2 - |z| - 1.99 > 0.04) until it overflows to inf or
 // NaN, which fail the test too. So N is the number of consecutive tests passed from z0 = c, the
-// index of the first failing test: EscapeCount's result when N < 1024. N >= 1024 means the tests of
-// z0 to z1023 all passed, EscapeCount's 0. The steps a finished lane runs until the next check
-// change neither.
+// index of the first failing test: EscapeCount's result when N <= L, the step limit. N > L means
+// the tests of z0 to zL all passed, EscapeCount's 0. This holds for every L (the counts are 64-bit
+// integers, far from overflow). The steps a finished lane runs until the next check change neither.
 //
 // Why the shortcuts keep it exact. All of them give count 0 only with a proof that the orbit never
-// reaches |z|^2 >= 4; none approximates.
+// reaches |z|^2 >= 4, at any step; none approximates, so they are exact at every step limit.
 // (1) Trapping disks. In the main cardioid and the period-2 bulb the orbit is drawn to an
 // attracting fixed point or 2-cycle. TrapOf (modRowKernelTraps-inl.h) computes, per pixel, disks
 // around it that the exact map sends into themselves (or into each other) with a Slack of 1e-9 to
@@ -115,7 +115,9 @@ public:
     // Every lane starts with a failed test and without a pixel, so the first check hands out the
     // first pixels.
     HWY_INLINE cFlight(const cChunk& Pixels, double y)
-        : Ci(hn::Set(d, y)), Chunk(Pixels), Palette(Pixels.Palette), Row(Pixels.Row), Total(Pixels.Count) {
+        : LastStep(hn::Set(di, Pixels.Limit)), Proven(hn::Set(di, std::int64_t{Pixels.Limit} + 1)),
+          Ci(hn::Set(d, y)), Chunk(Pixels), Palette(Pixels.Palette), Row(Pixels.Row), Total(Pixels.Count),
+          Limit(Pixels.Limit) {
         for (std::size_t i = 0; i < Lanes; ++i)
             LaneMasks[i] = hn::Eq(hn::Iota(d, 0.0), hn::Set(d, static_cast<double>(i)));
 #pragma GCC unroll 8
@@ -136,8 +138,9 @@ public:
     }
 
     // Step 1 at a check: the lanes of vector v whose pixel is done. A lane is done when its test
-    // failed (it then fails for ever, see the header comment) or when it passed the test 1024 times,
-    // or when a trap or a cycle proves that it never escapes; those get the count NeverEscapes. The
+    // failed (it then fails for ever, see the header comment) or when it passed the test more than
+    // Limit times, or when a trap or a cycle proves that it never escapes; those get the count
+    // Limit + 1. The
     // test of the block's last step tells which lanes are still inside.
     HWY_INLINE M FinishLanes(std::size_t v) {
         // Lanes without a pixel hold a negative count and are never finished.
@@ -178,13 +181,13 @@ public:
         for (unsigned Left = Bits[0]; Left != 0; Left &= Left - 1) {
             const unsigned i = static_cast<unsigned>(std::countr_zero(Left));
             if (LaneCols[v][i] >= 0) {
-                // A count of 1024 or more: the point never escapes.
+                // A count above the limit: the point never escapes.
                 const std::int64_t n = Counts[i];
-                const bool Interior = n >= 1024;
+                const bool Interior = n > Limit;
                 const std::uint32_t Count = Interior ? 0u : static_cast<std::uint32_t>(n);
                 Row[LaneCols[v][i]] = Palette[Count & 255u];
-                Steps += Interior ? 1024 : Count;
-                InteriorSteps += Interior ? 1024 : 0;
+                Steps += Interior ? Limit + 1 : Count;
+                InteriorSteps += Interior ? Limit + 1 : 0;
                 --BusyLanes;
             }
             if (Next < Total) {
@@ -239,9 +242,9 @@ private:
     const DI di;
     const DU du;
     const V Four = hn::Set(d, 4.0);
-    const VI LastStep = hn::Set(di, 1023);
+    const VI LastStep;
     const VI ZeroCount = hn::Zero(di);
-    const VI Proven = hn::Set(di, NeverEscapes);
+    const VI Proven;
     const VI FirstSave = hn::Set(di, 32);
     const VI Idle = hn::Set(di, NoPixel);
     const V Ci;
@@ -251,6 +254,7 @@ private:
     const std::uint32_t* const Palette;
     std::uint32_t* const Row;
     const std::size_t Total;
+    const std::int64_t Limit;
     std::size_t Next = 0, BusyLanes = 0;
     std::int64_t Steps = 0, InteriorSteps = 0;
 
@@ -349,7 +353,9 @@ HWY_INLINE bool SortChunk(cChunk& Chunk, double MX, double xStep, double y, std:
             for (std::size_t i = 0; i < Valid; ++i)
                 if ((Near[0] >> i) & 1u)
                     Chunk.Row[col + static_cast<std::int32_t>(i)] =
-                        Chunk.Palette[static_cast<std::uint32_t>(modOrvane::EscapeCount(Xs[i], y)) & 255u];
+                        Chunk.Palette[static_cast<std::uint32_t>(
+                                          modOrvane::EscapeCount(Xs[i], y, Chunk.Limit)) &
+                                      255u];
         }
         // The pixels to iterate are appended a vector at a time. Trap values are kept only from the
         // chunk's first trap on, the pixels before it given disks that hold no point.
@@ -385,11 +391,12 @@ HWY_INLINE bool SortChunk(cChunk& Chunk, double MX, double xStep, double y, std:
 }
 
 void RowPixels(const std::uint32_t* Palette, double MX, double xStep, double y, std::int32_t Width,
-               std::uint32_t* Row, bool Cycles, cRowStats* Stats) {
+               std::uint32_t* Row, std::int32_t Limit, bool Cycles, cRowStats* Stats) {
     cChunk Chunk;
     Chunk.Palette = Palette;
     Chunk.Row = Row;
     Chunk.Stats = Stats;
+    Chunk.Limit = Limit;
     for (std::int32_t Start = 0; Start < Width; Start += static_cast<std::int32_t>(ChunkColumns)) {
         const std::int32_t End = Width - Start < static_cast<std::int32_t>(ChunkColumns)
                                      ? Width
@@ -431,18 +438,18 @@ thread_local bool CheckCycles = false;
 } // namespace
 
 void CalcRowPixelsWith(const std::uint32_t* Palette, double MX, double xStep, double y, std::int32_t Width,
-                       std::uint32_t* Row, eCycleCheck CycleCheck) {
+                       std::uint32_t* Row, std::int32_t Limit, eCycleCheck CycleCheck) {
     const bool Cycles =
         CycleCheck == eCycleCheck::Always || (CycleCheck == eCycleCheck::Adaptive && CheckCycles);
     Shared::cRowStats Stats;
-    HWY_DYNAMIC_DISPATCH(RowPixels)(Palette, MX, xStep, y, Width, Row, Cycles, &Stats);
+    HWY_DYNAMIC_DISPATCH(RowPixels)(Palette, MX, xStep, y, Width, Row, Limit, Cycles, &Stats);
     if (CycleCheck == eCycleCheck::Adaptive)
         CheckCycles = Stats.InteriorSteps * 8 >= Stats.Steps && Stats.InteriorSteps > 0;
 }
 
 void CalcRowPixels(const std::uint32_t* Palette, double MX, double xStep, double y, std::int32_t Width,
-                   std::uint32_t* Row) {
-    CalcRowPixelsWith(Palette, MX, xStep, y, Width, Row, eCycleCheck::Adaptive);
+                   std::uint32_t* Row, std::int32_t Limit) {
+    CalcRowPixelsWith(Palette, MX, xStep, y, Width, Row, Limit, eCycleCheck::Adaptive);
 }
 
 bool ProvablyInside(double x, double y) {

@@ -15,8 +15,6 @@ constexpr std::size_t ChunkColumns = 1024;
 constexpr std::size_t ChunkPadding = 64 / sizeof(double);
 // A lane's count when it has no pixel: far enough below 0 that counting never brings it there.
 constexpr std::int64_t NoPixel = std::numeric_limits<std::int64_t>::min() / 2;
-// The count given to a lane that is proven never to escape.
-constexpr std::int64_t NeverEscapes = 1024;
 // The trap values per pixel: centre A (re, im), centre B (re, im), squared radii of A and B.
 constexpr std::size_t TrapValues = 6;
 
@@ -34,6 +32,7 @@ struct cChunk {
     double Cols[ChunkColumns + ChunkPadding]; // its column
     double Traps[TrapValues][ChunkColumns + ChunkPadding];
     std::size_t Count = 0; // pixels to iterate
+    std::int32_t Limit;    // the step limit: counts above it mean that the point never escapes
     cRowStats* Stats;
 };
 

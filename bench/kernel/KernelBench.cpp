@@ -54,7 +54,8 @@ void KernelPicture(const cBenchView& View, std::uint32_t* Pixels, modRowKernel::
     for (std::int32_t r = 0; r < Height; ++r) {
         const double y = static_cast<double>(r) * yStep + View.Y;
         modRowKernel::CalcRowPixelsWith(BenchPalette().data(), View.X, xStep, y, Width,
-                                        Pixels + static_cast<std::size_t>(r) * Width, CycleCheck);
+                                        Pixels + static_cast<std::size_t>(r) * Width,
+                                        modOrvane::DefaultStepLimit, CycleCheck);
     }
 }
 

@@ -66,7 +66,8 @@ struct cGrid {
         return Pixels.data() + static_cast<std::size_t>(Row) * static_cast<std::size_t>(Width);
     }
     void KernelRow(std::vector<std::uint32_t>& Pixels, std::int32_t Row) const {
-        modRowKernel::CalcRowPixels(BenchPalette().data(), MX, xStep, RowY(Row), Width, RowOf(Pixels, Row));
+        modRowKernel::CalcRowPixels(BenchPalette().data(), MX, xStep, RowY(Row), Width, RowOf(Pixels, Row),
+                                    modOrvane::DefaultStepLimit);
     }
 };
 

@@ -18,10 +18,15 @@ struct cBandView {
 // The viewer's start rectangle (x -2, y -1.21, width 3.2, height 2.4) at 800 x 600 pixels.
 inline constexpr cBandView DefaultView{-2.0, -1.21, 3.2 / 800, 2.4 / 600};
 
-// Palette[EscapeCount(x, y) mod 256] for pixel (Row, Col) of View.
+// 800 x 600 pixels on the rim of the main cardioid, where many counts lie between 1023 and 65535.
+inline constexpr cBandView RimView{0.3736232474542219, 0.19273316839380574, 2e-3 / 800, 1.5e-3 / 600};
+
+// Palette[EscapeCount(x, y, Limit) mod 256] for pixel (Row, Col) of View.
 inline std::uint32_t ReferencePixel(const modOrvane::cPalette& Palette, const cBandView& View,
-                                    std::int64_t Row, std::int32_t Col) {
-    return Palette[static_cast<std::uint32_t>(modOrvane::EscapeCount(View.X(Col), View.Y(Row))) & 255u];
+                                    std::int64_t Row, std::int32_t Col,
+                                    std::int32_t Limit = modOrvane::DefaultStepLimit) {
+    return Palette[static_cast<std::uint32_t>(modOrvane::EscapeCount(View.X(Col), View.Y(Row), Limit)) &
+                   255u];
 }
 
 // A fresh palette, as every worker object builds it.

@@ -73,26 +73,31 @@ TEST_F(WorkerLibrary, DescribesItsClassAndMethod) {
     ASSERT_EQ(Info->ClassCount, 1u);
     const Kit::cClassInfo* Class = Kit::FindClass(*Info, "cOrvaneThread");
     ASSERT_NE(Class, nullptr);
-    ASSERT_EQ(Class->MethodCount, 1u);
-    const Kit::cMethodInfo* Method = Kit::FindMethod(*Class, "CalcOrvanePart");
-    ASSERT_NE(Method, nullptr);
-    EXPECT_EQ(Method->Result, Variant::cType::Array);
+    ASSERT_EQ(Class->MethodCount, 2u);
 
     struct cExpected {
         const char* Name;
         Variant::cType Type;
     };
-    const std::vector<cExpected> Parameters = {
+    const std::vector<cExpected> BandRequest = {
         {"RowStartIdx", Variant::cType::Int32}, {"RowCount", Variant::cType::Int32},
         {"RowWidth", Variant::cType::Int32},    {"MX", Variant::cType::Double},
         {"MY", Variant::cType::Double},         {"xStep", Variant::cType::Double},
         {"yStep", Variant::cType::Double},
     };
-    ASSERT_EQ(Method->ParameterCount, Parameters.size());
-    for (std::size_t I = 0; I < Parameters.size(); ++I) {
-        EXPECT_STREQ(Method->Parameters[I].Name, Parameters[I].Name) << "parameter " << I;
-        EXPECT_EQ(Method->Parameters[I].Type, Parameters[I].Type)
-            << "parameter " << I << " is " << Variant::TypeName(Method->Parameters[I].Type);
+    std::vector<cExpected> WithLimit = BandRequest;
+    WithLimit.push_back({"StepLimit", Variant::cType::Int32});
+    for (const auto& [Name, Parameters] :
+         {std::pair{"CalcOrvanePart", BandRequest}, std::pair{"CalcOrvanePartAtLimit", WithLimit}}) {
+        const Kit::cMethodInfo* Method = Kit::FindMethod(*Class, Name);
+        ASSERT_NE(Method, nullptr) << Name;
+        EXPECT_EQ(Method->Result, Variant::cType::Array) << Name;
+        ASSERT_EQ(Method->ParameterCount, Parameters.size()) << Name;
+        for (std::size_t I = 0; I < Parameters.size(); ++I) {
+            EXPECT_STREQ(Method->Parameters[I].Name, Parameters[I].Name) << Name << " parameter " << I;
+            EXPECT_EQ(Method->Parameters[I].Type, Parameters[I].Type)
+                << Name << " parameter " << I << " is " << Variant::TypeName(Method->Parameters[I].Type);
+        }
     }
 }
 
@@ -127,6 +132,24 @@ TEST_F(WorkerLibrary, ConvertsEachArgumentToItsDeclaredType) {
         for (std::int32_t col = 0; col < 800; col += 7)
             ASSERT_EQ(Pixels[k * 4096 + col], ReferencePixel(Palette, DefaultView, 592 + k, col))
                 << "band row " << k << ", column " << col;
+}
+
+// The limit, the eighth value, is converted like the others: here from text and from a double.
+TEST_F(WorkerLibrary, ConvertsTheStepLimitToItsDeclaredType) {
+    const std::shared_ptr<cDispatch> Worker = Create("cOrvaneThread");
+    ASSERT_NE(Worker, nullptr);
+    for (const Variant& Limit : {Variant("4095"), Variant(4095.0)}) {
+        const std::vector<Variant> Args = {Variant(std::int32_t{296}), Variant(std::int32_t{8}),
+                                           Variant(std::int32_t{800}), Variant(RimView.MX),
+                                           Variant(RimView.MY),        Variant(RimView.xStep),
+                                           Variant(RimView.yStep),     Limit};
+        const Variant Result = Worker->CallMethod("CalcOrvanePartAtLimit", Args);
+        const auto* Pixels = static_cast<const std::uint32_t*>(Result.Element(0).ToAddress());
+        for (std::int32_t k = 0; k < 8; ++k)
+            for (std::int32_t col = 0; col < 800; col += 7)
+                ASSERT_EQ(Pixels[k * 4096 + col], ReferencePixel(Palette, RimView, 296 + k, col, 4095))
+                    << "band row " << k << ", column " << col;
+    }
 }
 
 struct cBadCall {
@@ -167,13 +190,22 @@ std::vector<Variant> WithText(std::vector<Variant> Args, std::size_t I, const ch
     Args[I] = Variant(Text);
     return Args;
 }
+std::vector<Variant> WithLimit(std::int32_t Limit) {
+    std::vector<Variant> Args = SevenArgs;
+    Args.emplace_back(Limit);
+    return Args;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, WorkerLibraryBadCall,
     testing::Values(cBadCall{"calcOrvanePart", SevenArgs, {"cOrvaneThread", "method 'calcOrvanePart'"}},
                     cBadCall{"CancelExecution", {}, {"cOrvaneThread", "'CancelExecution'"}},
                     cBadCall{"CalcOrvanePart", SixArgs, {"cOrvaneThread.CalcOrvanePart", "takes 7", "not 6"}},
-                    cBadCall{"CalcOrvanePart", WithText(SevenArgs, 2, "wide"), {"Text", "'wide'"}}));
+                    cBadCall{"CalcOrvanePart", WithText(SevenArgs, 2, "wide"), {"Text", "'wide'"}},
+                    cBadCall{"CalcOrvanePartAtLimit",
+                             SevenArgs,
+                             {"cOrvaneThread.CalcOrvanePartAtLimit", "takes 8", "not 7"}},
+                    cBadCall{"CalcOrvanePartAtLimit", WithLimit(4096), {"step limit 4096 "}}));
 
 // The whole start picture, computed band by band through calls by name exactly as the viewer's
 // workers make them, equals the reference on every pixel.

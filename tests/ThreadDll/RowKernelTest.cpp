@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -36,6 +37,8 @@ const std::uint32_t* IdentityPalette() {
 std::uint32_t ReferencePixel(double x, double y) {
     return static_cast<std::uint32_t>(modOrvane::EscapeCount(x, y)) & 255u;
 }
+
+constexpr std::int32_t DefaultLimit = modOrvane::DefaultStepLimit;
 
 // The instruction sets to force, 0 meaning "as dispatched".
 struct cTargetMode {
@@ -115,33 +118,51 @@ const std::vector<cView>& Views() {
     return List;
 }
 
-std::vector<std::uint32_t> ReferencePicture(const cView& View) {
-    static std::map<std::string, std::vector<std::uint32_t>> Cache;
-    auto& Picture = Cache[View.Name];
-    if (Picture.empty()) {
-        Picture.resize(static_cast<std::size_t>(View.Width) * View.Height);
+// Views where counts reach every limit of the table below. Two on the rim of the main cardioid,
+// around its boundary point of multiplier e^i: outside, counts run from a few to past the limit;
+// inside, orbits converge so slowly that the trapping disks and the cycle check fire only after
+// thousands of steps, or not at all before the limit. One around a small copy of the set near the
+// tip of the antenna, where |c| is near 2 and every pixel takes the scalar iteration.
+const std::vector<cView>& LimitViews() {
+    static const std::vector<cView> List{
+        Sized("CardioidRim", 0.3746232474542219 - 1e-3, 0.19348316839380574 - 0.75e-3, 2e-3, 1.5e-3, 48, 32),
+        Sized("CardioidEdge", 0.37418786207085547 - 5e-6, 0.1934111356975278 - 3.75e-6, 1e-5, 7.5e-6, 48, 32),
+        Sized("AntennaCopy", -1.996375 - 5e-9, 1.56e-7 - 3.75e-9, 1e-8, 7.5e-9, 48, 32),
+    };
+    return List;
+}
+
+// The step limits of the limit table.
+constexpr std::int32_t TableLimits[] = {1023, 4095, 65535};
+
+// The escape count of every pixel of View at Limit, as the scalar iteration gives it.
+const std::vector<std::int32_t>& ReferenceCounts(const cView& View, std::int32_t Limit) {
+    static std::map<std::pair<std::string, std::int32_t>, std::vector<std::int32_t>> Cache;
+    auto& Counts = Cache[{View.Name, Limit}];
+    if (Counts.empty()) {
+        Counts.resize(static_cast<std::size_t>(View.Width) * View.Height);
         for (std::int32_t r = 0; r < View.Height; ++r) {
             const double y = static_cast<double>(r) * View.yStep + View.MY;
             for (std::int32_t col = 0; col < View.Width; ++col)
-                Picture[static_cast<std::size_t>(r) * View.Width + col] =
-                    ReferencePixel(static_cast<double>(col) * View.xStep + View.MX, y);
+                Counts[static_cast<std::size_t>(r) * View.Width + col] =
+                    modOrvane::EscapeCount(static_cast<double>(col) * View.xStep + View.MX, y, Limit);
         }
     }
-    return Picture;
+    return Counts;
 }
 
-class RowKernelPicture : public ::testing::TestWithParam<std::tuple<cView, cTargetMode>> {};
+class RowKernelPicture : public ::testing::TestWithParam<std::tuple<cView, cTargetMode, std::int32_t>> {};
 
 TEST_P(RowKernelPicture, EveryPixelMatchesTheScalarReference) {
-    const auto& [View, Mode] = GetParam();
-    const std::vector<std::uint32_t> Expected = ReferencePicture(View);
+    const auto& [View, Mode, Limit] = GetParam();
+    const std::vector<std::int32_t>& Expected = ReferenceCounts(View, Limit);
     std::vector<std::uint32_t> Actual(Expected.size(), 0xDEADBEEFu);
     {
         cForcedTarget Force(Mode.Target);
         for (std::int32_t r = 0; r < View.Height; ++r) {
             const double y = static_cast<double>(r) * View.yStep + View.MY;
             modRowKernel::CalcRowPixelsWith(IdentityPalette(), View.MX, View.xStep, y, View.Width,
-                                            Actual.data() + static_cast<std::size_t>(r) * View.Width,
+                                            Actual.data() + static_cast<std::size_t>(r) * View.Width, Limit,
                                             Mode.CycleCheck);
         }
     }
@@ -149,29 +170,63 @@ TEST_P(RowKernelPicture, EveryPixelMatchesTheScalarReference) {
     for (std::int32_t r = 0; r < View.Height; ++r)
         for (std::int32_t col = 0; col < View.Width; ++col) {
             const std::size_t i = static_cast<std::size_t>(r) * View.Width + col;
-            if (Expected[i] == Actual[i]) continue;
+            const std::uint32_t Want = static_cast<std::uint32_t>(Expected[i]) & 255u;
+            if (Want == Actual[i]) continue;
             if (++Differing <= 5)
                 ADD_FAILURE() << "row " << r << " col " << col << " x " << std::hexfloat
                               << static_cast<double>(col) * View.xStep + View.MX << " y "
                               << static_cast<double>(r) * View.yStep + View.MY << std::defaultfloat
-                              << ": expected count mod 256 " << Expected[i] << ", kernel " << Actual[i];
+                              << ": expected count " << Expected[i] << " (mod 256 " << Want << "), kernel "
+                              << Actual[i];
         }
-    EXPECT_EQ(Differing, 0) << "differing pixels in view " << View.Name;
+    EXPECT_EQ(Differing, 0) << "differing pixels in view " << View.Name << " at step limit " << Limit;
+}
+
+std::string PictureName(const ::testing::TestParamInfo<RowKernelPicture::ParamType>& Info) {
+    const auto& [View, Mode, Limit] = Info.param;
+    return std::string(View.Name) + "_" + ModeName(Mode) +
+           (Limit == DefaultLimit ? std::string() : "_Limit" + std::to_string(Limit));
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, RowKernelPicture,
-                         ::testing::Combine(::testing::ValuesIn(Views()), ::testing::ValuesIn(TargetModes())),
-                         [](const auto& Info) {
-                             return std::string(std::get<0>(Info.param).Name) + "_" +
-                                    ModeName(std::get<1>(Info.param));
-                         });
+                         ::testing::Combine(::testing::ValuesIn(Views()), ::testing::ValuesIn(TargetModes()),
+                                            ::testing::Values(DefaultLimit)),
+                         PictureName);
 
 // One picture at the viewer's size, as dispatched.
 INSTANTIATE_TEST_SUITE_P(FullSize, RowKernelPicture,
                          ::testing::Combine(::testing::Values(Sized("Start800", -2.0, -1.21, 3.2, 2.4, 800,
                                                                     600)),
-                                            ::testing::Values(cTargetMode{0, eCycleCheck::Adaptive})),
-                         [](const auto& Info) { return std::string(std::get<0>(Info.param).Name); });
+                                            ::testing::Values(cTargetMode{0, eCycleCheck::Adaptive}),
+                                            ::testing::Values(DefaultLimit)),
+                         PictureName);
+
+// The table of limits: the rim views at every limit, on every target.
+INSTANTIATE_TEST_SUITE_P(Limits, RowKernelPicture,
+                         ::testing::Combine(::testing::ValuesIn(LimitViews()),
+                                            ::testing::ValuesIn(TargetModes()),
+                                            ::testing::ValuesIn(TableLimits)),
+                         PictureName);
+
+class RowKernelLimitView : public ::testing::TestWithParam<std::tuple<cView, std::int32_t>> {};
+
+// The limit table proves something only if its views reach each limit: some pixels escape after
+// more steps than the next lower limit allows, and some points inside the circle count 0.
+TEST_P(RowKernelLimitView, CountsReachTheLimit) {
+    const auto& [View, Limit] = GetParam();
+    const std::vector<std::int32_t>& Counts = ReferenceCounts(View, Limit);
+    EXPECT_GT(*std::max_element(Counts.begin(), Counts.end()), Limit / 2)
+        << View.Name << " at step limit " << Limit;
+    EXPECT_GT(std::count(Counts.begin(), Counts.end(), 0), 0) << View.Name << " at step limit " << Limit;
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, RowKernelLimitView,
+                         ::testing::Combine(::testing::ValuesIn(LimitViews()),
+                                            ::testing::ValuesIn(TableLimits)),
+                         [](const auto& Info) {
+                             return std::string(std::get<0>(Info.param).Name) + "_Limit" +
+                                    std::to_string(std::get<1>(Info.param));
+                         });
 
 class RowKernelTarget : public ::testing::TestWithParam<cTargetMode> {};
 
@@ -186,7 +241,8 @@ TEST_P(RowKernelTarget, EveryWidthAndTailMatchesAndStaysInside) {
     const double MX = -0.8, xStep = 0.3 / MaxWidth, y = 0.15;
     for (std::int32_t Width = 0; Width <= MaxWidth; ++Width) {
         std::vector<std::uint32_t> Row(MaxWidth + 8, Untouched);
-        modRowKernel::CalcRowPixelsWith(IdentityPalette(), MX, xStep, y, Width, Row.data(), Mode.CycleCheck);
+        modRowKernel::CalcRowPixelsWith(IdentityPalette(), MX, xStep, y, Width, Row.data(), DefaultLimit,
+                                        Mode.CycleCheck);
         for (std::int32_t col = 0; col < Width; ++col)
             ASSERT_EQ(Row[col], ReferencePixel(static_cast<double>(col) * xStep + MX, y))
                 << "width " << Width << " col " << col;
@@ -210,7 +266,7 @@ TEST_P(RowKernelTarget, NonFiniteInputsEndAndMatch) {
     for (const cCase& Case : Cases) {
         std::vector<std::uint32_t> Row(Width, 0xDEADBEEFu);
         modRowKernel::CalcRowPixelsWith(IdentityPalette(), Case.MX, Case.xStep, Case.y, Width, Row.data(),
-                                        Mode.CycleCheck);
+                                        DefaultLimit, Mode.CycleCheck);
         for (std::int32_t col = 0; col < Width; ++col)
             ASSERT_EQ(Row[col], ReferencePixel(static_cast<double>(col) * Case.xStep + Case.MX, Case.y))
                 << "MX " << Case.MX << " xStep " << Case.xStep << " y " << Case.y << " col " << col;
@@ -245,12 +301,13 @@ TEST_P(RowKernelTarget, PointsNearTheEdgesMatch) {
     // Each point as a row of its own and as the middle of a short row with a tiny step.
     for (const auto& [x, y] : Points) {
         std::uint32_t One = 0xDEADBEEFu;
-        modRowKernel::CalcRowPixelsWith(IdentityPalette(), x, 0.0, y, 1, &One, Mode.CycleCheck);
+        modRowKernel::CalcRowPixelsWith(IdentityPalette(), x, 0.0, y, 1, &One, DefaultLimit, Mode.CycleCheck);
         ASSERT_EQ(One, ReferencePixel(x, y)) << std::hexfloat << "x " << x << " y " << y;
         constexpr std::int32_t Width = 11;
         const double MX = x - 5e-13, xStep = 1e-13;
         std::uint32_t Row[Width];
-        modRowKernel::CalcRowPixelsWith(IdentityPalette(), MX, xStep, y, Width, Row, Mode.CycleCheck);
+        modRowKernel::CalcRowPixelsWith(IdentityPalette(), MX, xStep, y, Width, Row, DefaultLimit,
+                                        Mode.CycleCheck);
         for (std::int32_t col = 0; col < Width; ++col)
             ASSERT_EQ(Row[col], ReferencePixel(static_cast<double>(col) * xStep + MX, y))
                 << std::hexfloat << "MX " << MX << " xStep " << xStep << " y " << y << " col " << col;
@@ -268,7 +325,7 @@ TEST(RowKernel, WritesThePalettesColours) {
     const double Xs[] = {0.5, 0.26, 1.0, 0.0, 2.0};
     for (const double x : Xs) {
         std::uint32_t Pixel = 0xDEADBEEFu;
-        modRowKernel::CalcRowPixels(Palette.data(), x, 0.0, 0.0, 1, &Pixel);
+        modRowKernel::CalcRowPixels(Palette.data(), x, 0.0, 0.0, 1, &Pixel, DefaultLimit);
         EXPECT_EQ(Pixel, Palette[ReferencePixel(x, 0.0)]) << "x " << x;
     }
 }

@@ -13,8 +13,13 @@
 #include <limits>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
+#include <string>
 
 namespace {
+
+constexpr std::int32_t Int32Min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t Int32Max = std::numeric_limits<std::int32_t>::max();
 
 // Alpha 0xA5 is neither transparent nor opaque, so no palette value can ever equal it: a pixel that
 // still holds it was not written.
@@ -39,7 +44,7 @@ protected:
     // and stride: rows 0 to Rows - 1, columns 0 to Width - 1, are the reference pixels of image rows
     // RowStartIdx.., every other pixel still holds the sentinel.
     void ExpectBand(const Variant& Result, const cBandView& View, std::int64_t RowStartIdx, std::int32_t Rows,
-                    std::int32_t Width) {
+                    std::int32_t Width, std::int32_t Limit = modOrvane::DefaultStepLimit) {
         const auto* Base = static_cast<const unsigned char*>(Result.Element(0).ToAddress());
         const std::int32_t Stride = Result.Element(3).ToInt32();
         int Mismatches = 0;
@@ -49,7 +54,7 @@ protected:
                 std::memcpy(&Actual, Base + std::ptrdiff_t{Stride} * k + 4 * col, 4);
                 const bool Written = k < Rows && col < Width;
                 const std::uint32_t Expected =
-                    Written ? ReferencePixel(Palette, View, RowStartIdx + k, col) : Sentinel;
+                    Written ? ReferencePixel(Palette, View, RowStartIdx + k, col, Limit) : Sentinel;
                 if (Actual != Expected && ++Mismatches <= 5)
                     ADD_FAILURE() << "band row " << k << ", column " << col
                                   << (Written ? " (computed)" : " (untouched)") << ": expected " << std::hex
@@ -128,6 +133,48 @@ TEST_F(WorkerBand, EscapeAfter256StepsIsTransparent) {
     EXPECT_EQ(Worker().RowBuffer[1], Sentinel);
 }
 
+// At 1023 the method with a limit is CalcOrvanePart; at higher limits its bands are the reference's
+// at that limit, which differ from the 1023 picture wherever a count lies between the two.
+TEST_F(WorkerBand, ComputesBandsAtTheStepLimitAsked) {
+    const Variant Default =
+        Worker().CalcOrvanePart(296, 8, 800, RimView.MX, RimView.MY, RimView.xStep, RimView.yStep);
+    const auto Band1023 = Worker().RowBuffer;
+    Worker().RowBuffer.fill(Sentinel);
+    const Variant AtLimit = Worker().CalcOrvanePartAtLimit(296, 8, 800, RimView.MX, RimView.MY, RimView.xStep,
+                                                           RimView.yStep, 1023);
+    EXPECT_EQ(AtLimit, Default);
+    EXPECT_TRUE(Worker().RowBuffer == Band1023) << "the band at limit 1023 differs from CalcOrvanePart's";
+
+    for (const std::int32_t Limit : {4095, 65535}) {
+        Worker().RowBuffer.fill(Sentinel);
+        const Variant Result = Worker().CalcOrvanePartAtLimit(296, 8, 800, RimView.MX, RimView.MY,
+                                                              RimView.xStep, RimView.yStep, Limit);
+        EXPECT_EQ(Result, Default);
+        ExpectBand(Result, RimView, 296, 8, 800, Limit);
+        EXPECT_FALSE(Worker().RowBuffer == Band1023) << "limit " << Limit << " gave the 1023 band";
+    }
+}
+
+class BadStepLimit : public WorkerBand, public testing::WithParamInterface<std::int32_t> {};
+
+// A limit that is not 2^k - 1 from 1023 to 1048575 fails the call with its value, and no pixel changes.
+TEST_P(BadStepLimit, FailsNamingTheLimitAndWritesNothing) {
+    const std::int32_t Limit = GetParam();
+    try {
+        Worker().CalcOrvanePartAtLimit(0, 8, 800, DefaultView.MX, DefaultView.MY, DefaultView.xStep,
+                                       DefaultView.yStep, Limit);
+        ADD_FAILURE() << "limit " << Limit << " was accepted";
+    } catch (const std::invalid_argument& E) {
+        EXPECT_NE(std::string(E.what()).find("step limit " + std::to_string(Limit) + " "), std::string::npos)
+            << E.what();
+    }
+    for (const std::uint32_t Pixel : Worker().RowBuffer)
+        ASSERT_EQ(Pixel, Sentinel) << "a refused call wrote pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, BadStepLimit,
+                         testing::Values(Int32Min, -1, 0, 511, 1022, 1024, 4096, 2097151, Int32Max));
+
 struct cShapeCase {
     std::int32_t RowCount, RowWidth;
     std::int32_t Rows, Width; // what must be computed
@@ -158,9 +205,6 @@ TEST_P(BandShape, ComputesOnlyTheClampedRowsAndColumns) {
         ASSERT_EQ(Word, Sentinel) << "written past the row buffer";
     EXPECT_EQ(Worker().Palette, Palette) << "the palette was overwritten";
 }
-
-constexpr std::int32_t Int32Min = std::numeric_limits<std::int32_t>::min();
-constexpr std::int32_t Int32Max = std::numeric_limits<std::int32_t>::max();
 
 INSTANTIATE_TEST_SUITE_P(RowsAndWidths, BandShape,
                          testing::Values(cShapeCase{0, 800, 1, 800}, cShapeCase{-5, 800, 1, 800},
