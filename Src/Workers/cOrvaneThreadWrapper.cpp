@@ -25,7 +25,12 @@ void cOrvaneThreadWrapper::CreateThread(const std::shared_ptr<cOrvaneThreadPool>
     ParentPool = ThreadPool;
     const std::string LibraryPath = BasePath() + "OrvaneThread.so";
     const std::string ClassName = "cOrvaneThread";
-    SetTH(KitThreads->CreateWorker(ThreadKey(this), LibraryPath, ClassName, 0));
+    try {
+        SetTH(KitThreads->CreateWorker(ThreadKey(this), LibraryPath, ClassName, 0));
+    } catch (const std::exception& Failure) {
+        // The kit names the library; which of the view's workers it was is known only here.
+        throw std::runtime_error("worker " + std::to_string(Index) + ": " + Failure.what());
+    }
 }
 
 void cOrvaneThreadWrapper::CalcOrvanePart(std::int32_t RowStartIdx, std::int32_t RowCount,

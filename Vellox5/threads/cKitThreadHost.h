@@ -18,8 +18,9 @@ public:
     ~cKitThreadHost() override;
 
     std::string_view ClassName() const override { return "cThreadHost"; }
-    // ThreadKey names the thread (in messages and as the thread's system name); keys need not be
-    // unique. Flags must be 0. The completions of the new handle are delivered by the host's loop.
+    // ThreadKey names the thread (as the thread's system name and when it will not stop); keys need
+    // not be unique. A worker that cannot start fails with a message naming LibraryPath. Flags must be 0. The
+    // completions of the new handle are delivered by the host's loop.
     std::shared_ptr<cWorkerHandle> CreateWorker(std::string_view ThreadKey, std::string_view LibraryPath,
                                                 std::string_view ClassName, std::int32_t Flags) override;
 

@@ -17,10 +17,11 @@
 cWorkerThread::cWorkerThread(std::string_view ThreadKey, std::string_view LibraryPath,
                              std::string_view ClassName, cFinished Finished)
     : ThreadKey(ThreadKey), LibraryPath(LibraryPath), ClassName(ClassName), Finished(std::move(Finished)) {
-    const std::string Prefix = "cannot start the worker '" + this->ThreadKey + "': ";
+    // The library is what the user can look at and mend; the key is the caller's own name.
+    const std::string Prefix = "cannot start a worker of '" + this->LibraryPath + "': ";
     // Loading through the library search path or the current folder could pick up a stranger's file.
     if (this->LibraryPath.empty() || this->LibraryPath.front() != '/')
-        throw std::invalid_argument(Prefix + "the library path '" + this->LibraryPath + "' is not absolute");
+        throw std::invalid_argument(Prefix + "the path is not absolute");
 
     // Shared with the worker: it may still be inside set_value when this constructor has returned.
     auto Created = std::make_shared<std::promise<void>>();

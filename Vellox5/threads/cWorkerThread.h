@@ -58,7 +58,7 @@ public:
 
     // Starts the thread, which opens the library at the absolute LibraryPath (dlopen, RTLD_NOW |
     // RTLD_LOCAL), checks its description and creates ClassName there; returns once the object
-    // exists. Otherwise fails with a message naming ThreadKey and the library, after the thread ended.
+    // exists. Otherwise fails with a message naming the library, after the thread ended.
     cWorkerThread(std::string_view ThreadKey, std::string_view LibraryPath, std::string_view ClassName,
                   cFinished Finished);
     // Stops the thread as Stop(3.0) does, if that has not happened yet.

@@ -19,6 +19,7 @@
 
 using namespace std::chrono_literals;
 using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -410,6 +411,7 @@ TEST_P(ThreadHostRefusalTest, FailsWithAClearMessage) {
         const std::string What = Failure.what();
         for (const char* Part : C.Message)
             EXPECT_THAT(What, HasSubstr(Part));
+        EXPECT_THAT(What, Not(HasSubstr("Refused_7"))) << "the report names the caller's key";
         if (!C.Relative && C.Flags == 0) {
             EXPECT_THAT(What, HasSubstr(Path));
         }
@@ -425,14 +427,13 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      "cKitTestWorker",
                      0,
-                     {"cannot start the worker 'Refused_7': cannot open the library"}},
-        cRefusalCase{
-            "RelativePath",
-            "KitTestWorker.so",
-            true,
-            "cKitTestWorker",
-            0,
-            {"cannot start the worker 'Refused_7': the library path 'KitTestWorker.so' is not absolute"}},
+                     {"cannot start a worker of '", "NoSuchWorker.so': cannot open the library"}},
+        cRefusalCase{"RelativePath",
+                     "KitTestWorker.so",
+                     true,
+                     "cKitTestWorker",
+                     0,
+                     {"cannot start a worker of 'KitTestWorker.so': the path is not absolute"}},
         cRefusalCase{"MismatchedLibrary",
                      "KitMismatchedWorker.so",
                      false,

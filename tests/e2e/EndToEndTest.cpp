@@ -498,4 +498,19 @@ INSTANTIATE_TEST_SUITE_P(
                       "OrvaneThread.so", false}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
+TEST(WorkerStart, AMissingWorkerLibraryIsNamedByItsPathAndTheWorkersIndex) {
+    cProgramCopy Copy;
+    fs::remove(Copy.Dir / "OrvaneThread.so");
+    cProgramRun Program((Copy.Dir / "Orvane").string(), {}, {"SDL_VIDEODRIVER"},
+                        {"XDG_RUNTIME_DIR=" + Copy.Dir.string()}, true);
+    EXPECT_EQ(Program.Wait(60s), std::optional<int>(1));
+    const std::string Stderr = Program.StderrText();
+    std::cout << "standard error: " << Stderr;
+    // The view starts its workers from index 0 on, so the first one is the one that fails.
+    EXPECT_NE(Stderr.find("worker 0: "), std::string::npos) << Stderr;
+    EXPECT_NE(Stderr.find("'" + (Copy.Dir / "OrvaneThread.so").string() + "'"), std::string::npos) << Stderr;
+    EXPECT_EQ(Stderr.find("OrvaneThread_"), std::string::npos)
+        << "the report names an internal key: " << Stderr;
+}
+
 } // namespace
