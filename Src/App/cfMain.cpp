@@ -9,13 +9,8 @@
 cfMain::cfMain() {
     Form = KitGraphics->FormSet()->CreateForm(
         2, "MainWindow (BackGround is automatically stretched on Resize)", true, 800, 600, 0);
-    Form->Events.ResizeWithDimensions = [this](std::int32_t NewWidth, std::int32_t NewHeight) {
-        Form_ResizeWithDimensions(NewWidth, NewHeight);
-    };
-    Form->Events.BubblingEvent = [this](const std::shared_ptr<cDispatch>& Sender,
-                                        const std::string& EventName, std::span<const Variant> P) {
-        Form_BubblingEvent(Sender, EventName, P);
-    };
+    Subscriptions.Add(Form->Events.ResizeWithDimensions, this, &cfMain::Form_ResizeWithDimensions);
+    Subscriptions.Add(Form->Events.BubblingEvent, this, &cfMain::Form_BubblingEvent);
     Form->PlaceOnDisplay(KitRoot->DisplayList()->Item(1));
 
     // The view is sized by the window's first ResizeWithDimensions and shows itself with its first picture.
@@ -24,10 +19,6 @@ cfMain::cfMain() {
     // Each button takes the size of one frame of its image when it enters the tree.
     OrvaneView->Widgets()->Add(std::make_shared<cwGlowButton>(), "Undo", 6, 8, 0, 0, true, 0);
     OrvaneView->Widgets()->Add(std::make_shared<cwGlowButton>(), "Redo", 32, 8, 0, 0, true, 0);
-}
-
-cfMain::~cfMain() {
-    if (Form) Form->Events = {};
 }
 
 std::string cfMain::ElapsedTimeText(float Seconds) {

@@ -17,8 +17,6 @@ public:
     // Creates the window (not shown yet), the view under "OrvaneView", hidden and without size, and
     // the buttons "Undo" at (6, 8) and "Redo" at (32, 8) in the view's child list.
     cfMain();
-    // Unsubscribes from the window's events.
-    ~cfMain();
     cfMain(const cfMain&) = delete;
     cfMain& operator=(const cfMain&) = delete;
 
@@ -33,4 +31,6 @@ private:
     void Form_ResizeWithDimensions(std::int32_t NewWidth, std::int32_t NewHeight);
     void Form_BubblingEvent(const std::shared_ptr<cDispatch>& Sender, const std::string& EventName,
                             std::span<const Variant> P);
+
+    cSubscriptions Subscriptions;
 };

@@ -3,6 +3,7 @@
 #include "App/modMain.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -18,28 +19,15 @@ constexpr std::string_view LeftArrowGlyph = "\xC3\xA7";
 } // namespace
 
 cwGlowButton::cwGlowButton() : W(KitGraphics->NewWidgetCore()) {
-    W->Events.AddedToHierarchy = [this] { W_AddedToHierarchy(); };
-    W->Events.MouseEnter = [this](cWidgetCore* MouseLeaveWidget) { W_MouseEnter(MouseLeaveWidget); };
-    W->Events.MouseLeave = [this](cWidgetCore* MouseEnterWidget) { W_MouseLeave(MouseEnterWidget); };
-    W->Events.MouseDown = [this](std::int32_t Button, std::int32_t Shift, float x, float y) {
-        W_MouseDown(Button, Shift, x, y);
-    };
-    W->Events.MouseUp = [this](std::int32_t Button, std::int32_t Shift, float x, float y) {
-        W_MouseUp(Button, Shift, x, y);
-    };
-    W->Events.Paint = [this](cDrawContext& CC, double xAbs, double yAbs, double dx_Aligned, double dy_Aligned,
-                             const Variant& UserObj) {
-        W_Paint(CC, xAbs, yAbs, dx_Aligned, dy_Aligned, UserObj);
-    };
+    Subscriptions.Add(W->Events.AddedToHierarchy, this, &cwGlowButton::W_AddedToHierarchy);
+    Subscriptions.Add(W->Events.MouseEnter, this, &cwGlowButton::W_MouseEnter);
+    Subscriptions.Add(W->Events.MouseLeave, this, &cwGlowButton::W_MouseLeave);
+    Subscriptions.Add(W->Events.MouseDown, this, &cwGlowButton::W_MouseDown);
+    Subscriptions.Add(W->Events.MouseUp, this, &cwGlowButton::W_MouseUp);
+    Subscriptions.Add(W->Events.Paint, this, &cwGlowButton::W_Paint);
     W->SetAlpha(0.8f);
     BlendInSteps = 15;
     BlendOutSteps = 45;
-}
-
-cwGlowButton::~cwGlowButton() {
-    // The core and the timer may outlive this object in the kit's hands; they must not call back into it.
-    W->Events = {};
-    if (tmrBlend) tmrBlend->Events = {};
 }
 
 void cwGlowButton::W_AddedToHierarchy() {
@@ -64,15 +52,14 @@ void cwGlowButton::W_MouseLeave(cWidgetCore* /*MouseEnterWidget*/) {
     // A disabled button fades nothing out, so the glow it had would show again as soon as it is
     // enabled, with the pointer elsewhere: it goes without glow, and a fade still running stops.
     BlendLevel = 0;
-    if (tmrBlend) tmrBlend->Events = {};
+    tmrBlendTimer.End();
     tmrBlend = nullptr;
 }
 
 void cwGlowButton::StartFade(std::string_view Tag) {
-    // Replacing the timer drops the running one, so only the new fade's ticks arrive.
-    if (tmrBlend) tmrBlend->Events = {};
+    // Replacing the timer and its subscription drops the running one, so only the new fade's ticks arrive.
     tmrBlend = KitRoot->NewTimer(FadeIntervalMs, true, Variant(Tag));
-    tmrBlend->Events.Timer = [this] { tmrBlend_Timer(); };
+    tmrBlendTimer = tmrBlend->Events.Timer.Subscribe(std::bind_front(&cwGlowButton::tmrBlend_Timer, this));
 }
 
 void cwGlowButton::tmrBlend_Timer() {
@@ -91,7 +78,7 @@ void cwGlowButton::tmrBlend_Timer() {
     // A fade ends on the tick that carries the level out of [0, 1]; the level is left there and the
     // button is not repainted for that tick.
     if (BlendLevel < 0 || BlendLevel > 1 || std::isnan(BlendLevel)) {
-        tmrBlend->Events = {};
+        tmrBlendTimer.End();
         tmrBlend = nullptr;
     } else {
         W->Refresh();

@@ -11,8 +11,6 @@
 class cwGlowButton : public cWidget {
 public:
     cwGlowButton();
-    // Unsubscribes from the core and the timer, which the kit may still hold.
-    ~cwGlowButton() override;
 
     std::string_view ClassName() const override { return "cwGlowButton"; }
     std::shared_ptr<cWidgetCore> Widget() const override { return W; }
@@ -37,4 +35,7 @@ private:
     double BlendLevel = 0.0;
     std::shared_ptr<cWidgetCore> W;
     std::shared_ptr<cTickTimer> tmrBlend;
+    // The running fade timer's Timer, replaced with the timer.
+    cSubscription tmrBlendTimer;
+    cSubscriptions Subscriptions;
 };

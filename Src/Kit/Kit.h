@@ -17,6 +17,7 @@
 #include "cKitForm.h"
 #include "cPatternMatrix.h"
 #include "cPixelSurface.h"
+#include "cSubscriptions.h"
 #include "cSurfacePattern.h"
 #include "cTextBuilder.h"
 #include "cThreadHost.h"

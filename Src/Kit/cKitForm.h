@@ -2,10 +2,10 @@
 // A top-level window.
 
 #include "Dispatch.h"
+#include "EventSignatures.h"
 #include "Forward.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -14,16 +14,13 @@
 class cKitForm : public cDispatch {
 public:
     struct cEvents {
-        // The client area's size in drawable pixels: once when the window first gets its size, and at
-        // every change.
-        std::function<void(std::int32_t NewWidth, std::int32_t NewHeight)> ResizeWithDimensions;
-        // A bubbling event that passed every ancestor of its widget; P holds P1 to P7 (Empty where absent).
-        std::function<void(const std::shared_ptr<cDispatch>& Sender, const std::string& EventName,
-                           std::span<const Variant> P)>
-            BubblingEvent;
-        // A key was pressed while the window has the keyboard: KeyCode from KeyCodes.h, Shift the
-        // modifiers held (1 Shift, 2 Ctrl, 4 Alt). A key held down is delivered once, not repeated.
-        std::function<void(std::int32_t KeyCode, std::int32_t Shift)> KeyDown;
+        // The client area's size: once when the window first gets its size, and at every change.
+        cEvent<cSizeHandler> ResizeWithDimensions;
+        // A bubbling event that passed every ancestor of its widget.
+        cEvent<cBubblingHandler> BubblingEvent;
+        // A key was pressed while the window has the keyboard. A key held down is delivered once, not
+        // repeated.
+        cEvent<cKeyHandler> KeyDown;
     };
     cEvents Events;
 

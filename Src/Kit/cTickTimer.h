@@ -2,13 +2,12 @@
 // A repeating timer. It ticks on the user-interface thread; dropping its last holder stops it.
 
 #include "Dispatch.h"
-
-#include <functional>
+#include "EventSignatures.h"
 
 class cTickTimer : public cDispatch {
 public:
     struct cEvents {
-        std::function<void()> Timer;
+        cEvent<cNotifyHandler> Timer;
     };
     cEvents Events;
 

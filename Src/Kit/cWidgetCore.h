@@ -6,10 +6,10 @@
 // parent. The kit does not apply Alpha, BackColor or BorderColor itself: the owner's Paint does.
 
 #include "Dispatch.h"
+#include "EventSignatures.h"
 #include "Forward.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -19,33 +19,21 @@ class cWidgetCore : public cDispatch {
 public:
     struct cEvents {
         // The core was put into a child list and has its key; comes before its first Paint.
-        std::function<void()> AddedToHierarchy;
+        cEvent<cNotifyHandler> AddedToHierarchy;
         // Width or Height changed.
-        std::function<void()> Resize;
-        // Paint the widget on CC, whose origin is the widget's top-left corner and whose clip is the
-        // widget's rectangle. xAbs, yAbs: the widget's origin in the window; dx_Aligned, dy_Aligned:
-        // its size in whole pixels.
-        std::function<void(cDrawContext& CC, double xAbs, double yAbs, double dx_Aligned, double dy_Aligned,
-                           const Variant& UserObj)>
-            Paint;
-        // Button: 1 left, 2 right, 4 middle (MouseMove: the buttons held). Shift: 1 Shift, 2 Ctrl, 4 Alt.
-        // x, y in the widget's own coordinates; a widget pressed keeps getting moves and the release
-        // until the release, also outside it.
-        std::function<void(std::int32_t Button, std::int32_t Shift, float x, float y)> MouseDown, MouseMove,
-            MouseUp;
-        std::function<void()> DblClick;
-        // The mouse wheel turned by Delta notches (positive away from the user) with the pointer at
-        // (x, y) in the widget's own coordinates. It goes to the widget under the pointer (the pressed
-        // one during a capture), or to its nearest ancestor that handles it.
-        std::function<void(std::int32_t Delta, std::int32_t Shift, float x, float y)> MouseWheel;
-        // The pointer came in from MouseLeaveWidget (the widget it left, or null).
-        std::function<void(cWidgetCore* MouseLeaveWidget)> MouseEnter;
-        // The pointer went to MouseEnterWidget (the widget it entered, or null).
-        std::function<void(cWidgetCore* MouseEnterWidget)> MouseLeave;
-        // A bubbling event raised by a descendant; P holds P1 to P7 (Empty where absent).
-        std::function<void(const std::shared_ptr<cDispatch>& Sender, const std::string& EventName,
-                           std::span<const Variant> P)>
-            BubblingEvent;
+        cEvent<cNotifyHandler> Resize;
+        cEvent<cPaintHandler> Paint;
+        // A widget pressed keeps getting moves and the release until the release, also outside it.
+        cEvent<cMouseHandler> MouseDown, MouseMove, MouseUp;
+        cEvent<cNotifyHandler> DblClick;
+        // It goes to the widget under the pointer (the pressed one during a capture), or to its nearest
+        // ancestor that handles it.
+        cEvent<cWheelHandler> MouseWheel;
+        // The pointer came in from the widget it left.
+        cEvent<cHoverHandler> MouseEnter;
+        // The pointer went to the widget it entered.
+        cEvent<cHoverHandler> MouseLeave;
+        cEvent<cBubblingHandler> BubblingEvent;
     };
     cEvents Events;
 

@@ -3,9 +3,9 @@
 // their ends are reported on the user-interface thread.
 
 #include "Dispatch.h"
+#include "EventSignatures.h"
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,12 +13,9 @@
 class cWorkerHandle : public cDispatch {
 public:
     struct cEvents {
-        // Once per call run, on the user-interface thread. A failed call (unknown method, wrong
-        // argument count, a value that does not convert, an exception from the method) has an Empty
-        // Result and its error in the other three; ErrNumber is 0 for a call that succeeded.
-        std::function<void(const std::string& MethodName, const Variant& Result, const std::string& ErrString,
-                           const std::string& ErrSource, std::int32_t ErrNumber)>
-            MethodFinished;
+        // Once per call run, on the user-interface thread. A call fails for an unknown method, a wrong
+        // argument count, a value that does not convert or an exception from the method.
+        cEvent<cMethodFinishedHandler> MethodFinished;
     };
     cEvents Events;
 

@@ -38,33 +38,19 @@ public:
 cwOrvaneView::cwOrvaneView(std::optional<std::int32_t> WorkerCount)
     : W(KitGraphics->NewWidgetCore()), Coords(std::make_shared<cOrvaneCoords>()),
       History(std::make_shared<cUndoRedo>()) {
-    W->Events.Resize = [this] { W_Resize(); };
-    W->Events.Paint = [this](cDrawContext& CC, double xAbs, double yAbs, double dx_Aligned, double dy_Aligned,
-                             const Variant& UserObj) {
-        W_Paint(CC, xAbs, yAbs, dx_Aligned, dy_Aligned, UserObj);
-    };
-    W->Events.DblClick = [this] { W_DblClick(); };
-    W->Events.MouseDown = [this](std::int32_t Button, std::int32_t Shift, float x, float y) {
-        W_MouseDown(Button, Shift, x, y);
-    };
-    W->Events.MouseMove = [this](std::int32_t Button, std::int32_t Shift, float x, float y) {
-        W_MouseMove(Button, Shift, x, y);
-    };
-    W->Events.MouseUp = [this](std::int32_t Button, std::int32_t Shift, float x, float y) {
-        W_MouseUp(Button, Shift, x, y);
-    };
-    W->Events.BubblingEvent = [this](const std::shared_ptr<cDispatch>& Sender, const std::string& EventName,
-                                     std::span<const Variant> P) { W_BubblingEvent(Sender, EventName, P); };
+    Subscriptions.Add(W->Events.Resize, this, &cwOrvaneView::W_Resize);
+    Subscriptions.Add(W->Events.Paint, this, &cwOrvaneView::W_Paint);
+    Subscriptions.Add(W->Events.DblClick, this, &cwOrvaneView::W_DblClick);
+    Subscriptions.Add(W->Events.MouseDown, this, &cwOrvaneView::W_MouseDown);
+    Subscriptions.Add(W->Events.MouseMove, this, &cwOrvaneView::W_MouseMove);
+    Subscriptions.Add(W->Events.MouseUp, this, &cwOrvaneView::W_MouseUp);
+    Subscriptions.Add(W->Events.BubblingEvent, this, &cwOrvaneView::W_BubblingEvent);
 
     Coords->SetValues(Variant(std::int16_t{-2}), -1.21, 3.2, 2.4);
     History->SaveState(Coords->Clone());
 
     ThreadPool = std::make_shared<cOrvaneThreadPool>();
-    ThreadPool->Events.RowsFinished = [this](const std::shared_ptr<cOrvaneThreadWrapper>& Sender,
-                                             std::intptr_t pRow, std::int32_t RowStartIdx,
-                                             std::int32_t RowCount, std::int32_t RowStride) {
-        ThreadPool_RowsFinished(Sender, pRow, RowStartIdx, RowCount, RowStride);
-    };
+    Subscriptions.Add(ThreadPool->Events.RowsFinished, this, &cwOrvaneView::ThreadPool_RowsFinished);
     ThreadCount = WorkerCount ? *WorkerCount : KitRoot->CpuCoreCount();
     if (ThreadCount < 1)
         throw std::invalid_argument("the view needs at least one worker, not " + std::to_string(ThreadCount));
@@ -77,16 +63,12 @@ cwOrvaneView::cwOrvaneView(std::optional<std::int32_t> WorkerCount)
         SelRect = std::dynamic_pointer_cast<cwSelectRect>(
             Widgets()->Add(std::make_shared<cwSelectRect>(), "SelRect", 0, 0, 0, 0, false, 0));
     } catch (...) {
-        ThreadPool->Events.RowsFinished = nullptr;
         ThreadPool->ThreadInstances = KitRoot->NewKeyedList(false, 1, true);
         throw;
     }
 }
 
 cwOrvaneView::~cwOrvaneView() {
-    // The core and the pool may outlive the view in someone's hands; they must not call back here.
-    W->Events = {};
-    ThreadPool->Events.RowsFinished = nullptr;
     // Dropping the old list releases the wrappers, and each shuts its worker down.
     ThreadPool->ThreadInstances = KitRoot->NewKeyedList(false, 1, true);
 }

@@ -93,4 +93,6 @@ private:
     double UpX = 0, UpY = 0;
     double xStep = 0, yStep = 0;
     std::int32_t BandToggle = 0;
+    // Last, so the handlers are unsubscribed before anything they use goes.
+    cSubscriptions Subscriptions;
 };

@@ -3,18 +3,10 @@
 #include "App/modMain.h"
 
 cwSelectRect::cwSelectRect() : W(KitGraphics->NewWidgetCore()) {
-    W->Events.Paint = [this](cDrawContext& CC, double xAbs, double yAbs, double dx_Aligned, double dy_Aligned,
-                             const Variant& UserObj) {
-        W_Paint(CC, xAbs, yAbs, dx_Aligned, dy_Aligned, UserObj);
-    };
+    Subscriptions.Add(W->Events.Paint, this, &cwSelectRect::W_Paint);
     W->SetAlpha(0.5f);
     W->SetBackColor(65535);
     W->SetBorderColor(65280);
-}
-
-// The core may outlive this object in someone's hands; it must not call back into it then.
-cwSelectRect::~cwSelectRect() {
-    W->Events = {};
 }
 
 void cwSelectRect::W_Paint(cDrawContext& CC, double /*xAbs*/, double /*yAbs*/, double dx_Aligned,

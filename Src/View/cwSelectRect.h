@@ -11,7 +11,6 @@ class cwSelectRect : public cWidget {
 public:
     // A core with Alpha 0.5, BackColor yellow and BorderColor green.
     cwSelectRect();
-    ~cwSelectRect() override;
 
     std::string_view ClassName() const override { return "cwSelectRect"; }
     std::shared_ptr<cWidgetCore> Widget() const override { return W; }
@@ -23,4 +22,5 @@ private:
                  const Variant& UserObj);
 
     std::shared_ptr<cWidgetCore> W;
+    cSubscriptions Subscriptions;
 };

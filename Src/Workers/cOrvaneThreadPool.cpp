@@ -15,5 +15,5 @@ void cOrvaneThreadPool::AddThreadInstance(std::int32_t ThreadIdxZeroBased) {
 void cOrvaneThreadPool::RaiseRowsFinished(const std::shared_ptr<cOrvaneThreadWrapper>& Sender,
                                           std::intptr_t pRow, std::int32_t RowStartIdx, std::int32_t RowCount,
                                           std::int32_t RowStride) {
-    if (Events.RowsFinished) Events.RowsFinished(Sender, pRow, RowStartIdx, RowCount, RowStride);
+    Events.RowsFinished(Sender, pRow, RowStartIdx, RowCount, RowStride);
 }

@@ -5,7 +5,6 @@
 #include "Kit.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -13,12 +12,13 @@ class cOrvaneThreadWrapper;
 
 class cOrvaneThreadPool : public cDispatch {
 public:
+    // Once per delivered band, on the user-interface thread: Sender's worker computed RowCount rows
+    // from image row RowStartIdx; the first starts at address pRow, the next RowStride bytes on.
+    using cRowsFinishedHandler = void(const std::shared_ptr<cOrvaneThreadWrapper>& Sender, std::intptr_t pRow,
+                                      std::int32_t RowStartIdx, std::int32_t RowCount,
+                                      std::int32_t RowStride);
     struct cEvents {
-        // Once per delivered band, on the user-interface thread: Sender's worker computed RowCount rows
-        // from image row RowStartIdx; the first starts at address pRow, the next RowStride bytes on.
-        std::function<void(const std::shared_ptr<cOrvaneThreadWrapper>& Sender, std::intptr_t pRow,
-                           std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowStride)>
-            RowsFinished;
+        cEvent<cRowsFinishedHandler> RowsFinished;
     };
     cEvents Events;
 

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <functional>
 #include <stdexcept>
 
 cOrvaneThreadWrapper::~cOrvaneThreadWrapper() {
@@ -42,14 +43,10 @@ void cOrvaneThreadWrapper::CalcOrvanePart(std::int32_t RowStartIdx, std::int32_t
 }
 
 void cOrvaneThreadWrapper::SetTH(std::shared_ptr<cWorkerHandle> Handle) {
-    if (TH) TH->Events.MethodFinished = nullptr;
     TH = std::move(Handle);
-    if (TH)
-        TH->Events.MethodFinished = [this](const std::string& MethodName, const Variant& Result,
-                                           const std::string& ErrString, const std::string& ErrSource,
-                                           std::int32_t ErrNumber) {
-            TH_MethodFinished(MethodName, Result, ErrString, ErrSource, ErrNumber);
-        };
+    THMethodFinished = TH ? TH->Events.MethodFinished.Subscribe(
+                                std::bind_front(&cOrvaneThreadWrapper::TH_MethodFinished, this))
+                          : cSubscription();
 }
 
 void cOrvaneThreadWrapper::TH_MethodFinished(const std::string& MethodName, const Variant& Result,

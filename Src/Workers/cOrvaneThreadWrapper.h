@@ -50,6 +50,7 @@ private:
 
     // The wrapper is subscribed to its MethodFinished while it holds it.
     std::shared_ptr<cWorkerHandle> TH;
+    cSubscription THMethodFinished;
     std::int32_t Index = 0;
     std::shared_ptr<cOrvaneThreadPool> ParentPool;
 };

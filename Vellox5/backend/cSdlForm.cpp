@@ -119,8 +119,9 @@ std::shared_ptr<cSdlForm> cSdlForm::Create(const std::shared_ptr<cSdlBackend>& B
     Form->Tree->SetBubblingSink([WeakForm](const std::shared_ptr<cDispatch>& Sender,
                                            const std::string& EventName, std::span<const Variant> P) {
         auto Self = WeakForm.lock();
-        if (!Self || !Self->Events.BubblingEvent) return;
-        cMessageLoop::Deliver("BubblingEvent", [&] { Self->Events.BubblingEvent(Sender, EventName, P); });
+        if (!Self) return;
+        if (const auto Handler = Self->Events.BubblingEvent.Handler())
+            cMessageLoop::Deliver("BubblingEvent", [&] { Handler(Sender, EventName, P); });
     });
     Backend->AddForm(Form);
     return Form;
@@ -238,11 +239,12 @@ void cSdlForm::HandleEvent(const SDL_Event& Event) {
         return;
     }
     case SDL_KEYDOWN: {
-        if (Event.key.repeat != 0 || !Events.KeyDown) return;
+        const auto Handler = Events.KeyDown.Handler();
+        if (Event.key.repeat != 0 || !Handler) return;
         const std::int32_t KeyCode = KitKeyCode(Event.key.keysym.sym);
         if (KeyCode == 0) return;
         const std::int32_t Shift = KitShift(Event.key.keysym.mod);
-        cMessageLoop::Deliver("KeyDown", [&] { Events.KeyDown(KeyCode, Shift); });
+        cMessageLoop::Deliver("KeyDown", [&] { Handler(KeyCode, Shift); });
         return;
     }
     case SDL_WINDOWEVENT:
@@ -278,8 +280,8 @@ void cSdlForm::CheckSize() {
     SizeReported = true;
     ReportedSize = Size;
     Tree->Resize(Size.x, Size.y);
-    if (Events.ResizeWithDimensions)
-        cMessageLoop::Deliver("ResizeWithDimensions", [&] { Events.ResizeWithDimensions(Size.x, Size.y); });
+    if (const auto Handler = Events.ResizeWithDimensions.Handler())
+        cMessageLoop::Deliver("ResizeWithDimensions", [&] { Handler(Size.x, Size.y); });
 }
 
 cMessageLoop::cBackend::cPainted cSdlForm::PaintIfNeeded() {

@@ -61,7 +61,7 @@ void cKitWorkerHandle::Deliver(const cWorkerThread::cOutcome& Outcome) {
     --Awaited;
     Loop->ResultsSettled(1);
     // A copy: the handler may replace or clear its own subscription.
-    const auto Handler = Events.MethodFinished;
+    const auto Handler = Events.MethodFinished.Handler();
     if (!Handler) return;
     cMessageLoop::Deliver("MethodFinished", [&] {
         Handler(Outcome.Method, Outcome.Result, Outcome.ErrString, Outcome.ErrSource, Outcome.ErrNumber);

@@ -38,7 +38,7 @@ void cKitTickTimer::SetEnabled(bool Enabled) {
         const auto Self = Weak.lock();
         if (!Self) return;
         // A copy, so the handler may replace or clear its own subscription.
-        const auto Handler = Self->Events.Timer;
+        const auto Handler = Self->Events.Timer.Handler();
         cMessageLoop::Deliver("Timer", Handler);
     });
 }

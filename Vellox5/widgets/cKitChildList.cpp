@@ -38,7 +38,7 @@ std::shared_ptr<cWidget> cKitChildList::Add(const std::shared_ptr<cWidget>& Widg
     Entries.push_back({std::string(Key), Widget, Core});
     Core->Join(*Owner, Widget, Key, static_cast<float>(x), static_cast<float>(y), static_cast<float>(Width),
                static_cast<float>(Height), Visible);
-    auto Handler = Core->Events.AddedToHierarchy;
+    auto Handler = Core->Events.AddedToHierarchy.Handler();
     if (Handler) Core->Deliver("AddedToHierarchy", Handler);
     return Widget;
 }

@@ -36,7 +36,7 @@ void cKitWidgetCore::Move(float x, float y, float Width, float Height) {
     H = Height;
     MarkDirty();
     if (Resized) {
-        auto Handler = Events.Resize;
+        auto Handler = Events.Resize.Handler();
         if (Handler) Deliver("Resize", Handler);
     }
 }
@@ -107,7 +107,7 @@ void cKitWidgetCore::RaiseBubblingEvent(const std::shared_ptr<cDispatch>& Sender
 
     const std::string Delivery = "BubblingEvent '" + Name + "'";
     for (const auto& A : Ancestors) {
-        auto Handler = A->Events.BubblingEvent;
+        auto Handler = A->Events.BubblingEvent.Handler();
         if (Handler) A->Deliver(Delivery, [&] { Handler(KeepSender, Name, std::span<const Variant>(P)); });
     }
     if (Window) Window->DeliverToWindow(KeepSender, Name, P);

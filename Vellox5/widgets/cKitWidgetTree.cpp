@@ -123,22 +123,23 @@ void cKitWidgetTree::SetHovered(cKitWidgetCore* Over) {
     Hovered = Over;
     if (Old) {
         Old->SetMouseOver(false);
-        auto Handler = Old->Events.MouseLeave;
+        auto Handler = Old->Events.MouseLeave.Handler();
         if (Handler) Old->Deliver("MouseLeave", [&] { Handler(New.get()); });
     }
     // A leave handler may have moved the pointer's target on or removed the new widget.
     if (New && Hovered == New.get() && New->Tree() == this) {
         New->SetMouseOver(true);
-        auto Handler = New->Events.MouseEnter;
+        auto Handler = New->Events.MouseEnter.Handler();
         if (Handler) New->Deliver("MouseEnter", [&] { Handler(Old.get()); });
     }
 }
 
 void cKitWidgetTree::DeliverMouse(cKitWidgetCore& Core, cMouseEvent Event, std::int32_t Button,
                                   std::int32_t Shift, double x, double y) {
-    const auto Handler = Event == cMouseEvent::Down   ? Core.Events.MouseDown
-                         : Event == cMouseEvent::Move ? Core.Events.MouseMove
-                                                      : Core.Events.MouseUp;
+    const auto Handler = (Event == cMouseEvent::Down   ? Core.Events.MouseDown
+                          : Event == cMouseEvent::Move ? Core.Events.MouseMove
+                                                       : Core.Events.MouseUp)
+                             .Handler();
     if (!Handler) return;
     double OriginX, OriginY;
     Core.WindowOrigin(OriginX, OriginY);
@@ -164,7 +165,7 @@ void cKitWidgetTree::MouseDown(std::int32_t Button, std::int32_t Shift, float x,
     const auto Target = std::static_pointer_cast<cKitWidgetCore>(Pressed->shared_from_this());
     DeliverMouse(*Target, cMouseEvent::Down, Button, Shift, x, y);
     if (Clicks == 2 && Target->Enabled() && Target->Tree() == this) {
-        auto Handler = Target->Events.DblClick;
+        auto Handler = Target->Events.DblClick.Handler();
         if (Handler) Target->Deliver("DblClick", Handler);
     }
 }
@@ -215,7 +216,7 @@ void cKitWidgetTree::MouseWheel(std::int32_t Delta, std::int32_t Shift, float x,
         Core = Core->Parent();
     if (Core == nullptr) return;
     const auto Target = std::static_pointer_cast<cKitWidgetCore>(Core->shared_from_this());
-    const auto Handler = Target->Events.MouseWheel;
+    const auto Handler = Target->Events.MouseWheel.Handler();
     double OriginX, OriginY;
     Target->WindowOrigin(OriginX, OriginY);
     const auto LocalX = static_cast<float>(x - OriginX), LocalY = static_cast<float>(y - OriginY);
@@ -295,7 +296,7 @@ void cKitWidgetTree::PaintCore(cairo_t* Target, const std::shared_ptr<cKitWidget
                                      std::min(ParentClip[2], x + dx), std::min(ParentClip[3], y + dy)};
     if (!(Clip[2] > Clip[0] && Clip[3] > Clip[1])) return;
 
-    auto Handler = Core->Events.Paint;
+    auto Handler = Core->Events.Paint.Handler();
     if (Handler) {
         // Each widget draws on a context of its own, so a drawing error stays with that widget.
         cairo_matrix_t Base;

@@ -16,8 +16,7 @@
 
 class cWidgetTree : public cFormRoot {
 public:
-    using cBubblingSink = std::function<void(const std::shared_ptr<cDispatch>& Sender,
-                                             const std::string& EventName, std::span<const Variant> P)>;
+    using cBubblingSink = std::function<cBubblingHandler>;
 
     // Images gives the background named by ImageKey. RepaintNeeded is called (on the loop's thread)
     // when something was marked with Refresh, so the backend can have the loop paint.

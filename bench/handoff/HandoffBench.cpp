@@ -71,28 +71,28 @@ cSeries Measure(cMessageLoop& Loop, cWorkerHandle& Worker, int Calls, std::chron
             Call();
         });
     };
-    Worker.Events.MethodFinished = [&](const std::string&, const Variant& Result,
-                                       const std::string& ErrString, const std::string&, std::int32_t) {
-        const std::int64_t HandledAt = NowNs();
-        if (!ErrString.empty()) {
-            Failure = ErrString;
-            Loop.Quit();
-            return;
-        }
-        // The method does nothing, so the time it started is also the time it finished.
-        const std::int64_t RanAt = Result.ToIntPtr();
-        if (Made > Warmup) {
-            S.ToStart.push_back(static_cast<double>(RanAt - CalledAt) / 1000.0);
-            S.ToHandler.push_back(static_cast<double>(HandledAt - RanAt) / 1000.0);
-        }
-        if (Made < Calls + Warmup)
-            CallAfterPause();
-        else
-            Loop.Quit();
-    };
+    const auto Handling = Worker.Events.MethodFinished.Subscribe(
+        [&](const std::string&, const Variant& Result, const std::string& ErrString, const std::string&,
+            std::int32_t) {
+            const std::int64_t HandledAt = NowNs();
+            if (!ErrString.empty()) {
+                Failure = ErrString;
+                Loop.Quit();
+                return;
+            }
+            // The method does nothing, so the time it started is also the time it finished.
+            const std::int64_t RanAt = Result.ToIntPtr();
+            if (Made > Warmup) {
+                S.ToStart.push_back(static_cast<double>(RanAt - CalledAt) / 1000.0);
+                S.ToHandler.push_back(static_cast<double>(HandledAt - RanAt) / 1000.0);
+            }
+            if (Made < Calls + Warmup)
+                CallAfterPause();
+            else
+                Loop.Quit();
+        });
     Call();
     Loop.Run();
-    Worker.Events.MethodFinished = nullptr;
     if (!Failure.empty()) throw std::runtime_error("a call failed: " + Failure);
     return S;
 }

@@ -186,18 +186,20 @@ double KernelFixed(cRowThreads& Threads, const cGrid& G, std::vector<std::uint32
 class cBenchHost : public cWidget {
 public:
     cBenchHost() : Core(KitGraphics->NewWidgetCore()) {
-        Core->Events.BubblingEvent = [this](const std::shared_ptr<cDispatch>&, const std::string& EventName,
-                                            std::span<const Variant> P) {
-            if (EventName != "OrvaneSetDone") return;
-            DoneAt = cClock::now();
-            Announced = P[1].ToSingle();
-            ++Pictures;
-        };
+        Subscriptions.Add(Core->Events.BubblingEvent,
+                          [this](const std::shared_ptr<cDispatch>&, const std::string& EventName,
+                                 std::span<const Variant> P) {
+                              if (EventName != "OrvaneSetDone") return;
+                              DoneAt = cClock::now();
+                              Announced = P[1].ToSingle();
+                              ++Pictures;
+                          });
     }
     std::string_view ClassName() const override { return "cBenchHost"; }
     std::shared_ptr<cWidgetCore> Widget() const override { return Core; }
 
     std::shared_ptr<cWidgetCore> Core;
+    cSubscriptions Subscriptions;
     cClock::time_point DoneAt;
     double Announced = 0;
     std::size_t Pictures = 0;

@@ -19,15 +19,17 @@ namespace {
 class cBenchHost : public cWidget {
 public:
     cBenchHost() : Core(KitGraphics->NewWidgetCore()) {
-        Core->Events.BubblingEvent = [this](const std::shared_ptr<cDispatch>&, const std::string& EventName,
-                                            std::span<const Variant> P) {
-            if (EventName == "OrvaneSetDone") Seconds.push_back(P[1].ToSingle());
-        };
+        Subscriptions.Add(Core->Events.BubblingEvent,
+                          [this](const std::shared_ptr<cDispatch>&, const std::string& EventName,
+                                 std::span<const Variant> P) {
+                              if (EventName == "OrvaneSetDone") Seconds.push_back(P[1].ToSingle());
+                          });
     }
     std::string_view ClassName() const override { return "cBenchHost"; }
     std::shared_ptr<cWidgetCore> Widget() const override { return Core; }
 
     std::shared_ptr<cWidgetCore> Core;
+    cSubscriptions Subscriptions;
     std::vector<float> Seconds;
 };
 

@@ -60,7 +60,7 @@ protected:
             auto Timer = RunningTimer();
             if (!Timer) break;
             const int Before = Core->Refreshes;
-            auto Handler = Timer->Events.Timer;
+            auto Handler = Timer->Events.Timer.Handler();
             Timer.reset();
             Handler();
             RefreshesPerTick.push_back(Core->Refreshes - Before);
@@ -169,7 +169,7 @@ TEST_F(GlowButton, FadesInInFifteenRepaintsAndStopsOnTheSixteenthTick) {
     Timer.reset();
 
     for (int Tick = 1; Tick <= 15; ++Tick) {
-        auto Handler = RunningTimer()->Events.Timer;
+        auto Handler = RunningTimer()->Events.Timer.Handler();
         const int Before = Core->Refreshes;
         Handler();
         EXPECT_EQ(Core->Refreshes - Before, 1) << "tick " << Tick;

@@ -103,8 +103,10 @@ TEST_F(BadInputOnTheKit, ButtonStripsOfOddSizesGiveButtonsThatWork) {
                                               KitGraphics->NewSurface(S.Width, S.Height, 0, Variant(), 0, 0));
         auto Form = KitGraphics->FormSet()->CreateForm(2, "odd button", true, 100, 80, 0);
         int Clicks = 0;
-        Form->Events.BubblingEvent = [&](const std::shared_ptr<cDispatch>&, const std::string& EventName,
-                                         std::span<const Variant>) { Clicks += EventName == "W_Click"; };
+        const auto Clicking = Form->Events.BubblingEvent.Subscribe(
+            [&](const std::shared_ptr<cDispatch>&, const std::string& EventName, std::span<const Variant>) {
+                Clicks += EventName == "W_Click";
+            });
         auto Button = std::make_shared<cwGlowButton>();
         Form->Widgets()->Add(Button, "Odd", 10, 10, 0, 0, true, 0);
         EXPECT_EQ(Button->Widget()->Width(), static_cast<float>(S.Width));

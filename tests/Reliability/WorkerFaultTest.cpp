@@ -28,16 +28,18 @@ namespace {
 class cViewHost : public cWidget {
 public:
     cViewHost() : Core(KitGraphics->NewWidgetCore()) {
-        Core->Events.BubblingEvent = [this](const std::shared_ptr<cDispatch>&, const std::string& EventName,
-                                            std::span<const Variant>) {
-            if (EventName == "OrvaneSetDone") ++Pictures;
-        };
+        Subscriptions.Add(Core->Events.BubblingEvent,
+                          [this](const std::shared_ptr<cDispatch>&, const std::string& EventName,
+                                 std::span<const Variant>) {
+                              if (EventName == "OrvaneSetDone") ++Pictures;
+                          });
     }
     std::string_view ClassName() const override { return "cViewHost"; }
     std::shared_ptr<cWidgetCore> Widget() const override { return Core; }
 
     std::shared_ptr<cWidgetCore> Core;
     int Pictures = 0;
+    cSubscriptions Subscriptions;
 };
 
 class WorkerFaults : public ::testing::Test {
@@ -60,18 +62,18 @@ TEST_F(WorkerFaults, AFailedBandIsReportedOnceAndTheNextPictureIsComplete) {
     const auto Handle =
         View->GetThreadPool()->ThreadInstances->Item(2).ToObject()->GetProperty("TH").As<cWorkerHandle>();
     ASSERT_TRUE(Handle);
-    auto& Finished = Handle->Events.MethodFinished;
-    const auto WrapperHandler = Finished;
     bool Armed = false;
-    Finished = [&](const std::string& MethodName, const Variant& Result, const std::string& ErrString,
-                   const std::string& ErrSource, std::int32_t ErrNumber) {
-        if (MethodName == "FailBandAt") Armed = ErrNumber == 0;
-        WrapperHandler(MethodName, Result, ErrString, ErrSource, ErrNumber);
-    };
-    const Variant Row[] = {Variant(std::int32_t{16})};
-    Handle->CallAsync("FailBandAt", Row);
-    ASSERT_TRUE(cViewerRig::RunUntil([&] { return Armed; }, 10)) << "the test library took no FailBandAt";
-    Finished = WrapperHandler;
+    {
+        // Beside the wrapper's own handler, which passes over a method it did not call.
+        const auto Arming = Handle->Events.MethodFinished.Subscribe(
+            [&](const std::string& MethodName, const Variant&, const std::string&, const std::string&,
+                std::int32_t ErrNumber) {
+                if (MethodName == "FailBandAt") Armed = ErrNumber == 0;
+            });
+        const Variant Row[] = {Variant(std::int32_t{16})};
+        Handle->CallAsync("FailBandAt", Row);
+        ASSERT_TRUE(cViewerRig::RunUntil([&] { return Armed; }, 10)) << "the test library took no FailBandAt";
+    }
 
     testing::internal::CaptureStderr();
     View->Widget()->Events.DblClick();

@@ -21,34 +21,23 @@
 class cViewerRig {
 public:
     // Loads the kit and the button images, creates the main window and shows it. Each finished
-    // picture is counted, and each band delivery too (the count wraps the view's own handler).
+    // picture is counted, and each band delivery and each press that reached the view too.
     cViewerRig() {
         EnsureKitLoaded();
         for (const char* Key : {"Undo", "Redo"})
             KitGraphics->ImageStore()->AddImageFile(Key, BasePath() + "Res/" + Key + ".png", 0, 0, 0, 0, 0);
         Window = &MainWindow();
-        auto& Pool = *View()->GetThreadPool();
-        ViewHandler = Pool.Events.RowsFinished;
-        Pool.Events.RowsFinished = [this](const std::shared_ptr<cOrvaneThreadWrapper>& Sender,
-                                          std::intptr_t pRow, std::int32_t RowStartIdx, std::int32_t RowCount,
-                                          std::int32_t RowStride) {
-            ++Deliveries;
-            const int Before = View()->GetActiveThreads();
-            ViewHandler(Sender, pRow, RowStartIdx, RowCount, RowStride);
-            if (Before == 1 && View()->GetActiveThreads() == 0) ++Pictures;
-        };
-        auto& Events = View()->Widget()->Events;
-        const auto ViewMouseDown = Events.MouseDown;
-        Events.MouseDown = [this, ViewMouseDown](std::int32_t Button, std::int32_t Shift, float x, float y) {
-            ++ViewPresses;
-            ViewMouseDown(Button, Shift, x, y);
-        };
+        Subscriptions.Add(View()->GetThreadPool()->Events.RowsFinished,
+                          [this](const std::shared_ptr<cOrvaneThreadWrapper>&, std::intptr_t, std::int32_t,
+                                 std::int32_t, std::int32_t) { ++Deliveries; });
+        Subscriptions.Add(Form().Events.BubblingEvent,
+                          [this](const std::shared_ptr<cDispatch>&, const std::string& EventName,
+                                 std::span<const Variant>) { Pictures += EventName == "OrvaneSetDone"; });
+        Subscriptions.Add(View()->Widget()->Events.MouseDown,
+                          [this](std::int32_t, std::int32_t, float, float) { ++ViewPresses; });
         Window->Form->Show(0, Variant(), 0);
     }
-    ~cViewerRig() {
-        if (Window != nullptr) View()->GetThreadPool()->Events.RowsFinished = ViewHandler;
-        ReleaseMainWindow();
-    }
+    ~cViewerRig() { ReleaseMainWindow(); }
     cViewerRig(const cViewerRig&) = delete;
     cViewerRig& operator=(const cViewerRig&) = delete;
 
@@ -105,11 +94,9 @@ public:
     void Resize(int Width, int Height) const { SDL_SetWindowSize(SdlWindow(), Width, Height); }
 
     cfMain* Window = nullptr;
-    std::function<void(const std::shared_ptr<cOrvaneThreadWrapper>&, std::intptr_t, std::int32_t,
-                       std::int32_t, std::int32_t)>
-        ViewHandler;
     long Deliveries = 0;
     long Pictures = 0;
     long ViewPresses = 0; // presses that reached the view
     std::uint32_t Held = 0;
+    cSubscriptions Subscriptions;
 };

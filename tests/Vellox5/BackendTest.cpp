@@ -31,13 +31,13 @@ public:
     std::shared_ptr<cKitForm> Form;
     cRecordingTree* Tree = nullptr;
     std::vector<std::pair<int, int>> Sizes;
+    cSubscriptions Subscriptions;
 
     void Open(int Width = 800, int Height = 600) {
         Form = Forms->CreateForm(2, "Backend test", true, Width, Height, 0);
         Tree = cRecordingTree::Last;
-        Form->Events.ResizeWithDimensions = [this](std::int32_t W, std::int32_t H) {
-            Sizes.emplace_back(W, H);
-        };
+        Subscriptions.Add(Form->Events.ResizeWithDimensions,
+                          [this](std::int32_t W, std::int32_t H) { Sizes.emplace_back(W, H); });
         Form->Show(0, {}, 0);
         ASSERT_TRUE(Forms->RunMessageLoopUntil([&] { return !Sizes.empty() && Tree->Paints > 0; }, 10));
     }
@@ -139,9 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BackendTest, KeysReachTheWindowWithTheirModifiersOncePerPress) {
     Open();
     std::vector<std::pair<std::int32_t, std::int32_t>> Keys;
-    Form->Events.KeyDown = [&](std::int32_t KeyCode, std::int32_t Shift) {
-        Keys.emplace_back(KeyCode, Shift);
-    };
+    Subscriptions.Add(Form->Events.KeyDown,
+                      [&](std::int32_t KeyCode, std::int32_t Shift) { Keys.emplace_back(KeyCode, Shift); });
     const auto Press = [&](SDL_Keycode Key, Uint16 Mod, Uint8 Repeat = 0) {
         SDL_Event E{};
         E.type = SDL_KEYDOWN;

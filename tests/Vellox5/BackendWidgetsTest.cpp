@@ -29,23 +29,25 @@ public:
     std::shared_ptr<cWidgetCore> W = Vellox5::NewWidgetCore();
     std::vector<std::string> Log;
     std::int32_t Colour;
+    cSubscriptions Subscriptions;
 
     explicit cwProbe(std::int32_t Colour) : Colour(Colour) {
-        W->Events.MouseDown = [this](std::int32_t B, std::int32_t, float x, float y) {
+        Subscriptions.Add(W->Events.MouseDown, [this](std::int32_t B, std::int32_t, float x, float y) {
             Log.push_back(Format("down %d %g,%g", B, x, y));
-        };
-        W->Events.MouseMove = [this](std::int32_t B, std::int32_t, float x, float y) {
+        });
+        Subscriptions.Add(W->Events.MouseMove, [this](std::int32_t B, std::int32_t, float x, float y) {
             Log.push_back(Format("move %d %g,%g", B, x, y));
-        };
-        W->Events.MouseUp = [this](std::int32_t B, std::int32_t, float x, float y) {
+        });
+        Subscriptions.Add(W->Events.MouseUp, [this](std::int32_t B, std::int32_t, float x, float y) {
             Log.push_back(Format("up %d %g,%g", B, x, y));
-        };
-        W->Events.DblClick = [this] { Log.push_back("dblclick"); };
-        W->Events.Paint = [this](cDrawContext& CC, double, double, double dx, double dy, const Variant&) {
-            CC.SetSourceColor(this->Colour, 1.0);
-            CC.Rectangle(0, 0, dx, dy, false);
-            CC.Fill(false);
-        };
+        });
+        Subscriptions.Add(W->Events.DblClick, [this] { Log.push_back("dblclick"); });
+        Subscriptions.Add(W->Events.Paint,
+                          [this](cDrawContext& CC, double, double, double dx, double dy, const Variant&) {
+                              CC.SetSourceColor(this->Colour, 1.0);
+                              CC.Rectangle(0, 0, dx, dy, false);
+                              CC.Fill(false);
+                          });
     }
     std::string_view ClassName() const override { return "cwProbe"; }
     std::shared_ptr<cWidgetCore> Widget() const override { return W; }
@@ -60,19 +62,21 @@ protected:
     std::shared_ptr<cwProbe> A = std::make_shared<cwProbe>(0x0000FF); // red
     std::shared_ptr<cwProbe> B = std::make_shared<cwProbe>(0xFF0000); // blue
     std::vector<std::string> WindowLog;
+    cSubscriptions Subscriptions;
 
     void SetUp() override {
         Form->Widgets()->Add(A, "A", 100, 100, 200, 100, true);
         Form->Widgets()->Add(B, "B", 400, 100, 200, 100, true);
-        Form->Events.BubblingEvent = [this](const std::shared_ptr<cDispatch>& Sender, const std::string& Name,
-                                            std::span<const Variant>) {
-            WindowLog.push_back(Name + (Sender == A ? " from A" : " from another"));
-        };
+        Subscriptions.Add(Form->Events.BubblingEvent,
+                          [this](const std::shared_ptr<cDispatch>& Sender, const std::string& Name,
+                                 std::span<const Variant>) {
+                              WindowLog.push_back(Name + (Sender == A ? " from A" : " from another"));
+                          });
         bool Sized = false;
-        Form->Events.ResizeWithDimensions = [&](std::int32_t, std::int32_t) { Sized = true; };
+        const auto SizedSubscription =
+            Form->Events.ResizeWithDimensions.Subscribe([&](std::int32_t, std::int32_t) { Sized = true; });
         Form->Show();
         ASSERT_TRUE(Forms->RunMessageLoopUntil([&] { return Sized; }, 10));
-        Form->Events.ResizeWithDimensions = nullptr;
     }
 
     void Push(Uint32 Type, Uint8 Button, int x, int y, Uint8 Clicks = 1) {

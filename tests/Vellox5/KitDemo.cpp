@@ -28,12 +28,14 @@ class cwPicture : public cWidget {
 public:
     std::shared_ptr<cWidgetCore> W;
     std::shared_ptr<cPixelSurface> Surface;
+    cSubscriptions Subscriptions;
 
     cwPicture(cGraphics& Graphics, std::shared_ptr<cPixelSurface> Shown)
         : W(Graphics.NewWidgetCore()), Surface(std::move(Shown)) {
-        W->Events.Paint = [this](cDrawContext& CC, double, double, double, double, const Variant&) {
-            CC.DrawSurface(Surface, 0, 0, 0, 0, 1, 1.0, 0);
-        };
+        Subscriptions.Add(W->Events.Paint,
+                          [this](cDrawContext& CC, double, double, double, double, const Variant&) {
+                              CC.DrawSurface(Surface, 0, 0, 0, 0, 1, 1.0, 0);
+                          });
     }
     std::string_view ClassName() const override { return "cwPicture"; }
     std::shared_ptr<cWidgetCore> Widget() const override { return W; }
@@ -45,21 +47,24 @@ public:
     std::shared_ptr<cWidgetCore> W;
     float GrabX = 0, GrabY = 0;
     int Releases = 0;
+    cSubscriptions Subscriptions;
 
     explicit cwHandle(cGraphics& Graphics) : W(Graphics.NewWidgetCore()) {
-        W->Events.Paint = [](cDrawContext& CC, double, double, double dx, double dy, const Variant&) {
-            CC.SetSourceColor(0x00FF00, 1.0);
-            CC.Rectangle(0, 0, dx, dy, false);
-            CC.Fill(false);
-        };
-        W->Events.MouseDown = [this](std::int32_t, std::int32_t, float x, float y) {
+        Subscriptions.Add(W->Events.Paint,
+                          [](cDrawContext& CC, double, double, double dx, double dy, const Variant&) {
+                              CC.SetSourceColor(0x00FF00, 1.0);
+                              CC.Rectangle(0, 0, dx, dy, false);
+                              CC.Fill(false);
+                          });
+        Subscriptions.Add(W->Events.MouseDown, [this](std::int32_t, std::int32_t, float x, float y) {
             GrabX = x;
             GrabY = y;
-        };
-        W->Events.MouseMove = [this](std::int32_t Buttons, std::int32_t, float x, float y) {
+        });
+        Subscriptions.Add(W->Events.MouseMove, [this](std::int32_t Buttons, std::int32_t, float x, float y) {
             if (Buttons & 1) W->Move(W->Left() + x - GrabX, W->Top() + y - GrabY, W->Width(), W->Height());
-        };
-        W->Events.MouseUp = [this](std::int32_t, std::int32_t, float, float) { ++Releases; };
+        });
+        Subscriptions.Add(W->Events.MouseUp,
+                          [this](std::int32_t, std::int32_t, float, float) { ++Releases; });
     }
     std::string_view ClassName() const override { return "cwHandle"; }
     std::shared_ptr<cWidgetCore> Widget() const override { return W; }
@@ -110,27 +115,27 @@ TEST(KitDemo, AWindowShowsAWorkersPictureAndTakesADrag) {
         NextRow += 8;
         Worker->CallAsync("CalcOrvanePart", Band);
     };
-    Worker->Events.MethodFinished = [&](const std::string&, const Variant& Result,
-                                        const std::string& ErrString, const std::string&,
-                                        std::int32_t ErrNumber) {
-        if (ErrNumber != 0) {
-            Failure = ErrString;
-            return;
-        }
-        const auto* Rows = static_cast<const std::uint8_t*>(Result.Element(0).ToAddress());
-        const std::int32_t First = Result.Element(1).ToInt32(), Count = Result.Element(2).ToInt32();
-        const std::int32_t Stride = Result.Element(3).ToInt32();
-        cPixelView View;
-        ASSERT_TRUE(Surface->MapPixels(View));
-        for (std::int32_t Row = 0; Row < Count; ++Row) {
-            std::memcpy(View.Row(First + Row), Rows + Row * Stride, PictureWidth * 4);
-            std::memcpy(&Expected[(First + Row) * PictureWidth], Rows + Row * Stride, PictureWidth * 4);
-        }
-        Surface->UnmapPixels(View);
-        Picture->W->Refresh();
-        RowsDone += Count;
-        if (NextRow < PictureHeight) Request();
-    };
+    const auto MethodFinished = Worker->Events.MethodFinished.Subscribe(
+        [&](const std::string&, const Variant& Result, const std::string& ErrString, const std::string&,
+            std::int32_t ErrNumber) {
+            if (ErrNumber != 0) {
+                Failure = ErrString;
+                return;
+            }
+            const auto* Rows = static_cast<const std::uint8_t*>(Result.Element(0).ToAddress());
+            const std::int32_t First = Result.Element(1).ToInt32(), Count = Result.Element(2).ToInt32();
+            const std::int32_t Stride = Result.Element(3).ToInt32();
+            cPixelView View;
+            ASSERT_TRUE(Surface->MapPixels(View));
+            for (std::int32_t Row = 0; Row < Count; ++Row) {
+                std::memcpy(View.Row(First + Row), Rows + Row * Stride, PictureWidth * 4);
+                std::memcpy(&Expected[(First + Row) * PictureWidth], Rows + Row * Stride, PictureWidth * 4);
+            }
+            Surface->UnmapPixels(View);
+            Picture->W->Refresh();
+            RowsDone += Count;
+            if (NextRow < PictureHeight) Request();
+        });
 
     Form->Show(0, {}, 0);
     Request();

@@ -73,7 +73,7 @@ TEST(KitRoot, TimerTicksInTheKitsLoopUntilDropped) {
     auto Timer = Root()->NewTimer(1, true, Variant(std::int32_t(7)));
     EXPECT_EQ(Timer->Tag(), Variant(std::int32_t(7)));
     int Ticks = 0;
-    Timer->Events.Timer = [&] { ++Ticks; };
+    const auto Ticking = Timer->Events.Timer.Subscribe([&] { ++Ticks; });
     ASSERT_TRUE(RunUntil([&] { return Ticks >= 3; }));
     Timer.reset();
     const int WhenDropped = Ticks;
@@ -87,12 +87,13 @@ TEST(KitRoot, WorkerLibraryComputesABandOnItsThread) {
     auto Worker = Root()->ThreadHost()->CreateWorker("OrvaneThread_1_2", Library, "cOrvaneThread", 0);
     std::vector<Variant> Band;
     std::string Error = "no call finished";
-    Worker->Events.MethodFinished = [&](const std::string& Method, const Variant& Result,
-                                        const std::string& ErrString, const std::string&, std::int32_t) {
-        EXPECT_EQ(Method, "CalcOrvanePart");
-        Error = ErrString;
-        if (ErrString.empty()) Band = Result.ToArray();
-    };
+    const auto Finished = Worker->Events.MethodFinished.Subscribe(
+        [&](const std::string& Method, const Variant& Result, const std::string& ErrString,
+            const std::string&, std::int32_t) {
+            EXPECT_EQ(Method, "CalcOrvanePart");
+            Error = ErrString;
+            if (ErrString.empty()) Band = Result.ToArray();
+        });
     const std::vector<Variant> Request = {Variant(std::int32_t(16)),
                                           Variant(std::int32_t(8)),
                                           Variant(std::int32_t(64)),

@@ -52,15 +52,17 @@ protected:
     std::shared_ptr<cMessageLoop> Loop = cMessageLoop::Create();
     std::shared_ptr<cThreadHost> Host = Vellox5::NewThreadHost(Loop);
     std::vector<cFinished> Finished;
+    cSubscriptions Subscriptions;
 
     std::shared_ptr<cWorkerHandle> NewWorker() {
         auto Worker =
             Host->CreateWorker("TestWorker_1", TestBasePath() + "KitTestWorker.so", "cKitTestWorker", 0);
-        Worker->Events.MethodFinished = [this](const std::string& Method, const Variant& Result,
-                                               const std::string& ErrString, const std::string& ErrSource,
-                                               std::int32_t ErrNumber) {
-            Finished.push_back({Method, Result, ErrString, ErrSource, ErrNumber});
-        };
+        Subscriptions.Add(Worker->Events.MethodFinished,
+                          [this](const std::string& Method, const Variant& Result,
+                                 const std::string& ErrString, const std::string& ErrSource,
+                                 std::int32_t ErrNumber) {
+                              Finished.push_back({Method, Result, ErrString, ErrSource, ErrNumber});
+                          });
         return Worker;
     }
     // Runs the loop until Count completions arrived; no test waits this long unless it fails.
@@ -220,11 +222,13 @@ TEST_F(ThreadHostTest, CancelDropsQueuedCallsAndSuppressesTheRunningOne) {
 TEST_F(ThreadHostTest, TheLoopAwaitsEachResultUntilItIsDeliveredCancelledOrShutDown) {
     auto Worker = NewWorker();
     std::vector<std::int32_t> AwaitedInHandler;
-    Worker->Events.MethodFinished = [&](const std::string&, const Variant&, const std::string&,
-                                        const std::string&, std::int32_t) {
-        AwaitedInHandler.push_back(Loop->ResultsAwaited());
-        Finished.push_back({});
-    };
+    Subscriptions.Clear();
+    Subscriptions.Add(
+        Worker->Events.MethodFinished,
+        [&](const std::string&, const Variant&, const std::string&, const std::string&, std::int32_t) {
+            AwaitedInHandler.push_back(Loop->ResultsAwaited());
+            Finished.push_back({});
+        });
     std::atomic<int> Gate = 0;
     Worker->CallAsync("Gate", Values({Variant::FromAddress(&Gate)}));
     Worker->CallAsync("Add", Values({Variant(1), Variant(1)}));
@@ -253,11 +257,11 @@ TEST_F(ThreadHostTest, TheLoopAwaitsEachResultUntilItIsDeliveredCancelledOrShutD
 TEST_F(ThreadHostTest, CallFromInsideTheHandlerOfTheSameHandle) {
     auto Worker = NewWorker();
     std::vector<std::int32_t> Chain;
-    Worker->Events.MethodFinished = [&](const std::string&, const Variant& Result, const std::string&,
-                                        const std::string&, std::int32_t) {
-        Chain.push_back(Result.ToInt32());
-        if (Chain.size() < 5) Worker->CallAsync("Add", Values({Result, Variant(1)}));
-    };
+    const auto Chaining = Worker->Events.MethodFinished.Subscribe(
+        [&](const std::string&, const Variant& Result, const std::string&, const std::string&, std::int32_t) {
+            Chain.push_back(Result.ToInt32());
+            if (Chain.size() < 5) Worker->CallAsync("Add", Values({Result, Variant(1)}));
+        });
     Worker->CallAsync("Add", Values({Variant(0), Variant(1)}));
     ASSERT_TRUE(Loop->RunUntil([&] { return Chain.size() == 5; }, 30s));
     EXPECT_EQ(Chain, (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
@@ -312,11 +316,11 @@ TEST_F(ThreadHostTest, HandlerMayDropTheLastHolderOfItsHandle) {
     auto Worker = NewWorker();
     std::weak_ptr<cWorkerHandle> Watch = Worker;
     bool AliveInHandler = false;
-    Worker->Events.MethodFinished = [&](const std::string&, const Variant&, const std::string&,
-                                        const std::string&, std::int32_t) {
-        Worker.reset();
-        AliveInHandler = !Watch.expired();
-    };
+    const auto Dropping = Worker->Events.MethodFinished.Subscribe(
+        [&](const std::string&, const Variant&, const std::string&, const std::string&, std::int32_t) {
+            Worker.reset();
+            AliveInHandler = !Watch.expired();
+        });
     Watch.lock()->CallAsync("ThreadId", {});
     ASSERT_TRUE(Loop->RunUntil([&] { return Watch.expired(); }, 30s));
     EXPECT_TRUE(AliveInHandler);

@@ -142,7 +142,7 @@ TEST(TickTimer, TicksWhileEnabledAndStopsWhenDropped) {
     auto Timer = Vellox5::NewTickTimer(Loop, 1, true, Variant("fade"));
     EXPECT_EQ(Timer->Tag().ToText(), "fade");
     int Ticks = 0;
-    Timer->Events.Timer = [&] { ++Ticks; };
+    const auto Ticking = Timer->Events.Timer.Subscribe([&] { ++Ticks; });
     EXPECT_TRUE(Loop->RunUntil([&] { return Ticks >= 3; }, 10s));
 
     Timer->SetEnabled(false);
@@ -166,11 +166,11 @@ TEST(TickTimer, SurvivesItsOwnHandlerDroppingIt) {
     std::weak_ptr<cTickTimer> Watch = Timer;
     int Ticks = 0;
     bool AliveInHandler = false;
-    Timer->Events.Timer = [&] {
+    const auto Ticking = Timer->Events.Timer.Subscribe([&] {
         ++Ticks;
         Timer.reset(); // the last holder goes while its tick is being delivered
         AliveInHandler = !Watch.expired();
-    };
+    });
     EXPECT_TRUE(Loop->RunUntil([&] { return Ticks == 1; }, 10s));
     EXPECT_TRUE(AliveInHandler);
     EXPECT_TRUE(Watch.expired());

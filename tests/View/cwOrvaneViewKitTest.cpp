@@ -24,12 +24,13 @@ public:
     };
 
     cViewHost() : Core(KitGraphics->NewWidgetCore()) {
-        Core->Events.BubblingEvent = [this](const std::shared_ptr<cDispatch>& Sender,
-                                            const std::string& EventName, std::span<const Variant> P) {
-            if (EventName != "OrvaneSetDone") return;
-            EXPECT_EQ(Sender, View);
-            Done.push_back({P[0].ToText(), P[1].ToSingle(), P[2].ToText()});
-        };
+        Subscriptions.Add(Core->Events.BubblingEvent,
+                          [this](const std::shared_ptr<cDispatch>& Sender, const std::string& EventName,
+                                 std::span<const Variant> P) {
+                              if (EventName != "OrvaneSetDone") return;
+                              EXPECT_EQ(Sender, View);
+                              Done.push_back({P[0].ToText(), P[1].ToSingle(), P[2].ToText()});
+                          });
     }
     std::string_view ClassName() const override { return "cViewHost"; }
     std::shared_ptr<cWidgetCore> Widget() const override { return Core; }
@@ -49,6 +50,7 @@ public:
     std::shared_ptr<cWidgetCore> Core;
     std::shared_ptr<cwOrvaneView> View;
     std::vector<cAnnouncement> Done;
+    cSubscriptions Subscriptions;
 };
 
 class OrvaneViewOnKit : public ::testing::Test {

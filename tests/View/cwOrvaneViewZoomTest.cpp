@@ -31,13 +31,15 @@ public:
                                                       KitGraphics->NewSurface(24, 120, 0, Variant(), 0, 0));
         }
         Form = KitGraphics->FormSet()->CreateForm(2, "zoom test", true, Width, Height, 0);
-        Form->Events.ResizeWithDimensions = [this](std::int32_t NewWidth, std::int32_t NewHeight) {
-            View->Widget()->Move(0, 0, static_cast<float>(NewWidth), static_cast<float>(NewHeight));
-        };
-        Form->Events.BubblingEvent = [this](const std::shared_ptr<cDispatch>&, const std::string& EventName,
-                                            std::span<const Variant>) {
-            if (EventName == "OrvaneSetDone") ++Pictures;
-        };
+        Subscriptions.Add(
+            Form->Events.ResizeWithDimensions, [this](std::int32_t NewWidth, std::int32_t NewHeight) {
+                View->Widget()->Move(0, 0, static_cast<float>(NewWidth), static_cast<float>(NewHeight));
+            });
+        Subscriptions.Add(Form->Events.BubblingEvent,
+                          [this](const std::shared_ptr<cDispatch>&, const std::string& EventName,
+                                 std::span<const Variant>) {
+                              if (EventName == "OrvaneSetDone") ++Pictures;
+                          });
         View = std::dynamic_pointer_cast<cwOrvaneView>(
             Form->Widgets()->Add(std::make_shared<cwOrvaneView>(2), "OrvaneView", 0, 0, 0, 0, false, 0));
         Undo = std::make_shared<cwGlowButton>();
@@ -88,6 +90,7 @@ public:
     std::shared_ptr<cPlainWidget> Other;
     int Pictures = 0;
     std::uint32_t Held = 0;
+    cSubscriptions Subscriptions;
 };
 
 constexpr const char* Start = "(x=-2, y=-1.21, Width=3.2, Height=2.4)";

@@ -21,11 +21,11 @@ class OrvaneThreadPool : public ::testing::Test {
 protected:
     std::shared_ptr<cOrvaneThreadPool> MakePool(int Workers) {
         auto Pool = std::make_shared<cOrvaneThreadPool>();
-        Pool->Events.RowsFinished = [this](const std::shared_ptr<cOrvaneThreadWrapper>& Sender,
-                                           std::intptr_t pRow, std::int32_t RowStartIdx,
-                                           std::int32_t RowCount, std::int32_t RowStride) {
-            Deliveries.push_back({Sender, pRow, RowStartIdx, RowCount, RowStride});
-        };
+        Subscriptions.Add(Pool->Events.RowsFinished,
+                          [this](const std::shared_ptr<cOrvaneThreadWrapper>& Sender, std::intptr_t pRow,
+                                 std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowStride) {
+                              Deliveries.push_back({Sender, pRow, RowStartIdx, RowCount, RowStride});
+                          });
         for (int I = 0; I < Workers; ++I)
             Pool->AddThreadInstance(I);
         return Pool;
@@ -42,6 +42,7 @@ protected:
     cFakeKitScope Kit;
     std::vector<cDelivery> Deliveries;
     std::vector<std::shared_ptr<cOrvaneThreadPool>> Pools;
+    cSubscriptions Subscriptions;
 };
 
 TEST_F(OrvaneThreadPool, WrappersAreInCreationOrderWithTheirWorkers) {

@@ -33,6 +33,7 @@ protected:
     std::shared_ptr<cwProbe> View = std::make_shared<cwProbe>();
     std::shared_ptr<cwProbe> Button = std::make_shared<cwProbe>();
     std::vector<std::string> Log;
+    cSubscriptions Subscriptions;
     int ButtonPaints = 0;
 
     void SetUp() override {
@@ -44,13 +45,14 @@ protected:
 
         Form = Forms->CreateForm(2, "Kit window test", true, 800, 600, 0);
         Form->Root()->SetImageKey("BackGnd0");
-        Form->Events.BubblingEvent = [this](const std::shared_ptr<cDispatch>& Sender, const std::string& Name,
-                                            std::span<const Variant>) {
+        Subscriptions.Add(Form->Events.BubblingEvent, [this](const std::shared_ptr<cDispatch>& Sender,
+                                                             const std::string& Name,
+                                                             std::span<const Variant>) {
             Log.push_back("window:" + Name + (Sender == Button ? " from Undo" : " from another"));
-        };
-        Form->Events.ResizeWithDimensions = [this](std::int32_t Width, std::int32_t Height) {
+        });
+        Subscriptions.Add(Form->Events.ResizeWithDimensions, [this](std::int32_t Width, std::int32_t Height) {
             View->W->Move(0, 0, static_cast<float>(Width), static_cast<float>(Height));
-        };
+        });
         auto Mouse = [this](const char* Name) {
             return [this, Name](std::int32_t Button, std::int32_t, float x, float y) {
                 std::ostringstream Line;
@@ -58,14 +60,15 @@ protected:
                 Log.push_back(Line.str());
             };
         };
-        View->W->Events.MouseDown = Mouse("Down");
-        View->W->Events.MouseMove = Mouse("Move");
-        View->W->Events.MouseUp = Mouse("Up");
-        Button->W->Events.Paint = [this](cDrawContext& CC, double, double, double, double, const Variant&) {
-            ++ButtonPaints;
-            CC.SetSourceColor(0x0000FF, 1.0, 1.0);
-            CC.Paint(1.0, nullptr);
-        };
+        View->Subscriptions.Add(View->W->Events.MouseDown, Mouse("Down"));
+        View->Subscriptions.Add(View->W->Events.MouseMove, Mouse("Move"));
+        View->Subscriptions.Add(View->W->Events.MouseUp, Mouse("Up"));
+        Button->Subscriptions.Add(Button->W->Events.Paint,
+                                  [this](cDrawContext& CC, double, double, double, double, const Variant&) {
+                                      ++ButtonPaints;
+                                      CC.SetSourceColor(0x0000FF, 1.0, 1.0);
+                                      CC.Paint(1.0, nullptr);
+                                  });
         Form->Widgets()->Add(View, "View", 0, 0, 0, 0, true, 0);
         View->Widgets()->Add(Button, "Undo", 6, 8, 24, 24, true, 0);
         Form->Show(0, {}, 0);
@@ -118,27 +121,30 @@ TEST_F(KitWindow, AfterAnySeriesOfPartialPaintsTheWindowEqualsAWholePaint) {
     // child of it that reaches past its edge.
     auto Band = std::make_shared<cwProbe>();
     auto Inner = std::make_shared<cwProbe>();
-    Band->W->Events.Paint = [](cDrawContext& CC, double, double, double dx, double dy, const Variant&) {
-        CC.SetSourceColor(0x00FFFF, 0.3, 1.0);
-        CC.Rectangle(0, 0, dx, dy, true);
-        CC.Fill(true);
-        CC.SetSourceColor(0x00FF00, 1.0, 1.0);
-        CC.SetLineWidth(1, 0);
-        CC.Stroke(false);
-    };
-    Inner->W->Events.Paint = [](cDrawContext& CC, double, double, double, double, const Variant&) {
-        CC.SetSourceColor(0xFF00FF, 0.6, 1.0);
-        CC.Paint(1.0, nullptr);
-    };
+    Band->Subscriptions.Add(Band->W->Events.Paint,
+                            [](cDrawContext& CC, double, double, double dx, double dy, const Variant&) {
+                                CC.SetSourceColor(0x00FFFF, 0.3, 1.0);
+                                CC.Rectangle(0, 0, dx, dy, true);
+                                CC.Fill(true);
+                                CC.SetSourceColor(0x00FF00, 1.0, 1.0);
+                                CC.SetLineWidth(1, 0);
+                                CC.Stroke(false);
+                            });
+    Inner->Subscriptions.Add(Inner->W->Events.Paint,
+                             [](cDrawContext& CC, double, double, double, double, const Variant&) {
+                                 CC.SetSourceColor(0xFF00FF, 0.6, 1.0);
+                                 CC.Paint(1.0, nullptr);
+                             });
     // A surface stretched along its rows, as the view draws one narrower than itself.
     auto Wide = std::make_shared<cwProbe>();
     auto Rows = Vellox5::NewPixelSurface(7, 300);
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 7; ++x)
             PixelProbe::Set(*Rows, x, y, 0xFF000000u | (0x251B13u * static_cast<std::uint32_t>(x + y)));
-    Wide->W->Events.Paint = [Rows](cDrawContext& CC, double, double, double dx, double, const Variant&) {
-        CC.DrawSurface(Rows, 0, 0, dx, Rows->Height(), 1, 1.0, 0);
-    };
+    Wide->Subscriptions.Add(Wide->W->Events.Paint,
+                            [Rows](cDrawContext& CC, double, double, double dx, double, const Variant&) {
+                                CC.DrawSurface(Rows, 0, 0, dx, Rows->Height(), 1, 1.0, 0);
+                            });
     View->Widgets()->Add(Wide, "Wide", 0, 250, 800, 300, true, 0);
     View->Widgets()->Add(Band, "Band", 100.5f, 80.25f, 200, 150, true, 0);
     Band->Widgets()->Add(Inner, "Inner", 150, 20, 80, 40, true, 0);

@@ -60,17 +60,21 @@ protected:
                               Number(y) + ")");
             };
         };
-        E.MouseDown = Mouse("Down");
-        E.MouseMove = Mouse("Move");
-        E.MouseUp = Mouse("Up");
-        E.DblClick = [this, Key] { Log.push_back(Key + ":DblClick"); };
-        E.MouseEnter = [this, Key](cWidgetCore* From) { Log.push_back(Key + ":Enter(" + KeyOf(From) + ")"); };
-        E.MouseLeave = [this, Key](cWidgetCore* To) { Log.push_back(Key + ":Leave(" + KeyOf(To) + ")"); };
-        E.BubblingEvent = [this, Key](const std::shared_ptr<cDispatch>& Sender, const std::string& Name,
-                                      std::span<const Variant> P) {
-            Log.push_back(Key + ":" + Name + " from " + SenderKey(Sender) + " with " +
-                          std::to_string(P.size()));
-        };
+        Probe->Subscriptions.Add(E.MouseDown, Mouse("Down"));
+        Probe->Subscriptions.Add(E.MouseMove, Mouse("Move"));
+        Probe->Subscriptions.Add(E.MouseUp, Mouse("Up"));
+        Probe->Subscriptions.Add(E.DblClick, [this, Key] { Log.push_back(Key + ":DblClick"); });
+        Probe->Subscriptions.Add(E.MouseEnter, [this, Key](cWidgetCore* From) {
+            Log.push_back(Key + ":Enter(" + KeyOf(From) + ")");
+        });
+        Probe->Subscriptions.Add(
+            E.MouseLeave, [this, Key](cWidgetCore* To) { Log.push_back(Key + ":Leave(" + KeyOf(To) + ")"); });
+        Probe->Subscriptions.Add(E.BubblingEvent,
+                                 [this, Key](const std::shared_ptr<cDispatch>& Sender,
+                                             const std::string& Name, std::span<const Variant> P) {
+                                     Log.push_back(Key + ":" + Name + " from " + SenderKey(Sender) +
+                                                   " with " + std::to_string(P.size()));
+                                 });
         auto List = Parent ? Parent->Widgets() : Tree->RootWidget()->Widgets();
         List->Add(Probe, Key, x, y, Width, Height, Visible, 0);
         return Probe;
@@ -126,11 +130,11 @@ TEST_F(WidgetTree, BubblingReachesAncestorsNearestFirstThenTheWindow) {
     auto Inner = Add("Inner", 5, 5, 50, 50, Outer);
     auto Leaf = Add("Leaf", 5, 5, 20, 20, Inner);
     std::vector<Variant> Seen;
-    Tree->RootWidget()->Events.BubblingEvent = [&](const std::shared_ptr<cDispatch>&, const std::string& Name,
-                                                   std::span<const Variant> P) {
-        Log.push_back("root:" + Name);
-        Seen.assign(P.begin(), P.end());
-    };
+    const auto RootBubbling = Tree->RootWidget()->Events.BubblingEvent.Subscribe(
+        [&](const std::shared_ptr<cDispatch>&, const std::string& Name, std::span<const Variant> P) {
+            Log.push_back("root:" + Name);
+            Seen.assign(P.begin(), P.end());
+        });
     const std::vector<Variant> Values{Variant(std::int32_t(1)), Variant("x")};
     Leaf->W->RaiseBubblingEvent(Leaf, "Ping", Values);
     EXPECT_THAT(Log, ElementsAre("Inner:Ping from Leaf with 7", "Outer:Ping from Leaf with 7", "root:Ping",
@@ -147,8 +151,9 @@ TEST_F(WidgetTree, ClickBubblesWClickWithTheProgramWidgetAsSender) {
     auto View = Add("View", 0, 0, 100, 80);
     auto Button = Add("Undo", 6, 8, 24, 24, View);
     std::shared_ptr<cDispatch> Sender;
-    View->W->Events.BubblingEvent = [&](const std::shared_ptr<cDispatch>& S, const std::string&,
-                                        std::span<const Variant>) { Sender = S; };
+    View->Subscriptions.Add(View->W->Events.BubblingEvent,
+                            [&](const std::shared_ptr<cDispatch>& S, const std::string&,
+                                std::span<const Variant>) { Sender = S; });
     Click(10, 10);
     EXPECT_EQ(std::static_pointer_cast<cDispatch>(Button), Sender);
     EXPECT_THAT(Only({"window:"}), ElementsAre("window:W_Click from Undo with 7"));
@@ -224,9 +229,10 @@ TEST_F(WidgetTree, HiddenWidgetsAreNeitherHitNorPaintedNorAreTheirChildren) {
     auto Inside = Add("Inside", 0, 0, 30, 30, Hidden);
     for (auto* P : {&Under, &Hidden, &Inside}) {
         auto Key = (*P)->W->Key();
-        (*P)->W->Events.Paint = [this, Key](cDrawContext&, double, double, double, double, const Variant&) {
-            Log.push_back(Key + ":Paint");
-        };
+        (*P)->Subscriptions.Add((*P)->W->Events.Paint,
+                                [this, Key](cDrawContext&, double, double, double, double, const Variant&) {
+                                    Log.push_back(Key + ":Paint");
+                                });
     }
     Click(20, 20);
     EXPECT_THAT(Only({"Under:Down", "Hidden:", "Inside:", "window:"}),
@@ -242,12 +248,11 @@ TEST_F(WidgetTree, HiddenWidgetsAreNeitherHitNorPaintedNorAreTheirChildren) {
 
 TEST_F(WidgetTree, AddedToHierarchyComesWithTheKeyBeforeTheFirstPaint) {
     auto Probe = std::make_shared<cwProbe>();
-    Probe->W->Events.AddedToHierarchy = [&] {
+    Probe->Subscriptions.Add(Probe->W->Events.AddedToHierarchy, [&] {
         Log.push_back("Added as " + Probe->W->Key() + " at " + Number(Probe->W->Left()));
-    };
-    Probe->W->Events.Paint = [&](cDrawContext&, double, double, double, double, const Variant&) {
-        Log.push_back("Paint");
-    };
+    });
+    Probe->Subscriptions.Add(Probe->W->Events.Paint, [&](cDrawContext&, double, double, double, double,
+                                                         const Variant&) { Log.push_back("Paint"); });
     EXPECT_EQ(Probe, Tree->RootWidget()->Widgets()->Add(Probe, "Undo", 6, 8, 24, 24, true, 0));
     PixelProbe::cCanvas Canvas(100, 80);
     Tree->Paint(Canvas.Cr);
@@ -271,9 +276,9 @@ TEST_F(WidgetTree, SecondPressOfADoubleClickRaisesDblClickOnEnabledWidgets) {
 TEST_F(WidgetTree, AFailingHandlerIsReportedOnceAndDeliveryGoesOn) {
     auto View = Add("View", 0, 0, 100, 80);
     auto Button = Add("Undo", 5, 5, 20, 20, View);
-    Button->W->Events.MouseDown = [](std::int32_t, std::int32_t, float, float) {
+    Button->Subscriptions.Add(Button->W->Events.MouseDown, [](std::int32_t, std::int32_t, float, float) {
         throw std::runtime_error("the press went wrong");
-    };
+    });
     ::testing::internal::CaptureStderr();
     Click(10, 10);
     const std::string Errors = ::testing::internal::GetCapturedStderr();
@@ -291,11 +296,11 @@ TEST_F(WidgetTree, HandlersThatRemoveOrDropWidgetsLeaveNoDanglingTargets) {
     auto Button = Add("Undo", 5, 5, 20, 20, View);
     std::weak_ptr<cwProbe> Watch = Button;
     // The press removes the pressed widget itself and the test lets go of it too.
-    Button->W->Events.MouseDown = [&](std::int32_t, std::int32_t, float, float) {
+    Button->Subscriptions.Add(Button->W->Events.MouseDown, [&](std::int32_t, std::int32_t, float, float) {
         View->Widgets()->Remove("Undo");
         Button.reset();
         Log.push_back("removed");
-    };
+    });
     Tree->MouseMove(0, 10, 10);
     Tree->MouseDown(1, 0, 10, 10, 1);
     EXPECT_TRUE(Watch.expired());
@@ -331,17 +336,18 @@ TEST_F(WidgetTree, APaintHandlerThatRemovesALaterSiblingKeepsItFromBeingPainted)
     auto Second = Add("Second", 20, 0, 10, 10);
     auto Third = Add("Third", 40, 0, 10, 10);
     std::weak_ptr<cwProbe> WatchSecond = Second;
-    First->W->Events.Paint = [&](cDrawContext&, double, double, double, double, const Variant&) {
-        Log.push_back("First:Paint");
-        Tree->RootWidget()->Widgets()->Remove("Second");
-        Second.reset();
-    };
-    Second->W->Events.Paint = [&](cDrawContext&, double, double, double, double, const Variant&) {
-        Log.push_back("Second:Paint");
-    };
-    Third->W->Events.Paint = [&](cDrawContext&, double, double, double, double, const Variant&) {
-        Log.push_back("Third:Paint");
-    };
+    First->Subscriptions.Add(First->W->Events.Paint,
+                             [&](cDrawContext&, double, double, double, double, const Variant&) {
+                                 Log.push_back("First:Paint");
+                                 Tree->RootWidget()->Widgets()->Remove("Second");
+                                 Second.reset();
+                             });
+    Second->Subscriptions.Add(Second->W->Events.Paint,
+                              [&](cDrawContext&, double, double, double, double, const Variant&) {
+                                  Log.push_back("Second:Paint");
+                              });
+    Third->Subscriptions.Add(Third->W->Events.Paint, [&](cDrawContext&, double, double, double, double,
+                                                         const Variant&) { Log.push_back("Third:Paint"); });
     PixelProbe::cCanvas Canvas(100, 80);
     Tree->Paint(Canvas.Cr);
     EXPECT_THAT(Log, ElementsAre("First:Paint", "Third:Paint"));
@@ -385,7 +391,7 @@ TEST_F(WidgetTree, ChildListRefusesBadAdditions) {
 TEST_F(WidgetTree, MoveRaisesResizeOnlyWhenTheSizeChanges) {
     auto A = Add("A", 0, 0, 10, 10);
     int Resizes = 0;
-    A->W->Events.Resize = [&] { ++Resizes; };
+    A->Subscriptions.Add(A->W->Events.Resize, [&] { ++Resizes; });
     A->W->Move(5, 5, 10, 10);
     EXPECT_EQ(0, Resizes);
     A->W->Move(5, 5, 11, 10);
@@ -439,13 +445,13 @@ TEST_F(WidgetTree, APaintOfAnAreaTouchesOnlyThatArea) {
     auto Left = Add("L", 0, 0, 40, 80);
     auto Right = Add("R", 60, 0, 40, 80);
     int RightPaints = 0;
-    Left->W->Events.Paint = [](cDrawContext& CC, double, double, double, double, const Variant&) {
-        CC.SetSourceColor(0x0000FF, 1.0, 1.0);
-        CC.Paint(1.0, nullptr);
-    };
-    Right->W->Events.Paint = [&](cDrawContext&, double, double, double, double, const Variant&) {
-        ++RightPaints;
-    };
+    Left->Subscriptions.Add(Left->W->Events.Paint,
+                            [](cDrawContext& CC, double, double, double, double, const Variant&) {
+                                CC.SetSourceColor(0x0000FF, 1.0, 1.0);
+                                CC.Paint(1.0, nullptr);
+                            });
+    Right->Subscriptions.Add(Right->W->Events.Paint, [&](cDrawContext&, double, double, double, double,
+                                                         const Variant&) { ++RightPaints; });
     PixelProbe::cCanvas Canvas(100, 80);
     Tree->PaintArea(Canvas.Cr, cPaintArea{10, 10, 20, 20});
     EXPECT_EQ(0, RightPaints);
@@ -468,8 +474,8 @@ TEST_F(WidgetTree, PaintsParentsFirstEachClippedToItsRectangleOverABlackWindow) 
             CC.Paint(1.0, nullptr);
         };
     };
-    Parent->W->Events.Paint = PaintWith(0x0000FF);
-    Child->W->Events.Paint = PaintWith(0xFF0000);
+    Parent->Subscriptions.Add(Parent->W->Events.Paint, PaintWith(0x0000FF));
+    Child->Subscriptions.Add(Child->W->Events.Paint, PaintWith(0xFF0000));
     PixelProbe::cCanvas Canvas(100, 80);
     Tree->Paint(Canvas.Cr);
     EXPECT_THAT(Areas, ElementsAre("10,10 20x20", "25.4,25 11x4"));
@@ -512,9 +518,8 @@ TEST_F(WidgetTree, ZeroAndNegativeSizesPaintNothingAndAreNotHit) {
     auto Negative = Add("Negative", 10, 10, -5, 8);
     int Paints = 0;
     for (auto* P : {&Empty, &Negative})
-        (*P)->W->Events.Paint = [&](cDrawContext&, double, double, double, double, const Variant&) {
-            ++Paints;
-        };
+        (*P)->Subscriptions.Add((*P)->W->Events.Paint, [&](cDrawContext&, double, double, double, double,
+                                                           const Variant&) { ++Paints; });
     Tree->Resize(0, 0);
     PixelProbe::cCanvas Canvas(1, 1);
     Tree->Paint(Canvas.Cr);
