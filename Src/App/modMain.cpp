@@ -53,26 +53,25 @@ std::string BasePath() {
     return Path.substr(0, Path.rfind('/')) + "/";
 }
 
+void StartKit(const std::string& Base) {
+    KitRoot = KitLoader::LoadKit(Base);
+    KitThreads = KitRoot->ThreadHost();
+    KitGraphics = KitRoot->Graphics();
+}
+
+void AddButtonImages(const std::string& Base) {
+    for (const char* Key : {"Undo", "Redo"})
+        KitGraphics->ImageStore()->AddImageFile(Key, Base + "Res/" + Key + ".png", 0, 0, 0, 0, 0);
+}
+
 int Main() {
     // Number text (the caption's rectangle) uses the user's decimal separator.
     std::setlocale(LC_NUMERIC, "");
     const cKitTeardown Teardown;
     const std::string Base = BasePath();
 
-    // The instantiation library is opened first, from the kit folder; its GetInstanceEx creates the root.
-    const Kit::cGetInstanceExFn GetInstanceEx = KitLoader::OpenIgnis(Base + "Vellox5Bin/Ignis.so");
-    KitRoot = std::dynamic_pointer_cast<cConstructor>(
-        KitLoader::GetInstance(GetInstanceEx, Base + "Vellox5Bin/Vellox5.so", "cConstructor"));
-    if (!KitRoot)
-        throw std::runtime_error("cannot load the kit: " + Base +
-                                 "Vellox5Bin/Vellox5.so made no cConstructor");
-    KitThreads = KitRoot->ThreadHost();
-    KitGraphics = KitRoot->Graphics();
-
-    // The buttons look their images up when they enter the tree, so they are stored before the window exists.
-    KitGraphics->ImageStore()->AddImageFile("Undo", Base + "Res/Undo.png", 0, 0, 0, 0, 0);
-    KitGraphics->ImageStore()->AddImageFile("Redo", Base + "Res/Redo.png", 0, 0, 0, 0, 0);
-
+    StartKit(Base);
+    AddButtonImages(Base);
     MainWindow().Form->Show(0, Variant(), 0);
     KitGraphics->FormSet()->RunMessageLoop(0, true);
     return 0;

@@ -24,6 +24,13 @@ void ReleaseMainWindow();
 // Computed anew on every call.
 std::string BasePath();
 
+// The first steps of Main, which the tests take too. StartKit loads the kit from the kit folder
+// below Base (which ends in "/") and sets the three globals from its root; AddButtonImages stores
+// "Res/Undo.png" and "Res/Redo.png" below Base under "Undo" and "Redo", which the buttons look up
+// when they enter the tree, so it comes before the main window exists.
+void StartKit(const std::string& Base);
+void AddButtonImages(const std::string& Base);
+
 // The program's start routine: loads the kit, shows the main window and runs the message loop.
 // Returns the process's exit status.
 int Main();

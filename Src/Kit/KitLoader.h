@@ -38,7 +38,9 @@ inline std::shared_ptr<cConstructor> LoadKit(const std::string& BasePath) {
     auto GetInstanceEx = OpenIgnis(BasePath + "Vellox5Bin/Ignis.so");
     auto Root = std::dynamic_pointer_cast<cConstructor>(
         GetInstance(GetInstanceEx, BasePath + "Vellox5Bin/Vellox5.so", "cConstructor"));
-    if (!Root) throw std::runtime_error("cannot load the kit: Vellox5.so made no cConstructor");
+    if (!Root)
+        throw std::runtime_error("cannot load the kit: " + BasePath +
+                                 "Vellox5Bin/Vellox5.so made no cConstructor");
     return Root;
 }
 

@@ -63,8 +63,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         EnsureKitLoaded();
-        KitGraphics->ImageStore()->AddImageFile("Undo", BasePath() + "Res/Undo.png", 0, 0, 0, 0, 0);
-        KitGraphics->ImageStore()->AddImageFile("Redo", BasePath() + "Res/Redo.png", 0, 0, 0, 0, 0);
+        AddButtonImages(BasePath());
         for (const char* Key : {"BackGnd0", "BackGnd1"})
             KitGraphics->ImageStore()->AddSurface(Key, KitGraphics->NewSurface(4, 4, 0, Variant(), 0, 0));
     }

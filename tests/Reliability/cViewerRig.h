@@ -24,8 +24,7 @@ public:
     // picture is counted, and each band delivery and each press that reached the view too.
     cViewerRig() {
         EnsureKitLoaded();
-        for (const char* Key : {"Undo", "Redo"})
-            KitGraphics->ImageStore()->AddImageFile(Key, BasePath() + "Res/" + Key + ".png", 0, 0, 0, 0, 0);
+        AddButtonImages(BasePath());
         Window = &MainWindow();
         Subscriptions.Add(View()->GetThreadPool()->Events.RowsFinished,
                           [this](const std::shared_ptr<cOrvaneThreadWrapper>&, std::intptr_t, std::int32_t,

@@ -3,11 +3,7 @@
 // viewer's globals, once per test program.
 
 #include "App/modMain.h"
-#include "KitLoader.h"
 
 inline void EnsureKitLoaded() {
-    if (KitRoot) return;
-    KitRoot = KitLoader::LoadKit(BasePath());
-    KitThreads = KitRoot->ThreadHost();
-    KitGraphics = KitRoot->Graphics();
+    if (!KitRoot) StartKit(BasePath());
 }
