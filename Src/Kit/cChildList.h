@@ -12,7 +12,7 @@ class cChildList : public cDispatch {
 public:
     // Adds Widget under Key at (x, y) with size (Width, Height) and the given visibility, raises its
     // core's AddedToHierarchy and returns Widget. Fails for an empty or duplicate key, or a widget that
-    // is already in a list. Flags must be 0.
+    // is already in a list. Flags is taken for the system's calls and unused.
     virtual std::shared_ptr<cWidget> Add(const std::shared_ptr<cWidget>& Widget, std::string_view Key,
                                          double x, double y, double Width, double Height, bool Visible,
                                          std::int32_t Flags = 0) = 0;

@@ -14,8 +14,8 @@ public:
     virtual std::shared_ptr<cGraphics> Graphics() = 0;
     virtual std::shared_ptr<cDisplayList> DisplayList() = 0;
 
-    // A new empty list; positions count from 1 when OneBased, else from 0. Mode and UniqueKeys are
-    // accepted for the system's calls and change nothing; Reserved must be Empty.
+    // A new empty list; positions count from 1 when OneBased, else from 0. Mode, UniqueKeys and
+    // Reserved are taken for the system's calls and change nothing.
     virtual std::shared_ptr<cKeyedList> NewKeyedList(bool OneBased, std::int32_t Mode = 1,
                                                      bool UniqueKeys = true,
                                                      const Variant& Reserved = {}) = 0;

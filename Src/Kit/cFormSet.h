@@ -13,7 +13,7 @@
 class cFormSet : public cDispatch {
 public:
     // A window with the caption, not yet shown, with Width x Height drawable pixels of client area;
-    // resizable when Resizable. Style 2 is the ordinary framed window; Flags must be 0. Fails with
+    // resizable when Resizable. Style 2 is the ordinary framed window; Flags is unused. Fails with
     // "cannot open a display: set DISPLAY or WAYLAND_DISPLAY" when there is no display to open.
     virtual std::shared_ptr<cKitForm> CreateForm(std::int32_t Style, std::string_view Caption, bool Resizable,
                                                  std::int32_t Width, std::int32_t Height,

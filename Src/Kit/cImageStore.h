@@ -21,8 +21,8 @@ struct cImageText {
 class cImageStore : public cDispatch {
 public:
     // Loads the PNG file at Path, stores it under Key (replacing what was there) and returns it. Fails
-    // with a message naming the file when it is missing, unreadable or not a PNG. The further
-    // arguments must be 0.
+    // with a message naming the file when it is missing, unreadable or not a PNG. The image keeps its
+    // own size; the further arguments are taken for the system's calls and unused.
     virtual std::shared_ptr<cPixelSurface> AddImageFile(std::string_view Key, std::string_view Path,
                                                         std::int32_t Width = 0, std::int32_t Height = 0,
                                                         std::int32_t Flags = 0, std::int32_t Reserved1 = 0,

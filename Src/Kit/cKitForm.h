@@ -34,7 +34,8 @@ public:
     virtual void SetFormImageKey(std::string_view Key) = 0;
     // Centres the window on Display.
     virtual void PlaceOnDisplay(const std::shared_ptr<cDisplay>& Display) = 0;
-    // Shows the window and returns at once; events are dispatched by RunMessageLoop.
+    // Shows the window and returns at once; events are dispatched by RunMessageLoop. Mode, Owner and
+    // Flags are unused.
     virtual void Show(std::int32_t Mode = 0, const Variant& Owner = {}, std::int32_t Flags = 0) = 0;
     // Whether the window covers its whole display without a frame.
     virtual bool FullScreen() const = 0;

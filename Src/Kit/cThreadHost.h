@@ -13,7 +13,7 @@ public:
     // Starts a thread that opens the library at the absolute LibraryPath, checks its description and
     // creates one object of ClassName there. Fails with a clear message when the library cannot be
     // opened, is refused, or has no such class; it does not return before the object exists.
-    // ThreadKey names the thread in messages; Flags must be 0.
+    // ThreadKey names the thread in messages; Flags is unused.
     virtual std::shared_ptr<cWorkerHandle> CreateWorker(std::string_view ThreadKey,
                                                         std::string_view LibraryPath,
                                                         std::string_view ClassName,

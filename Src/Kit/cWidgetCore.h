@@ -79,24 +79,17 @@ public:
     virtual void RaiseBubblingEvent(const std::shared_ptr<cDispatch>& Sender, std::string_view EventName,
                                     std::span<const Variant> Values) = 0;
 
-    // "Key", "Left", "Top", "Width", "Height", "Visible", "Enabled" are reached by name.
+    // Reached by name: the view reads a button's "Key" and sets its "Enabled".
     Variant GetProperty(std::string_view Name) override;
     void SetProperty(std::string_view Name, const Variant& Value) override;
 };
 
 inline Variant cWidgetCore::GetProperty(std::string_view Name) {
     if (Name == "Key") return Variant(Key());
-    if (Name == "Left") return Variant(Left());
-    if (Name == "Top") return Variant(Top());
-    if (Name == "Width") return Variant(Width());
-    if (Name == "Height") return Variant(Height());
-    if (Name == "Visible") return Variant(Visible());
-    if (Name == "Enabled") return Variant(Enabled());
     return cDispatch::GetProperty(Name);
 }
 
 inline void cWidgetCore::SetProperty(std::string_view Name, const Variant& Value) {
-    if (Name == "Visible") return SetVisible(Value.ToBool());
     if (Name == "Enabled") return SetEnabled(Value.ToBool());
     cDispatch::SetProperty(Name, Value);
 }

@@ -29,4 +29,12 @@ public:
     // delivered afterwards, and the hosted object is released on its own thread. Waits for the
     // thread; TimeoutSeconds is how long before it says on standard error that it is still waiting.
     virtual void Shutdown(double TimeoutSeconds) = 0;
+
+    // "CancelExecution", without arguments.
+    Variant CallMethod(std::string_view Name, std::span<const Variant> Args) override {
+        if (Name != "CancelExecution") return cDispatch::CallMethod(Name, Args);
+        ExpectArguments(Name, Args, 0);
+        CancelExecution();
+        return {};
+    }
 };

@@ -108,6 +108,10 @@ void cwOrvaneView::Recalculate() {
     }
     ActiveThreads = Empty ? 0 : ThreadCount;
 
+    // The pool's list holds its wrappers as dynamically typed items, so here each is a plain object
+    // reached by the member names "TH", "CancelExecution" and "CalcOrvanePart"; the band delivery
+    // gets its wrapper typed, as the Sender, and calls CalcOrvanePart directly. Both reach the same
+    // operation.
     for (std::int32_t I = 0; I < ThreadCount; ++I) {
         const auto Wrapper = ThreadPool->ThreadInstances->Item(I).ToObject();
         const auto Handle = Wrapper->GetProperty("TH").ToObject();

@@ -70,7 +70,6 @@ void cOrvaneThreadWrapper::TH_MethodFinished(const std::string& MethodName, cons
 
 Variant cOrvaneThreadWrapper::GetProperty(std::string_view Name) {
     if (Name == "TH") return Variant(TH);
-    if (Name == "ThreadIdx") return Variant(Index);
     return cDispatch::GetProperty(Name);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // One worker thread of the pool: it sends band requests to its worker by method name and turns
-// each finished band into one RowsFinished of its pool. Reached by name: "TH", "ThreadIdx" and
-// "CalcOrvanePart".
+// each finished band into one RowsFinished of its pool. Reached by name: "TH" and "CalcOrvanePart".
 
 #include "Kit.h"
 
@@ -36,7 +35,7 @@ public:
     // the live objects of a process and among processes running at once.
     static std::string ThreadKey(const void* Address);
 
-    // "TH" (the handle, or an empty object) and "ThreadIdx".
+    // "TH": the handle, or an empty object.
     Variant GetProperty(std::string_view Name) override;
     // "CalcOrvanePart" with its seven values, converted as the direct call takes them.
     Variant CallMethod(std::string_view Name, std::span<const Variant> Args) override;

@@ -154,15 +154,7 @@ void cSdlForm::PlaceOnDisplay(const std::shared_ptr<cDisplay>& Display) {
     SDL_SetWindowPosition(SdlWindow.get(), x, y);
 }
 
-void cSdlForm::Show(std::int32_t Mode, const Variant& Owner, std::int32_t Flags) {
-    if (Mode != 0)
-        throw std::invalid_argument("cKitForm.Show: mode " + std::to_string(Mode) +
-                                    " is not supported (0 shows the window and returns)");
-    if (!Owner.IsEmpty() && Owner.Type() != Variant::cType::Object)
-        throw std::invalid_argument(std::string("cKitForm.Show: the owner must be an object, not ") +
-                                    Owner.TypeName());
-    if (Flags != 0)
-        throw std::invalid_argument("cKitForm.Show: the flags must be 0, not " + std::to_string(Flags));
+void cSdlForm::Show(std::int32_t /*Mode*/, const Variant& /*Owner*/, std::int32_t /*Flags*/) {
     SDL_ShowWindow(SdlWindow.get());
     // While the window appears: the renderer's start-up would otherwise fall on the first picture.
     Presenter->Warm();

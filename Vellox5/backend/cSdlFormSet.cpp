@@ -25,12 +25,10 @@ cSdlBackend& cSdlFormSet::Backend() {
 
 std::shared_ptr<cKitForm> cSdlFormSet::CreateForm(std::int32_t Style, std::string_view Caption,
                                                   bool Resizable, std::int32_t Width, std::int32_t Height,
-                                                  std::int32_t Flags) {
+                                                  std::int32_t /*Flags*/) {
     if (Style != 2)
         throw std::invalid_argument("cFormSet.CreateForm: style " + std::to_string(Style) +
                                     " is not supported (2 is the framed window)");
-    if (Flags != 0)
-        throw std::invalid_argument("cFormSet.CreateForm: the flags must be 0, not " + std::to_string(Flags));
     if (Width < 1 || Height < 1)
         throw std::invalid_argument("cFormSet.CreateForm: " + std::to_string(Width) + " x " +
                                     std::to_string(Height) + " is no window size");
@@ -38,10 +36,7 @@ std::shared_ptr<cKitForm> cSdlFormSet::CreateForm(std::int32_t Style, std::strin
     return cSdlForm::Create(Started, Images, Caption, Resizable, Width, Height);
 }
 
-void cSdlFormSet::RunMessageLoop(std::int32_t Mode, bool WaitForEvents) {
-    if (Mode != 0)
-        throw std::invalid_argument("cFormSet.RunMessageLoop: mode " + std::to_string(Mode) +
-                                    " is not supported");
+void cSdlFormSet::RunMessageLoop(std::int32_t /*Mode*/, bool WaitForEvents) {
     // The last window was closed before the loop ran: there is nothing left to wait for.
     if (WaitForEvents && Started && Started->AllClosed()) return;
     // SDL may hold events that arrived outside the loop, which no descriptor announces.

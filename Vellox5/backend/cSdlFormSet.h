@@ -19,7 +19,7 @@ public:
     std::shared_ptr<cKitForm> CreateForm(std::int32_t Style, std::string_view Caption, bool Resizable,
                                          std::int32_t Width, std::int32_t Height,
                                          std::int32_t Flags = 0) override;
-    // Mode must be 0. Returns at once when every window shown has been closed already. Without
+    // Mode is unused. Returns at once when every window shown has been closed already. Without
     // WaitForEvents it dispatches what is pending and returns.
     void RunMessageLoop(std::int32_t Mode = 0, bool WaitForEvents = true) override;
     bool RunMessageLoopUntil(const std::function<bool()>& Condition, double TimeoutSeconds) override;

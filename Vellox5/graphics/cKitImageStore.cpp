@@ -59,14 +59,11 @@ void CheckKey(std::string_view Key) {
 } // namespace
 
 std::shared_ptr<cPixelSurface> cKitImageStore::AddImageFile(std::string_view Key, std::string_view Path,
-                                                            std::int32_t Width, std::int32_t Height,
-                                                            std::int32_t Flags, std::int32_t Reserved1,
-                                                            std::int32_t Reserved2) {
+                                                            std::int32_t /*Width*/, std::int32_t /*Height*/,
+                                                            std::int32_t /*Flags*/,
+                                                            std::int32_t /*Reserved1*/,
+                                                            std::int32_t /*Reserved2*/) {
     CheckKey(Key);
-    if (Width != 0 || Height != 0 || Flags != 0 || Reserved1 != 0 || Reserved2 != 0)
-        throw std::invalid_argument(
-            "AddImageFile('" + std::string(Key) +
-            "'): the arguments after the path must be 0 (images load at their own size)");
     CheckPngFile(Path);
     cairo_surface_t* Loaded = cairo_image_surface_create_from_png(std::string(Path).c_str());
     const cairo_status_t Status = cairo_surface_status(Loaded);

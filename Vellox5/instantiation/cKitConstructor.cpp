@@ -25,12 +25,8 @@ std::shared_ptr<cDisplayList> cKitConstructor::DisplayList() {
 }
 
 std::shared_ptr<cKeyedList> cKitConstructor::NewKeyedList(bool OneBased, std::int32_t /*Mode*/,
-                                                          bool /*UniqueKeys*/, const Variant& Reserved) {
+                                                          bool /*UniqueKeys*/, const Variant& /*Reserved*/) {
     // The lists hold no keys, so the key mode and uniqueness have nothing to act on.
-    if (!Reserved.IsEmpty())
-        throw std::invalid_argument(
-            std::string("cConstructor.NewKeyedList: the fourth argument must be Empty, not ") +
-            Reserved.TypeName());
     return Vellox5::NewKeyedList(OneBased);
 }
 
@@ -54,12 +50,4 @@ void cKitConstructor::CopyMemory(void* Destination, const void* Source, std::siz
 std::int32_t cKitConstructor::CpuCoreCount() {
     // The view makes its workers from the first answer and the caption reports the later ones.
     return modProcessors::CountAtStart();
-}
-
-Variant cKitConstructor::GetProperty(std::string_view Name) {
-    if (Name == "ThreadHost") return Variant(ThreadHost());
-    if (Name == "Graphics") return Variant(Graphics());
-    if (Name == "DisplayList") return Variant(DisplayList());
-    if (Name == "CpuCoreCount") return Variant(CpuCoreCount());
-    return cDispatch::GetProperty(Name);
 }

@@ -30,9 +30,6 @@ public:
     void CopyMemory(void* Destination, const void* Source, std::size_t Count) override;
     std::int32_t CpuCoreCount() override;
 
-    // "ThreadHost", "Graphics", "DisplayList" and "CpuCoreCount" are readable by name.
-    Variant GetProperty(std::string_view Name) override;
-
 private:
     std::shared_ptr<cMessageLoop> Loop;
     std::shared_ptr<cThreadHost> Threads;

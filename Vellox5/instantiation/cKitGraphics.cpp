@@ -18,15 +18,11 @@ std::shared_ptr<cWidgetCore> cKitGraphics::NewWidgetCore() {
 }
 
 std::shared_ptr<cPixelSurface> cKitGraphics::NewSurface(std::int32_t Width, std::int32_t Height,
-                                                        std::int32_t Format, const Variant& Source,
-                                                        std::int32_t Flag1, std::int32_t Flag2) {
+                                                        std::int32_t /*Format*/, const Variant& /*Source*/,
+                                                        std::int32_t /*Flag1*/, std::int32_t /*Flag2*/) {
     if (Width < 0 || Height < 0)
         throw std::invalid_argument("cGraphics.NewSurface: the size " + std::to_string(Width) + " x " +
                                     std::to_string(Height) + " is negative");
-    if (Format != 0 || !Source.IsEmpty() || Flag1 != 0 || Flag2 != 0)
-        throw std::invalid_argument(
-            "cGraphics.NewSurface: only the 32-bit format (0) without a source or flags is "
-            "offered");
     return Vellox5::NewPixelSurface(Width, Height);
 }
 
@@ -38,10 +34,4 @@ cKitGraphics::NewSurfacePattern(const std::shared_ptr<cPixelSurface>& Surface) {
 
 std::shared_ptr<cPatternMatrix> cKitGraphics::NewMatrix() {
     return Vellox5::NewPatternMatrix();
-}
-
-Variant cKitGraphics::GetProperty(std::string_view Name) {
-    if (Name == "FormSet") return Variant(FormSet());
-    if (Name == "ImageStore") return Variant(ImageStore());
-    return cDispatch::GetProperty(Name);
 }

@@ -26,9 +26,6 @@ public:
     NewSurfacePattern(const std::shared_ptr<cPixelSurface>& Surface) override;
     std::shared_ptr<cPatternMatrix> NewMatrix() override;
 
-    // "FormSet" and "ImageStore" are readable by name.
-    Variant GetProperty(std::string_view Name) override;
-
 private:
     std::shared_ptr<cMessageLoop> Loop;
     std::shared_ptr<cImageStore> Images;

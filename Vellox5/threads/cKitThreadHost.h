@@ -19,13 +19,10 @@ public:
 
     std::string_view ClassName() const override { return "cThreadHost"; }
     // ThreadKey names the thread (as the thread's system name and when it will not stop); keys need
-    // not be unique. A worker that cannot start fails with a message naming LibraryPath. Flags must be 0. The
+    // not be unique. A worker that cannot start fails with a message naming LibraryPath. The
     // completions of the new handle are delivered by the host's loop.
     std::shared_ptr<cWorkerHandle> CreateWorker(std::string_view ThreadKey, std::string_view LibraryPath,
                                                 std::string_view ClassName, std::int32_t Flags) override;
-
-    // "CreateWorker" is callable by name with three or four arguments.
-    Variant CallMethod(std::string_view Name, std::span<const Variant> Args) override;
 
 private:
     std::shared_ptr<cMessageLoop> Loop;

@@ -67,26 +67,3 @@ void cKitWorkerHandle::Deliver(const cWorkerThread::cOutcome& Outcome) {
         Handler(Outcome.Method, Outcome.Result, Outcome.ErrString, Outcome.ErrSource, Outcome.ErrNumber);
     });
 }
-
-Variant cKitWorkerHandle::CallMethod(std::string_view Name, std::span<const Variant> Args) {
-    if (Name == "CancelExecution") {
-        ExpectArguments(Name, Args, 0);
-        CancelExecution();
-        return {};
-    }
-    if (Name == "Shutdown") {
-        ExpectArguments(Name, Args, 1);
-        Shutdown(Args[0].ToDouble());
-        return {};
-    }
-    if (Name == "CallAsync") {
-        if (Args.empty()) throw std::invalid_argument("cWorkerHandle.CallAsync takes the method name first");
-        return CallAsync(Args[0].ToText(), Args.subspan(1));
-    }
-    return cDispatch::CallMethod(Name, Args);
-}
-
-Variant cKitWorkerHandle::GetProperty(std::string_view Name) {
-    if (Name == "ThreadKey") return Variant(Key);
-    return cDispatch::GetProperty(Name);
-}

@@ -36,11 +36,6 @@ public:
     void CancelExecution() override;
     void Shutdown(double TimeoutSeconds) override;
 
-    // "CancelExecution" (no arguments), "Shutdown" (the timeout) and "CallAsync" (the method name and
-    // then its values) are callable by name; "ThreadKey" is readable.
-    Variant CallMethod(std::string_view Name, std::span<const Variant> Args) override;
-    Variant GetProperty(std::string_view Name) override;
-
     const std::string& ThreadKey() const { return Key; }
 
 private:

@@ -57,30 +57,3 @@ std::size_t cKitKeyedList::IndexOf(std::string_view Operation, std::int64_t Posi
     }
     return static_cast<std::size_t>(Position - First);
 }
-
-Variant cKitKeyedList::GetProperty(std::string_view Name) {
-    if (Name == "Count") return Variant(Count());
-    return cDispatch::GetProperty(Name);
-}
-
-Variant cKitKeyedList::CallMethod(std::string_view Name, std::span<const Variant> Args) {
-    if (Name == "Item") {
-        ExpectArguments(Name, Args, 1);
-        return Item(Args[0].ToInt32());
-    }
-    if (Name == "Remove") {
-        ExpectArguments(Name, Args, 1);
-        Remove(Args[0].ToInt32());
-        return {};
-    }
-    if (Name == "Add") {
-        if (Args.empty() || Args.size() > 4)
-            throw std::invalid_argument("cKeyedList.Add takes 1 to 4 arguments, not " +
-                                        std::to_string(Args.size()));
-        const Variant None;
-        Add(Args[0], Args.size() > 1 ? Args[1] : None, Args.size() > 2 ? Args[2] : None,
-            Args.size() > 3 ? Args[3] : None);
-        return {};
-    }
-    return cDispatch::CallMethod(Name, Args);
-}

@@ -18,10 +18,6 @@ public:
     std::int32_t Count() const override { return static_cast<std::int32_t>(Items.size()); }
     void Remove(std::int32_t Position) override;
 
-    // "Count" is readable by name; "Item", "Add" and "Remove" are callable by name.
-    Variant GetProperty(std::string_view Name) override;
-    Variant CallMethod(std::string_view Name, std::span<const Variant> Args) override;
-
 private:
     // The index of Position, which must lie between First and First + Count() - 1 + Extra.
     std::size_t IndexOf(std::string_view Operation, std::int64_t Position, int Extra) const;

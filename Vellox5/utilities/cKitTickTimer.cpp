@@ -42,15 +42,3 @@ void cKitTickTimer::SetEnabled(bool Enabled) {
         cMessageLoop::Deliver("Timer", Handler);
     });
 }
-
-Variant cKitTickTimer::GetProperty(std::string_view Name) {
-    if (Name == "Tag") return Tag();
-    if (Name == "Enabled") return Variant(Enabled());
-    if (Name == "Interval") return Variant(IntervalMs);
-    return cDispatch::GetProperty(Name);
-}
-
-void cKitTickTimer::SetProperty(std::string_view Name, const Variant& Value) {
-    if (Name == "Enabled") return SetEnabled(Value.ToBool());
-    cDispatch::SetProperty(Name, Value);
-}

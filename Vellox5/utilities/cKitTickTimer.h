@@ -24,10 +24,6 @@ public:
     bool Enabled() const override { return LoopTimer != 0; }
     void SetEnabled(bool Enabled) override;
 
-    // "Tag", "Enabled" and "Interval" are readable by name; "Enabled" is writable.
-    Variant GetProperty(std::string_view Name) override;
-    void SetProperty(std::string_view Name, const Variant& Value) override;
-
 private:
     std::shared_ptr<cMessageLoop> Loop;
     std::int32_t IntervalMs;

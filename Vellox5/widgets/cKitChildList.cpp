@@ -17,11 +17,10 @@ std::string Quoted(std::string_view Key) {
 
 std::shared_ptr<cWidget> cKitChildList::Add(const std::shared_ptr<cWidget>& Widget, std::string_view Key,
                                             double x, double y, double Width, double Height, bool Visible,
-                                            std::int32_t Flags) {
+                                            std::int32_t /*Flags*/) {
     if (Owner == nullptr) throw std::logic_error("cannot add " + Quoted(Key) + ": the list's widget is gone");
     if (!Widget) throw std::invalid_argument("cannot add " + Quoted(Key) + ": the widget is none");
     if (Key.empty()) throw std::invalid_argument("cannot add a widget without a key");
-    if (Flags != 0) throw std::invalid_argument("cannot add " + Quoted(Key) + ": the flags must be 0");
     for (const cEntry& E : Entries)
         if (E.Key == Key)
             throw std::invalid_argument("cannot add " + Quoted(Key) + ": the list has that key already");

@@ -76,14 +76,6 @@ public:
         ++Shutdowns;
         LastShutdownTimeout = TimeoutSeconds;
     }
-    Variant CallMethod(std::string_view Name, std::span<const Variant> Args) override {
-        if (Name == "CancelExecution") {
-            ExpectArguments(Name, Args, 0);
-            CancelExecution();
-            return {};
-        }
-        return cWorkerHandle::CallMethod(Name, Args);
-    }
     // Delivers a completion as the kit would on the user-interface thread.
     void Finish(const std::string& MethodName, const Variant& Result) {
         if (Events.MethodFinished) Events.MethodFinished(MethodName, Result, "", "", 0);

@@ -298,21 +298,19 @@ TEST_F(BackendTest, CaptionAndFormImageKey) {
 
 TEST_F(BackendTest, RefusesWhatItDoesNotKnow) {
     struct cCase {
-        int Style, Width, Height, Flags;
+        int Style, Width, Height;
         const char* Message;
     };
-    for (const cCase& C : {cCase{1, 800, 600, 0, "style 1"}, cCase{2, 800, 600, 1, "flags must be 0"},
-                           cCase{2, 0, 600, 0, "0 x 600"}, cCase{2, 800, -1, 0, "800 x -1"}}) {
+    for (const cCase& C :
+         {cCase{1, 800, 600, "style 1"}, cCase{2, 0, 600, "0 x 600"}, cCase{2, 800, -1, "800 x -1"}}) {
         try {
-            Forms->CreateForm(C.Style, "x", true, C.Width, C.Height, C.Flags);
-            ADD_FAILURE() << "CreateForm(" << C.Style << ", " << C.Width << ", " << C.Height << ", "
-                          << C.Flags << ") did not fail";
+            Forms->CreateForm(C.Style, "x", true, C.Width, C.Height, 0);
+            ADD_FAILURE() << "CreateForm(" << C.Style << ", " << C.Width << ", " << C.Height
+                          << ") did not fail";
         } catch (const std::invalid_argument& Failure) {
             EXPECT_THAT(Failure.what(), HasSubstr(C.Message));
         }
     }
-    Open();
-    EXPECT_THROW(Form->Show(1), std::invalid_argument);
 }
 
 class cFixedDisplay : public cDisplay {

@@ -63,7 +63,6 @@ TEST(KitRoot, KeyedListsAndTextBuildersOfTheRoot) {
     List->Add(Variant("b"), {}, Variant(1), {});
     EXPECT_EQ(List->Item(1).ToText(), "b");
     EXPECT_EQ(List->Item(2).ToText(), "a");
-    EXPECT_THROW(Root()->NewKeyedList(false, 1, true, Variant(0)), std::invalid_argument);
     auto Text = Root()->NewTextBuilder();
     Text->Append("Orvane");
     EXPECT_EQ(Text->ToString(), "Orvane");

@@ -307,7 +307,7 @@ TEST_F(ThreadHostTest, WorkerCountsAsHoldingACoreFromItsWakeUpUntilItSleeps) {
     ASSERT_TRUE(WaitForFinished(1));
     EXPECT_TRUE(Asleep()) << "after its call";
 
-    Worker->CallMethod("Shutdown", Values({Variant(3.0)}));
+    Worker->Shutdown(3.0);
     EXPECT_EQ(Activity.FreeCores(), AtRest) << "after its thread ended";
     EXPECT_FALSE(Activity.ResultDueWithCoreToSpare());
 }
@@ -344,7 +344,7 @@ TEST_F(ThreadHostTest, ShutdownWithWorkQueuedReleasesTheObjectOnItsThreadAndRepo
         std::this_thread::sleep_for(10ms);
         Gate = 2;
     });
-    Worker->CallMethod("Shutdown", Values({Variant(3.0)}));
+    Worker->Shutdown(3.0);
     Opener.join();
     EXPECT_EQ(ReleasedOn.load(), WorkerThread) << "the object was not released on its worker thread";
 
@@ -398,7 +398,6 @@ struct cRefusalCase {
     const char* Library; // below the test's folder unless it is the relative path case
     bool Relative;
     const char* Class;
-    std::int32_t Flags;
     std::vector<const char*> Message;
 };
 
@@ -409,14 +408,14 @@ TEST_P(ThreadHostRefusalTest, FailsWithAClearMessage) {
     const std::string Path = C.Relative ? C.Library : TestBasePath() + C.Library;
     const auto ThreadsBefore = ThreadsOfThisProcess();
     try {
-        Host->CreateWorker("Refused_7", Path, C.Class, C.Flags);
+        Host->CreateWorker("Refused_7", Path, C.Class, 0);
         FAIL() << "CreateWorker accepted " << Path;
     } catch (const std::exception& Failure) {
         const std::string What = Failure.what();
         for (const char* Part : C.Message)
             EXPECT_THAT(What, HasSubstr(Part));
         EXPECT_THAT(What, Not(HasSubstr("Refused_7"))) << "the report names the caller's key";
-        if (!C.Relative && C.Flags == 0) {
+        if (!C.Relative) {
             EXPECT_THAT(What, HasSubstr(Path));
         }
     }
@@ -430,24 +429,19 @@ INSTANTIATE_TEST_SUITE_P(
                      "NoSuchWorker.so",
                      false,
                      "cKitTestWorker",
-                     0,
                      {"cannot start a worker of '", "NoSuchWorker.so': cannot open the library"}},
         cRefusalCase{"RelativePath",
                      "KitTestWorker.so",
                      true,
                      "cKitTestWorker",
-                     0,
                      {"cannot start a worker of 'KitTestWorker.so': the path is not absolute"}},
         cRefusalCase{"MismatchedLibrary",
                      "KitMismatchedWorker.so",
                      false,
                      "cKitTestWorker",
-                     0,
                      {"built for kit interface version 2, this program speaks version 1"}},
         cRefusalCase{
-            "UnknownClass", "KitTestWorker.so", false, "cNoSuchClass", 0, {"has no class 'cNoSuchClass'"}},
-        cRefusalCase{
-            "NonZeroFlags", "KitTestWorker.so", false, "cKitTestWorker", 1, {"Flags must be 0, not 1"}}),
+            "UnknownClass", "KitTestWorker.so", false, "cNoSuchClass", {"has no class 'cNoSuchClass'"}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace

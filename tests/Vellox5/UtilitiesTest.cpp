@@ -125,8 +125,7 @@ TEST(KeyedList, RefusesKeysAndAfterAndKeepsItemsByValue) {
     List->Add(Variant(Text));
     Text = "changed";
     EXPECT_EQ(List->Item(0).ToText(), "first");
-    EXPECT_EQ(List->GetProperty("Count").ToInt32(), 1);
-    EXPECT_EQ(List->CallMethod("Item", std::vector<Variant>{Variant(0)}).ToText(), "first");
+    EXPECT_EQ(List->Count(), 1);
 }
 
 TEST(TextBuilder, JoinsAppendedPieces) {

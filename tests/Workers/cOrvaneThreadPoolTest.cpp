@@ -53,7 +53,7 @@ TEST_F(OrvaneThreadPool, WrappersAreInCreationOrderWithTheirWorkers) {
         SCOPED_TRACE("item " + std::to_string(I));
         const auto Wrapper = WrapperAt(*Pool, I);
         EXPECT_EQ(Wrapper->ThreadIdx(), I);
-        EXPECT_EQ(Wrapper->GetProperty("ThreadIdx"), Variant(I));
+        EXPECT_EQ(Wrapper->ThreadIdx(), I);
         EXPECT_EQ(Wrapper->GetTH(), Host.Workers[static_cast<std::size_t>(I)]);
         EXPECT_EQ(Wrapper->GetProperty("TH").ToObject(), Host.Workers[static_cast<std::size_t>(I)]);
         EXPECT_EQ(Host.Paths[static_cast<std::size_t>(I)], BasePath() + "OrvaneThread.so");
