@@ -1,4 +1,4 @@
-// The program's entry point. A start-up failure (no display, the kit, a button image or the worker
+// The program's entry point. A start-up failure (no display, the kit, an image or the worker
 // library missing or refused) ends the program with one line on standard error and status 1.
 
 #include "App/modMain.h"

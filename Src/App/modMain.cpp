@@ -72,6 +72,10 @@ int Main() {
 
     StartKit(Base);
     AddButtonImages(Base);
+    // The window manager shows the same drawing that the desktop's menus show for the program.
+    const auto Icon = KitGraphics->ImageStore()->AddImageFile("Icon", Base + "Res/Orvane.png", 0, 0, 0, 0, 0);
+
+    MainWindow().Form->SetIcon(Icon);
     MainWindow().Form->Show(0, Variant(), 0);
     KitGraphics->FormSet()->RunMessageLoop(0, true);
     return 0;

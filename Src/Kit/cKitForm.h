@@ -32,6 +32,9 @@ public:
     // The image key the form was last given; the background itself follows Root().ImageKey.
     virtual std::string FormImageKey() const = 0;
     virtual void SetFormImageKey(std::string_view Key) = 0;
+    // Shows Icon as the window's icon (in the task bar and the window list). Fails on a surface
+    // without pixel memory.
+    virtual void SetIcon(const std::shared_ptr<cPixelSurface>& Icon) = 0;
     // Centres the window on Display.
     virtual void PlaceOnDisplay(const std::shared_ptr<cDisplay>& Display) = 0;
     // Shows the window and returns at once; events are dispatched by RunMessageLoop. Mode, Owner and

@@ -2,6 +2,7 @@
 
 #include "KeyCodes.h"
 #include "cDisplay.h"
+#include "cPixelSurface.h"
 #include "cSdlBackend.h"
 #include "cWidgetCore.h"
 #include "utilities/cMessageLoop.h"
@@ -9,8 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -142,6 +145,38 @@ std::shared_ptr<cChildList> cSdlForm::Widgets() {
 void cSdlForm::SetCaption(std::string_view Caption) {
     Title = Caption;
     SDL_SetWindowTitle(SdlWindow.get(), Title.c_str());
+}
+
+void cSdlForm::SetIcon(const std::shared_ptr<cPixelSurface>& Icon) {
+    if (!Icon) throw std::invalid_argument("cKitForm.SetIcon: no image was given");
+    cPixelView View;
+    if (!Icon->MapPixels(View)) throw std::runtime_error("cKitForm.SetIcon: the image has no pixel memory");
+    // The kit's surfaces are premultiplied; SDL takes an icon's colours at full strength.
+    const std::int32_t Width = View.Width, Height = View.Height;
+    std::vector<Uint32> Straight;
+    Straight.reserve(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height));
+    for (std::int32_t y = 0; y < Height; ++y)
+        for (std::int32_t x = 0; x < Width; ++x) {
+            std::uint32_t Word = 0;
+            std::memcpy(&Word, View.Row(y) + static_cast<std::ptrdiff_t>(x) * 4, 4);
+            const std::uint32_t Alpha = Word >> 24;
+            std::uint32_t Colour = 0;
+            if (Alpha != 0) {
+                Colour = Alpha << 24;
+                for (int Shift = 0; Shift < 24; Shift += 8) {
+                    const std::uint32_t Channel = (Word >> Shift) & 0xFF;
+                    Colour |= std::min<std::uint32_t>(255, (Channel * 255 + Alpha / 2) / Alpha) << Shift;
+                }
+            }
+            Straight.push_back(Colour);
+        }
+    Icon->UnmapPixels(View);
+    SDL_Surface* Surface = SDL_CreateRGBSurfaceWithFormatFrom(Straight.data(), Width, Height, 32, Width * 4,
+                                                              SDL_PIXELFORMAT_ARGB8888);
+    if (Surface == nullptr) throw std::runtime_error(std::string("cKitForm.SetIcon: ") + SDL_GetError());
+    // SDL keeps a copy of its own.
+    SDL_SetWindowIcon(SdlWindow.get(), Surface);
+    SDL_FreeSurface(Surface);
 }
 
 void cSdlForm::PlaceOnDisplay(const std::shared_ptr<cDisplay>& Display) {

@@ -34,6 +34,7 @@ public:
     void SetCaption(std::string_view Caption) override;
     std::string FormImageKey() const override { return ImageKey; }
     void SetFormImageKey(std::string_view Key) override { ImageKey = Key; }
+    void SetIcon(const std::shared_ptr<cPixelSurface>& Icon) override;
     void PlaceOnDisplay(const std::shared_ptr<cDisplay>& Display) override;
     void Show(std::int32_t Mode = 0, const Variant& Owner = {}, std::int32_t Flags = 0) override;
     // The desktop's full screen: the display's own mode is kept.

@@ -1,22 +1,45 @@
-// The backend on a real X server: what the tree paints is on the screen, and the loop, asleep in
-// poll(), is woken by the display connection alone.
+// The backend on a real X server: what the tree paints is on the screen, the loop, asleep in
+// poll(), is woken by the display connection alone, and the window manager gets the window's icon.
 // GoogleTest first: Xlib defines macros (None, Bool) that its headers would trip over.
 #include <gtest/gtest.h>
 
 #include "KitServices.h"
+#include "cPixelSurface.h"
 #include "cRecordingTree.h"
 #include "utilities/cMessageLoop.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 namespace {
+
+// A one-row image in memory, 0xAARRGGBB words, premultiplied as the kit's surfaces are.
+class cRowImage : public cPixelSurface {
+public:
+    explicit cRowImage(std::vector<std::uint32_t> Words) : Words(std::move(Words)) {}
+    std::string_view ClassName() const override { return "cRowImage"; }
+    std::int32_t Width() const override { return static_cast<std::int32_t>(Words.size()); }
+    std::int32_t Height() const override { return 1; }
+    std::int32_t Stride() const override { return Width() * 4; }
+    bool MapPixels(cPixelView& View) override {
+        if (NoMemory) return false;
+        View = {reinterpret_cast<std::uint8_t*>(Words.data()), Width(), 1, Stride()};
+        return true;
+    }
+    // Ends the access as the kit's surfaces do: the view no longer reaches the pixels.
+    void UnmapPixels(cPixelView& View) override { View = {}; }
+
+    std::vector<std::uint32_t> Words;
+    bool NoMemory = false;
+};
 
 class BackendWindowTest : public testing::Test {
 protected:
@@ -90,6 +113,35 @@ TEST_F(BackendWindowTest, TheDisplayConnectionWakesTheSleepingLoop) {
     WindowManager.join();
     Loop->StopTimer(Guard);
     EXPECT_FALSE(TimedOut) << "the close request did not wake the loop (waited " << Seconds << " s)";
+}
+
+// X11 takes an icon's colours at full strength, in 0xAARRGGBB words; the kit's surfaces are
+// premultiplied in the same word order.
+TEST_F(BackendWindowTest, TheWindowManagerGetsTheIconUnpremultiplied) {
+    auto Icon =
+        std::make_shared<cRowImage>(std::vector<std::uint32_t>{0xFFFF0000u, 0x80808080u, 0x40102030u, 0});
+    Form->SetIcon(Icon);
+
+    Display* D = Info.info.x11.display;
+    Atom Type = 0;
+    int Format = 0;
+    unsigned long Count = 0, After = 0;
+    unsigned char* Data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(D, Info.info.x11.window, XInternAtom(D, "_NET_WM_ICON", False), 0, 1024,
+                                 False, XA_CARDINAL, &Type, &Format, &Count, &After, &Data),
+              Success);
+    ASSERT_NE(Data, nullptr) << "the window has no icon";
+    // Format 32 comes as longs, whatever their width, sign-extended.
+    const auto* Words = reinterpret_cast<const long*>(Data);
+    std::vector<std::uint32_t> Got;
+    for (unsigned long I = 0; I < Count; ++I)
+        Got.push_back(static_cast<std::uint32_t>(Words[I]));
+    XFree(Data);
+    EXPECT_EQ(Got, (std::vector<std::uint32_t>{4, 1, 0xFFFF0000u, 0x80FFFFFFu, 0x404080BFu, 0}));
+
+    EXPECT_THROW(Form->SetIcon(nullptr), std::invalid_argument);
+    Icon->NoMemory = true;
+    EXPECT_THROW(Form->SetIcon(Icon), std::runtime_error);
 }
 
 } // namespace

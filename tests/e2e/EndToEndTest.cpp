@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -257,6 +258,38 @@ protected:
         }
     }
 
+    // The window's icon is the drawing in Res/Orvane.png (which the desktop's menus show too), with
+    // its colours at full strength as the window manager takes them.
+    void ExpectIconIsTheProgramsDrawing() {
+        const cScreenshot Icon = X.Icon(Win);
+        cairo_surface_t* Png =
+            cairo_image_surface_create_from_png((ProgramFolder() + "Res/Orvane.png").c_str());
+        const int Width = cairo_image_surface_get_width(Png), Height = cairo_image_surface_get_height(Png);
+        EXPECT_EQ(cairo_surface_status(Png), CAIRO_STATUS_SUCCESS);
+        EXPECT_EQ(Icon.Width, Width);
+        EXPECT_EQ(Icon.Height, Height);
+        int Wrong = 0;
+        if (Icon.Width == Width && Icon.Height == Height && Width > 0) {
+            const unsigned char* Data = cairo_image_surface_get_data(Png);
+            const int Stride = cairo_image_surface_get_stride(Png);
+            for (int y = 0; y < Height; ++y)
+                for (int x = 0; x < Width; ++x) {
+                    std::uint32_t Premultiplied = 0;
+                    std::memcpy(&Premultiplied, Data + y * Stride + x * 4, 4);
+                    const std::uint32_t Straight = Icon.At(x, y), Alpha = Premultiplied >> 24;
+                    bool Same = Straight >> 24 == Alpha;
+                    for (int Shift = 0; Shift < 24 && Same; Shift += 8) {
+                        const int Expected = static_cast<int>((Premultiplied >> Shift) & 0xFF);
+                        const int Got = static_cast<int>((((Straight >> Shift) & 0xFF) * Alpha + 127) / 255);
+                        Same = std::abs(Got - Expected) <= 1;
+                    }
+                    Wrong += Same ? 0 : 1;
+                }
+        }
+        cairo_surface_destroy(Png);
+        EXPECT_EQ(Wrong, 0) << "pixels of the window's icon that differ from Res/Orvane.png";
+    }
+
     // Waits for the caption of the first picture; empty when it does not come.
     std::string FirstPictureCaption() {
         const auto Deadline = std::chrono::steady_clock::now() + 60s;
@@ -299,6 +332,7 @@ TEST_F(EndToEnd, ZoomsWalksTheHistoryRecomputesAndResizesWithExactPictures) {
         EXPECT_TRUE(Shot.WritePng(Base + "e2e-first-picture.png"));
     }
     ExpectButtonsEnabled(StartRect, false, false);
+    ExpectIconIsTheProgramsDrawing();
 
     // A drag from (100, 100) to (300, 250) zooms into the rectangle between the two plane points.
     X.MarkCaption(Win);
@@ -423,7 +457,7 @@ public:
             fs::create_symlink(Base / "Vellox5Bin" / Name, Dir / "Vellox5Bin" / Name);
         fs::create_symlink(Base / "OrvaneThread.so", Dir / "OrvaneThread.so");
         fs::create_directory(Dir / "Res");
-        for (const char* Name : {"Undo.png", "Redo.png"})
+        for (const char* Name : {"Undo.png", "Redo.png", "Orvane.png"})
             fs::create_symlink(Base / "Res" / Name, Dir / "Res" / Name);
     }
     ~cProgramCopy() {
@@ -494,6 +528,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "Undo.png", false},
         cStartFailure{"RedoImageUnreadable", [](cProgramCopy& C) { C.ReplaceWithText("Res/Redo.png"); },
                       "Redo.png", false},
+        cStartFailure{"IconMissing", [](cProgramCopy& C) { fs::remove(C.Dir / "Res/Orvane.png"); },
+                      "Orvane.png", false},
         cStartFailure{"WorkerLibraryMissing", [](cProgramCopy& C) { fs::remove(C.Dir / "OrvaneThread.so"); },
                       "OrvaneThread.so", false}),
     [](const auto& Info) { return std::string(Info.param.Name); });

@@ -88,6 +88,30 @@ std::string cX11Session::Caption(cXWindow W) {
     return Text;
 }
 
+cScreenshot cX11Session::Icon(cXWindow W) {
+    Atom Type;
+    int Format;
+    unsigned long Items, After;
+    unsigned char* Data = nullptr;
+    cScreenshot Image;
+    if (XGetWindowProperty(D, W, XInternAtom(D, "_NET_WM_ICON", False), 0, 1 << 20, False, XA_CARDINAL, &Type,
+                           &Format, &Items, &After, &Data) == Success &&
+        Data != nullptr && Format == 32 && Items >= 2) {
+        // Format 32 comes as longs, whatever their width.
+        const auto* Words = reinterpret_cast<const long*>(Data);
+        const auto Width = static_cast<unsigned long>(Words[0]),
+                   Height = static_cast<unsigned long>(Words[1]);
+        if (Items >= 2 + Width * Height) {
+            Image.Width = static_cast<int>(Width);
+            Image.Height = static_cast<int>(Height);
+            for (unsigned long I = 0; I < Width * Height; ++I)
+                Image.Pixels.push_back(static_cast<std::uint32_t>(Words[2 + I]));
+        }
+    }
+    if (Data != nullptr) XFree(Data);
+    return Image;
+}
+
 void cX11Session::PumpEvents(cXWindow W) {
     while (XPending(D) > 0) {
         XEvent Event;

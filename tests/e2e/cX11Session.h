@@ -46,6 +46,9 @@ public:
     // The size of the window's client area.
     void ClientSize(cXWindow W, int& Width, int& Height);
     cScreenshot Grab(cXWindow W);
+    // The window's icon as the window manager gets it (its first image), Pixels as 0xAARRGGBB with
+    // colours at full strength; 0 x 0 when the window has none.
+    cScreenshot Icon(cXWindow W);
     // Asks the window to close, as the close button of a window manager does.
     void RequestClose(cXWindow W);
 
