@@ -3,10 +3,13 @@
 # /usr staged through DESTDIR, lays out exactly the files a user needs (nothing of the tests or the
 # benchmarks), bin/orvane links to the program, no installed file points back into the build, and
 # the program started through the link from another folder computes its first picture.
-# Usage: InstallTest.sh BUILD_FOLDER SOURCE_FOLDER   (needs an X server in DISPLAY for the last part)
+# Usage: InstallTest.sh BUILD_FOLDER SOURCE_FOLDER [sanitized]   (needs an X server in DISPLAY for the
+# last part). A sanitized build names its sources in the sanitizers' own reports, so the check that no
+# file names the build or source folder is left to the plain builds, which are what users install.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
+sanitized=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -72,6 +75,7 @@ check_tree() {
             fail "$what: ${f#"$root"/} carries a library search path: $(readelf -d "$f" | grep -E 'RPATH|RUNPATH')"
         fi
         # Debug information names the sources it was built from; nothing else may.
+        [[ -n "$sanitized" ]] && continue
         objcopy --strip-debug "$f" "$work/stripped"
         if grep -qaF -e "$build" -e "$source" "$work/stripped"; then
             fail "$what: ${f#"$root"/} names the build or source folder outside its debug information"
