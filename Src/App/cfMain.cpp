@@ -1,16 +1,20 @@
 #include "App/cfMain.h"
 
 #include "App/modMain.h"
+#include "App/modPictureFiles.h"
 #include "GlowButton/cwGlowButton.h"
 #include "View/cwOrvaneView.h"
 
 #include <cmath>
+#include <cstdio>
+#include <exception>
 
 cfMain::cfMain() {
     Form = KitGraphics->FormSet()->CreateForm(
         2, "MainWindow (BackGround is automatically stretched on Resize)", true, 800, 600, 0);
     Subscriptions.Add(Form->Events.ResizeWithDimensions, this, &cfMain::Form_ResizeWithDimensions);
     Subscriptions.Add(Form->Events.BubblingEvent, this, &cfMain::Form_BubblingEvent);
+    Subscriptions.Add(Form->Events.KeyDown, this, &cfMain::Form_KeyDown);
     Form->PlaceOnDisplay(KitRoot->DisplayList()->Item(1));
 
     // The view is sized by the window's first ResizeWithDimensions and shows itself with its first picture.
@@ -41,4 +45,36 @@ void cfMain::Form_BubblingEvent(const std::shared_ptr<cDispatch>& Sender, const 
     Form->SetFormImageKey(ImageKey);
     Form->SetCaption("WorkerThreads: " + std::to_string(KitRoot->CpuCoreCount()) + ", Time needed: " +
                      ElapsedTimeText(Param(1).ToSingle()) + ", OrvaneSet: " + Param(2).ToText());
+}
+
+void cfMain::Form_KeyDown(std::int32_t KeyCode, std::int32_t Shift) {
+    using namespace KeyCodes;
+    const bool CtrlOnly = (Shift & (CtrlMask | AltMask)) == CtrlMask;
+    if (KeyCode == F(11) && Shift == 0) return Form->SetFullScreen(!Form->FullScreen());
+    if (CtrlOnly && KeyCode == Letter('S')) return SavePicture();
+    if (CtrlOnly && KeyCode == Letter('C')) {
+        KitGraphics->FormSet()->SetClipboardText(OrvaneView->LocationText());
+        return OrvaneView->Notify("copied " + OrvaneView->LocationText());
+    }
+    if (CtrlOnly && KeyCode == Letter('V')) {
+        OrvaneView->GoToText(KitGraphics->FormSet()->ClipboardText());
+        return;
+    }
+    OrvaneView->KeyDown(KeyCode, Shift);
+}
+
+void cfMain::SavePicture() {
+    const auto Picture = OrvaneView->OpaqueFinishedPicture();
+    if (!Picture || !OrvaneView->GetFinishedRect())
+        return OrvaneView->Notify("nothing saved: no picture is finished yet");
+    try {
+        const auto Path = modPictureFiles::SavePicture(Picture, *OrvaneView->GetFinishedRect());
+        std::printf("saved %s\n", Path.c_str());
+        std::fflush(stdout);
+        OrvaneView->Notify("saved " + Path.string());
+    } catch (const std::exception& Failure) {
+        // The picture stays as it is; the user can free the folder and save again.
+        std::fprintf(stderr, "Orvane: nothing saved: %s\n", Failure.what());
+        OrvaneView->Notify(std::string("nothing saved: ") + Failure.what());
+    }
 }

@@ -1,11 +1,14 @@
-// The program's entry point. A start-up failure (no display, the kit, an image or the worker
+// The program's entry point. A bad argument ends it with one line naming it, the usage and status 2,
+// before any window. A start-up failure (no display, the kit, an image or the worker
 // library missing or refused) ends the program with one line on standard error and status 1.
 
+#include "App/cCommandLine.h"
 #include "App/modMain.h"
 
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -18,9 +21,20 @@ int ReportFailure(std::string Reason) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::vector<std::string> Arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const cCommandLine Line = cCommandLine::Parse(Arguments);
+    if (!Line.Error.empty()) return cCommandLine::ReportBadArgument(Line.Error);
+    if (Line.Action == cCommandLine::cAction::Help) {
+        std::fputs(cCommandLine::Usage().c_str(), stdout);
+        return 0;
+    }
+    if (Line.Action == cCommandLine::cAction::Version) {
+        std::fputs(cCommandLine::VersionText().c_str(), stdout);
+        return 0;
+    }
     try {
-        return Main();
+        return Main(Line);
     } catch (const std::exception& Failure) {
         return ReportFailure(Failure.what());
     } catch (...) {

@@ -1,9 +1,14 @@
 #include "App/modMain.h"
 
+#include "App/cCommandLine.h"
 #include "App/cfMain.h"
+#include "App/modPictureFiles.h"
 #include "KitLoader.h"
+#include "View/cwOrvaneView.h"
 
 #include <clocale>
+#include <exception>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <unistd.h>
@@ -64,7 +69,7 @@ void AddButtonImages(const std::string& Base) {
         KitGraphics->ImageStore()->AddImageFile(Key, Base + "Res/" + Key + ".png", 0, 0, 0, 0, 0);
 }
 
-int Main() {
+int Main(const cCommandLine& Line) {
     // Number text (the caption's rectangle) uses the user's decimal separator.
     std::setlocale(LC_NUMERIC, "");
     const cKitTeardown Teardown;
@@ -72,6 +77,17 @@ int Main() {
 
     StartKit(Base);
     AddButtonImages(Base);
+
+    std::optional<modNavigation::cPlaneRect> Start = Line.View;
+    if (!Line.PictureFile.empty()) {
+        try {
+            Start = modPictureFiles::ViewOfPicture(Line.PictureFile);
+        } catch (const std::exception& Failure) {
+            return cCommandLine::ReportBadArgument(Failure.what());
+        }
+    }
+    if (Start) MainWindow().OrvaneView->StartAt(*Start);
+
     // The window manager shows the same drawing that the desktop's menus show for the program.
     const auto Icon = KitGraphics->ImageStore()->AddImageFile("Icon", Base + "Res/Orvane.png", 0, 0, 0, 0, 0);
 

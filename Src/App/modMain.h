@@ -31,6 +31,9 @@ std::string BasePath();
 void StartKit(const std::string& Base);
 void AddButtonImages(const std::string& Base);
 
-// The program's start routine: loads the kit, shows the main window and runs the message loop.
-// Returns the process's exit status.
-int Main();
+class cCommandLine;
+
+// The program's start routine: loads the kit, shows the main window at the rectangle the command
+// line asks for and runs the message loop. Returns the process's exit status: 2 for a picture file
+// that holds no rectangle, reported before any window opens.
+int Main(const cCommandLine& Line);

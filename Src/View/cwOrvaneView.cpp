@@ -4,6 +4,7 @@
 #include "GlowButton/cwGlowButton.h"
 #include "View/cOrvaneCoords.h"
 #include "View/cUndoRedo.h"
+#include "View/cwNotice.h"
 #include "View/cwSelectRect.h"
 #include "Workers/cOrvaneThreadPool.h"
 #include "Workers/cOrvaneThreadWrapper.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -44,6 +46,7 @@ cwOrvaneView::cwOrvaneView(std::optional<std::int32_t> WorkerCount)
     Subscriptions.Add(W->Events.MouseDown, this, &cwOrvaneView::W_MouseDown);
     Subscriptions.Add(W->Events.MouseMove, this, &cwOrvaneView::W_MouseMove);
     Subscriptions.Add(W->Events.MouseUp, this, &cwOrvaneView::W_MouseUp);
+    Subscriptions.Add(W->Events.MouseWheel, this, &cwOrvaneView::W_MouseWheel);
     Subscriptions.Add(W->Events.BubblingEvent, this, &cwOrvaneView::W_BubblingEvent);
 
     Coords->SetValues(Variant(std::int16_t{-2}), -1.21, 3.2, 2.4);
@@ -153,6 +156,7 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
     if (--ActiveThreads != 0) return;
     const std::string Key = "BackGnd" + std::to_string(std::abs(BandToggle));
     KitGraphics->ImageStore()->AddSurface(Key, ImageSurface);
+    KeepFinishedPicture();
     const auto Elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - StartTime);
     const Variant Values[] = {Variant(Key), Variant(static_cast<float>(Elapsed.count())),
                               Variant(Coords->ToString())};
@@ -165,7 +169,8 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
 
 void cwOrvaneView::UpdateHistoryButtons() {
     const auto Children = Widgets();
-    if (Children->Count() <= 1) return;
+    // "SelRect" is always there, the notice once it has been shown; the buttons may not be yet.
+    if (Children->Count() <= (Notice ? 2 : 1)) return;
     Children->Item("Redo")->GetProperty("Widget").ToObject()->SetProperty("Enabled",
                                                                           Variant(History->RedoEnabled()));
     Children->Item("Undo")->GetProperty("Widget").ToObject()->SetProperty("Enabled",
@@ -184,38 +189,58 @@ void cwOrvaneView::W_MouseDown(std::int32_t /*Button*/, std::int32_t /*Shift*/, 
     const auto Selection = SelRect->Widget();
     Selection->Move(x + 1, y + 1, 1, 1);
     Selection->SetVisible(true);
+    SelectionCancelled = false;
     DownX = PlaneX(x);
     DownY = PlaneY(y);
 }
 
-void cwOrvaneView::W_MouseMove(std::int32_t /*Button*/, std::int32_t /*Shift*/, float x, float y) {
+float cwOrvaneView::SelectionBottom(std::int32_t Shift, float x, float y) const {
+    if ((Shift & KeyCodes::ShiftMask) == 0) return y;
+    // The selection starts one unit past the press; the press point is the rectangle's corner.
+    const auto Selection = SelRect->Widget();
+    const float PressX = Selection->Left() - 1, PressY = Selection->Top() - 1;
+    return PressY + modNavigation::ProportionalHeight(x - PressX, W->ScaledWidth(), W->ScaledHeight());
+}
+
+void cwOrvaneView::W_MouseMove(std::int32_t /*Button*/, std::int32_t Shift, float x, float y) {
     const auto Selection = SelRect->Widget();
     const float Left = Selection->Left();
     const float Top = Selection->Top();
-    Selection->Move(Left, Top, x - Left, y - Top);
+    Selection->Move(Left, Top, x - Left, SelectionBottom(Shift, x, y) - Top);
     const auto Root = Selection->Root();
     if (!Root) throw std::runtime_error("the view's selection rectangle is in no window");
     Root->RootWidget()->Refresh();
 }
 
-void cwOrvaneView::W_MouseUp(std::int32_t /*Button*/, std::int32_t /*Shift*/, float x, float y) {
+void cwOrvaneView::W_MouseUp(std::int32_t /*Button*/, std::int32_t Shift, float x, float y) {
     const auto Selection = SelRect->Widget();
     Selection->SetVisible(false);
+    if (std::exchange(SelectionCancelled, false)) return;
     const float Left = Selection->Left();
     const float Top = Selection->Top();
+    y = SelectionBottom(Shift, x, y);
     // The selection starts one unit past the press, so this asks for a drag of at least 3 units.
     if (x - Left < 2 || y - Top < 2) return;
-    UpX = PlaneX(x);
-    UpY = PlaneY(y);
-    Coords->SetValues(DownX, DownY, UpX - DownX, UpY - DownY);
-    History->SaveState(Coords->Clone());
-    Recalculate();
+    const double NewUpX = PlaneX(x), NewUpY = PlaneY(y);
+    if (!GoTo({DownX, DownY, NewUpX - DownX, NewUpY - DownY})) return;
+    UpX = NewUpX;
+    UpY = NewUpY;
+}
+
+void cwOrvaneView::W_MouseWheel(std::int32_t Delta, std::int32_t /*Shift*/, float x, float y) {
+    const double Factor = Delta > 0 ? 0.5 : 2.0;
+    for (std::int32_t Notch = 0; Notch < std::abs(Delta); ++Notch)
+        if (!GoTo(modNavigation::ZoomAbout(Rect(), x, y, W->ScaledWidth(), W->ScaledHeight(), Factor)))
+            return;
 }
 
 void cwOrvaneView::W_BubblingEvent(const std::shared_ptr<cDispatch>& Sender, const std::string& EventName,
                                    std::span<const Variant> /*P*/) {
     if (!std::dynamic_pointer_cast<cwGlowButton>(Sender) || EventName != "W_Click") return;
-    const std::string Key = Sender->GetProperty("Widget").ToObject()->GetProperty("Key").ToText();
+    StepHistory(Sender->GetProperty("Widget").ToObject()->GetProperty("Key").ToText());
+}
+
+void cwOrvaneView::StepHistory(std::string_view Key) {
     std::shared_ptr<cDispatch> State;
     if (Key == "Redo")
         State = History->NextState();
@@ -224,4 +249,152 @@ void cwOrvaneView::W_BubblingEvent(const std::shared_ptr<cDispatch>& Sender, con
     // The history keeps its entry; the view works on a copy of it.
     if (State) Coords = Variant(State).As<cOrvaneCoords>()->Clone();
     Recalculate();
+}
+
+modNavigation::cPlaneRect cwOrvaneView::Rect() const {
+    return {Coords->x, Coords->y, Coords->Width, Coords->Height};
+}
+
+void cwOrvaneView::StartAt(const modNavigation::cPlaneRect& R) {
+    Coords->SetValues(R.x, R.y, R.Width, R.Height);
+    History->Clear();
+    History->SaveState(Coords->Clone());
+    HomeRect = R;
+}
+
+bool cwOrvaneView::GoTo(const modNavigation::cPlaneRect& R) {
+    const std::int32_t Columns = ImageSurface ? ImageSurface->Width() : 0;
+    const std::int32_t Rows = ImageSurface ? ImageSurface->Height() : 0;
+    if (!modNavigation::Resolvable(R, Columns, Rows)) {
+        Notify(PrecisionLimitText);
+        return false;
+    }
+    Coords->SetValues(R.x, R.y, R.Width, R.Height);
+    History->SaveState(Coords->Clone());
+    Recalculate();
+    return true;
+}
+
+bool cwOrvaneView::ZoomAboutCentre(double Factor) {
+    return GoTo(modNavigation::ZoomAboutCentre(Rect(), Factor));
+}
+
+bool cwOrvaneView::PanBy(double Across, double Down) {
+    return GoTo(modNavigation::Pan(Rect(), Across, Down));
+}
+
+bool cwOrvaneView::GoHome() {
+    return GoTo(HomeRect);
+}
+
+void cwOrvaneView::Recompute() {
+    Recalculate();
+}
+
+void cwOrvaneView::CancelSelection() {
+    const auto Selection = SelRect->Widget();
+    if (!Selection->Visible()) return;
+    Selection->SetVisible(false);
+    SelectionCancelled = true;
+    Selection->Refresh();
+}
+
+bool cwOrvaneView::KeyDown(std::int32_t KeyCode, std::int32_t Shift) {
+    using namespace KeyCodes;
+    const bool Ctrl = (Shift & CtrlMask) != 0, WithShift = (Shift & ShiftMask) != 0;
+    if ((Ctrl && KeyCode == Letter('Z') && !WithShift) || (KeyCode == Back && !Ctrl)) {
+        StepHistory("Undo");
+        return true;
+    }
+    if (Ctrl && (KeyCode == Letter('Y') || (KeyCode == Letter('Z') && WithShift))) {
+        StepHistory("Redo");
+        return true;
+    }
+    if (Ctrl) return false;
+    constexpr double Quarter = 0.25;
+    switch (KeyCode) {
+    case Escape:
+        CancelSelection();
+        return true;
+    case Equals:
+    case KeypadAdd:
+        ZoomAboutCentre(0.5);
+        return true;
+    case Minus:
+    case KeypadSubtract:
+        ZoomAboutCentre(2.0);
+        return true;
+    case Left:
+        PanBy(-Quarter, 0);
+        return true;
+    case Right:
+        PanBy(Quarter, 0);
+        return true;
+    case Up:
+        PanBy(0, -Quarter);
+        return true;
+    case Down:
+        PanBy(0, Quarter);
+        return true;
+    case Home:
+        GoHome();
+        return true;
+    case F(5):
+        Recompute();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool cwOrvaneView::GoToText(std::string_view Text) {
+    const modNavigation::cParsedRect Parsed = modNavigation::ParseRect(Text);
+    if (!Parsed.Rect) {
+        Notify("not a rectangle: " + Parsed.Error);
+        return false;
+    }
+    return GoTo(*Parsed.Rect);
+}
+
+std::string cwOrvaneView::LocationText() const {
+    return modNavigation::FormatRect(Rect());
+}
+
+void cwOrvaneView::Notify(std::string_view Text) {
+    if (!Notice)
+        Notice = std::dynamic_pointer_cast<cwNotice>(
+            Widgets()->Add(std::make_shared<cwNotice>(), "Notice", 0, 0, 0, 0, false, 0));
+    Notice->Show(Text, W->ScaledWidth());
+}
+
+void cwOrvaneView::KeepFinishedPicture() {
+    FinishedRect = Rect();
+    const std::int32_t Width = ImageSurface->Width(), Height = ImageSurface->Height();
+    if (!FinishedPicture || FinishedPicture->Width() != Width || FinishedPicture->Height() != Height)
+        FinishedPicture = KitGraphics->NewSurface(Width, Height, 0, Variant(), 0, 0);
+    cMappedPixels From(*ImageSurface), To(*FinishedPicture);
+    if (!From.Mapped || !To.Mapped) {
+        FinishedRect.reset();
+        return;
+    }
+    const auto RowBytes = static_cast<std::size_t>(std::min(From.View.Stride, To.View.Stride));
+    for (std::int32_t Row = 0; Row < Height; ++Row)
+        KitRoot->CopyMemory(To.View.Row(Row), From.View.Row(Row), RowBytes);
+}
+
+std::shared_ptr<cPixelSurface> cwOrvaneView::OpaqueFinishedPicture() const {
+    if (!FinishedRect || !FinishedPicture) return nullptr;
+    const std::int32_t Width = FinishedPicture->Width(), Height = FinishedPicture->Height();
+    auto Opaque = KitGraphics->NewSurface(Width, Height, 0, Variant(), 0, 0);
+    cMappedPixels From(*FinishedPicture), To(*Opaque);
+    if (!From.Mapped || !To.Mapped) return nullptr;
+    // The window shows the picture over black: a premultiplied pixel over black keeps its colour
+    // bytes and becomes opaque, so the set (transparent black) shows black.
+    for (std::int32_t Row = 0; Row < Height; ++Row) {
+        const auto* Source = reinterpret_cast<const std::uint32_t*>(From.View.Row(Row));
+        auto* Target = reinterpret_cast<std::uint32_t*>(To.View.Row(Row));
+        for (std::int32_t Column = 0; Column < Width; ++Column)
+            Target[Column] = Source[Column] | 0xFF000000u;
+    }
+    return Opaque;
 }

@@ -4,6 +4,7 @@
 // event "OrvaneSetDone", and turns mouse drags and the history buttons' clicks into new pictures.
 
 #include "Kit.h"
+#include "View/modNavigation.h"
 
 #include <chrono>
 #include <cstdint>
@@ -16,6 +17,7 @@
 class cOrvaneCoords;
 class cUndoRedo;
 class cwSelectRect;
+class cwNotice;
 class cOrvaneThreadPool;
 class cOrvaneThreadWrapper;
 
@@ -47,6 +49,49 @@ public:
     const std::shared_ptr<cPixelSurface>& GetImageSurface() const { return ImageSurface; }
     const std::shared_ptr<cOrvaneThreadPool>& GetThreadPool() const { return ThreadPool; }
     const std::shared_ptr<cwSelectRect>& GetSelRect() const { return SelRect; }
+    // The notice shown last; null before the first.
+    const std::shared_ptr<cwNotice>& GetNotice() const { return Notice; }
+
+    // --- Ways to move the view besides the drag and the buttons. Each one that changes the view
+    // sets Coords, saves a copy in the history and starts its picture, as a zoom by drag does. ---
+
+    // The notice's text when a zoom would give neighbouring pixels the same point.
+    static constexpr std::string_view PrecisionLimitText = "the limit of double precision is reached";
+
+    // Makes R the rectangle the view starts with, in place of the usual one, and the history's only
+    // entry. For the start, before the first picture.
+    void StartAt(const modNavigation::cPlaneRect& R);
+    // Goes to R, unless the doubles can no longer tell the pixels of its picture apart: then the
+    // notice says so and nothing changes. Returns whether it went.
+    bool GoTo(const modNavigation::cPlaneRect& R);
+    // Zooms by Factor (0.5 in, 2 out) about the view's centre.
+    bool ZoomAboutCentre(double Factor);
+    // Moves by the fractions Across and Down of the view.
+    bool PanBy(double Across, double Down);
+    // Back to the rectangle the view started with, as a new entry.
+    bool GoHome();
+    // Exactly what a click on the glow button "Undo" or "Redo" does.
+    void StepHistory(std::string_view Key);
+    // Computes the same rectangle again, as a double-click does.
+    void Recompute();
+    // Ends a drag in progress: the selection disappears and the coming release zooms nothing.
+    void CancelSelection();
+    // The view's keys: Ctrl+Z and Backspace undo, Ctrl+Y and Ctrl+Shift+Z redo, Escape ends a drag,
+    // "+", "=" and keypad + zoom in, "-" and keypad - zoom out, the arrows pan by a quarter, Home
+    // goes to the start, F5 computes again. Returns whether the key was one of them.
+    bool KeyDown(std::int32_t KeyCode, std::int32_t Shift);
+    // Goes to the rectangle that Text describes ("x y width height" or the caption's form), or
+    // shows in the notice why it is none.
+    bool GoToText(std::string_view Text);
+    // The rectangle shown now as "x y width height", to the last digit.
+    std::string LocationText() const;
+    // Shows Text in the notice over the top of the picture for about two seconds.
+    void Notify(std::string_view Text);
+
+    // The last finished picture as the window shows it (every pixel opaque, the set black) and its
+    // rectangle; none before the first picture is finished.
+    std::shared_ptr<cPixelSurface> OpaqueFinishedPicture() const;
+    const std::optional<modNavigation::cPlaneRect>& GetFinishedRect() const { return FinishedRect; }
 
 private:
     // A new surface of the widget's size (at most MaxSurfaceColumns wide), then a new picture.
@@ -63,6 +108,8 @@ private:
     // Hides the selection; a release at least 3 units right of and below the press zooms into the
     // dragged rectangle, saves it in the history and starts its picture.
     void W_MouseUp(std::int32_t Button, std::int32_t Shift, float x, float y);
+    // Each notch zooms by 2 about the point under the pointer, as one history entry: up in, down out.
+    void W_MouseWheel(std::int32_t Delta, std::int32_t Shift, float x, float y);
     // "W_Click" of a glow button: "Undo" and "Redo" step the history; every such click recomputes.
     void W_BubblingEvent(const std::shared_ptr<cDispatch>& Sender, const std::string& EventName,
                          std::span<const Variant> P);
@@ -78,6 +125,11 @@ private:
     // The plane point of the view point (x, y), in the units of the mouse coordinates.
     double PlaneX(float x) const;
     double PlaneY(float y) const;
+    // The release's y of a drag to x that keeps the view's proportions (Shift held), or y itself.
+    float SelectionBottom(std::int32_t Shift, float x, float y) const;
+    modNavigation::cPlaneRect Rect() const;
+    // Keeps a copy of the finished surface and its rectangle for saving.
+    void KeepFinishedPicture();
 
     std::shared_ptr<cWidgetCore> W;
     std::shared_ptr<cPixelSurface> ImageSurface;
@@ -93,6 +145,13 @@ private:
     double UpX = 0, UpY = 0;
     double xStep = 0, yStep = 0;
     std::int32_t BandToggle = 0;
+    // The rectangle Home goes back to.
+    modNavigation::cPlaneRect HomeRect = modNavigation::StartRect();
+    // Escape ended the drag: the coming release zooms nothing.
+    bool SelectionCancelled = false;
+    std::shared_ptr<cwNotice> Notice;
+    std::shared_ptr<cPixelSurface> FinishedPicture;
+    std::optional<modNavigation::cPlaneRect> FinishedRect;
     // Last, so the handlers are unsubscribed before anything they use goes.
     cSubscriptions Subscriptions;
 };

@@ -4,6 +4,9 @@
 #include "BandReference.h"
 #include "GlowButton/cwGlowButton.h"
 #include "View/cUndoRedo.h"
+#include "View/cwNotice.h"
+#include "View/cwOrvaneView.h"
+#include "View/modNavigation.h"
 #include "cOrvaneThread.h"
 #include "cViewerRig.h"
 
@@ -163,9 +166,10 @@ TEST_F(BadInputOnTheKit, BrokenButtonImageFilesFailNamingTheFile) {
 }
 
 // Zooms into a spot again and again, each time to a few pixels of the last picture: the rectangle
-// reaches the last steps a double can tell apart, the picture turns into blocks and then into one
-// colour, and every picture still finishes and matches the iteration of its points.
-TEST_F(BadInputOnTheKit, ZoomsDownToTheLastStepOfADoubleFinishWithExactPictures) {
+// comes down to the last steps a double can tell apart, every picture on the way finishes and
+// matches the iteration of its points, and the zoom that would give two pixels the same point is
+// refused with the notice.
+TEST_F(BadInputOnTheKit, ZoomsDownToTheLastStepOfADoubleFinishWithExactPicturesAndStopThere) {
     cViewerRig Rig;
     const auto& View = *Rig.View();
     ASSERT_TRUE(Rig.WaitForFirstPicture());
@@ -173,17 +177,27 @@ TEST_F(BadInputOnTheKit, ZoomsDownToTheLastStepOfADoubleFinishWithExactPictures)
     Rig.Drain();
     ASSERT_TRUE(Rig.WaitForPicture());
     double Smallest = View.GetCoords().Width;
-    for (int Zoom = 0; Zoom < 40; ++Zoom) {
+    bool Refused = false;
+    for (int Zoom = 0; Zoom < 40 && !Refused; ++Zoom) {
+        const auto Entries = View.GetHistory().Count();
         Rig.Drag(SDL_BUTTON_LEFT, 70, 50, 73, 53);
         Rig.Drain();
+        if (View.GetHistory().Count() == Entries) {
+            Refused = true;
+            break;
+        }
         ASSERT_TRUE(Rig.WaitForPicture()) << "zoom " << Zoom << " to " << View.GetCoords().ToString();
         Smallest = std::min(Smallest, std::abs(View.GetCoords().Width));
         ExpectExactPicture(View);
         if (HasFailure()) return;
     }
-    EXPECT_LE(Smallest, std::abs(View.GetCoords().x) * 1e-15)
-        << "the zooms did not reach the end of a double";
-    EXPECT_EQ(View.GetHistory().Count(), 41);
+    ASSERT_TRUE(Refused) << "40 zooms went on past the limit of double precision";
+    ASSERT_TRUE(View.GetNotice());
+    EXPECT_EQ(View.GetNotice()->Text(), cwOrvaneView::PrecisionLimitText);
+    // The last picture is within a few hundred steps of a double of the end.
+    EXPECT_LE(Smallest, std::abs(View.GetCoords().x) * 1e-12) << "the zooms stopped short of the limit";
+    const auto& C = View.GetCoords();
+    EXPECT_TRUE(modNavigation::Resolvable({C.x, C.y, C.Width, C.Height}, 160, 120));
 }
 
 } // namespace

@@ -126,6 +126,24 @@ public:
     int FailAfter = -1;
 };
 
+// A timer that ticks only when a test says so.
+class cFakeTickTimer : public cTickTimer {
+public:
+    cFakeTickTimer(std::int32_t IntervalMs, bool Enabled, Variant Tag)
+        : IntervalMs(IntervalMs), IsEnabled(Enabled), TimerTag(std::move(Tag)) {}
+    std::string_view ClassName() const override { return "cFakeTickTimer"; }
+    Variant Tag() const override { return TimerTag; }
+    bool Enabled() const override { return IsEnabled; }
+    void SetEnabled(bool Enabled) override { IsEnabled = Enabled; }
+    void Tick() {
+        if (IsEnabled && Events.Timer) Events.Timer();
+    }
+
+    std::int32_t IntervalMs;
+    bool IsEnabled;
+    Variant TimerTag;
+};
+
 class cFakeConstructor : public cConstructor {
 public:
     std::string_view ClassName() const override { return "cFakeConstructor"; }
@@ -138,8 +156,10 @@ public:
         ++ListsMade;
         return std::make_shared<cFakeKeyedList>(OneBased);
     }
-    std::shared_ptr<cTickTimer> NewTimer(std::int32_t, bool, const Variant&) override {
-        throw std::logic_error("the fake kit has no timers");
+    std::shared_ptr<cTickTimer> NewTimer(std::int32_t IntervalMs, bool Enabled, const Variant& Tag) override {
+        auto Timer = std::make_shared<cFakeTickTimer>(IntervalMs, Enabled, Tag);
+        Timers.push_back(Timer);
+        return Timer;
     }
     std::shared_ptr<cTextBuilder> NewTextBuilder() override { return std::make_shared<cFakeTextBuilder>(); }
     void CopyMemory(void* Destination, const void* Source, std::size_t Count) override {
@@ -148,6 +168,8 @@ public:
     std::int32_t CpuCoreCount() override { return Cores; }
 
     std::shared_ptr<cFakeThreadHost> Threads = std::make_shared<cFakeThreadHost>();
+    // Every timer made, held weakly: a timer lives as long as its holder keeps it.
+    std::vector<std::weak_ptr<cFakeTickTimer>> Timers;
     std::int32_t Cores = 4;
     int ListsMade = 0;
 };

@@ -1,0 +1,79 @@
+#include "App/cCommandLine.h"
+
+#include <cstdio>
+
+#ifndef ORVANE_VERSION
+#define ORVANE_VERSION "unknown"
+#endif
+
+namespace {
+
+// An argument quoted for a message, cut short when it is long.
+std::string Quoted(const std::string& Argument) {
+    constexpr std::size_t Longest = 60;
+    return "'" + (Argument.size() > Longest ? Argument.substr(0, Longest) + "..." : Argument) + "'";
+}
+
+} // namespace
+
+cCommandLine cCommandLine::Parse(std::span<const std::string> Arguments) {
+    cCommandLine Line;
+    const auto Refuse = [&Line](std::string Why) {
+        Line.Error = std::move(Why);
+        return Line;
+    };
+    for (std::size_t I = 0; I < Arguments.size(); ++I) {
+        const std::string& Argument = Arguments[I];
+        if (Argument == "--help" || Argument == "-h") {
+            Line.Action = cAction::Help;
+        } else if (Argument == "--version") {
+            Line.Action = cAction::Version;
+        } else if (Argument == "--view") {
+            if (Line.View) return Refuse("--view is given twice");
+            if (Arguments.size() - I - 1 < 4) return Refuse("--view needs four numbers: X Y WIDTH HEIGHT");
+            // Each value is one number; blanks inside one would shift the others.
+            for (std::size_t K = I + 1; K <= I + 4; ++K)
+                if (Arguments[K].find_first_of(" \t\n\r") != std::string::npos || Arguments[K].empty())
+                    return Refuse("--view: " + Quoted(Arguments[K]) + " is not a number");
+            const modNavigation::cParsedRect Parsed = modNavigation::ParseRect(
+                Arguments[I + 1] + " " + Arguments[I + 2] + " " + Arguments[I + 3] + " " + Arguments[I + 4]);
+            if (!Parsed.Rect) return Refuse("--view: " + Parsed.Error);
+            // The window opens at 800 x 600; the doubles must tell its pixels apart.
+            if (!modNavigation::Resolvable(*Parsed.Rect, 800, 600))
+                return Refuse("--view: the limit of double precision is reached");
+            Line.View = Parsed.Rect;
+            I += 4;
+        } else if (Argument.size() > 1 && Argument.front() == '-') {
+            return Refuse("unknown option " + Quoted(Argument));
+        } else {
+            if (!Line.PictureFile.empty())
+                return Refuse("only one picture can be opened, not also " + Quoted(Argument));
+            if (Argument.empty()) return Refuse("an empty argument is no picture file");
+            Line.PictureFile = Argument;
+        }
+    }
+    if (Line.View && !Line.PictureFile.empty())
+        return Refuse("give either --view or a picture file, not both");
+    return Line;
+}
+
+std::string cCommandLine::Usage() {
+    return "Usage: Orvane [--view X Y WIDTH HEIGHT | FILE.png]\n"
+           "       Orvane --help | --version\n"
+           "  --view X Y WIDTH HEIGHT  start at this rectangle of the plane (X, Y: its top-left point)\n"
+           "  FILE.png                 start at the rectangle of a picture that Orvane saved\n"
+           "  --help                   show this text\n"
+           "  --version                show the version\n";
+}
+
+std::string cCommandLine::VersionText() {
+    return std::string("Orvane ") + ORVANE_VERSION + "\n";
+}
+
+int cCommandLine::ReportBadArgument(const std::string& Why) {
+    std::string Line = Why;
+    for (char& C : Line)
+        if (C == '\n' || C == '\r') C = ' ';
+    std::fprintf(stderr, "Orvane: %s\n%s", Line.c_str(), Usage().c_str());
+    return BadArgumentStatus;
+}

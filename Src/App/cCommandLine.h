@@ -1,0 +1,36 @@
+#pragma once
+// The program's command line: where to start (a rectangle, or the one a saved picture holds), or
+// the help or the version instead of a window.
+//
+//   Orvane [--view X Y WIDTH HEIGHT | FILE.png]
+//   Orvane --help | --version
+
+#include "View/modNavigation.h"
+
+#include <optional>
+#include <span>
+#include <string>
+
+class cCommandLine {
+public:
+    enum class cAction { Run, Help, Version };
+
+    // Reads the arguments after the program's name. A bad one leaves Error saying which, in one line.
+    static cCommandLine Parse(std::span<const std::string> Arguments);
+    // The usage text, several lines, each ending with a newline.
+    static std::string Usage();
+    // "Orvane X.Y" and a newline.
+    static std::string VersionText();
+    // The exit status of a run refused for a bad argument.
+    static constexpr int BadArgumentStatus = 2;
+    // Writes "Orvane: Why" and the usage to standard error; returns BadArgumentStatus.
+    static int ReportBadArgument(const std::string& Why);
+
+    cAction Action = cAction::Run;
+    // The rectangle of --view.
+    std::optional<modNavigation::cPlaneRect> View;
+    // The saved picture whose rectangle to start at; empty for none.
+    std::string PictureFile;
+    // Why the arguments were refused; empty when they were not.
+    std::string Error;
+};

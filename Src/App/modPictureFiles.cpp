@@ -1,0 +1,106 @@
+#include "App/modPictureFiles.h"
+
+#include "App/modMain.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path HomeFolder() {
+    if (const char* Home = std::getenv("HOME"); Home != nullptr && Home[0] != '\0') return Home;
+    if (const passwd* User = getpwuid(getuid()); User != nullptr && User->pw_dir != nullptr)
+        return User->pw_dir;
+    return "/";
+}
+
+} // namespace
+
+namespace modPictureFiles {
+
+fs::path PicturesFolderIn(const std::string& UserDirs, const fs::path& Home) {
+    std::istringstream Lines(UserDirs);
+    std::string Line;
+    fs::path Found;
+    // The file's lines are XDG_NAME_DIR="$HOME/Folder" or XDG_NAME_DIR="/absolute/folder"; the last
+    // one counts.
+    while (std::getline(Lines, Line)) {
+        const std::string Prefix = "XDG_PICTURES_DIR=\"";
+        const auto Start = Line.find_first_not_of(" \t");
+        if (Start == std::string::npos || Line.compare(Start, Prefix.size(), Prefix) != 0) continue;
+        const auto ValueStart = Start + Prefix.size();
+        const auto End = Line.find('"', ValueStart);
+        if (End == std::string::npos) continue;
+        std::string Value = Line.substr(ValueStart, End - ValueStart);
+        if (Value.rfind("$HOME", 0) == 0)
+            Found = Home.string() + Value.substr(5);
+        else if (!Value.empty() && Value.front() == '/')
+            Found = Value;
+    }
+    return Found;
+}
+
+fs::path PicturesFolder() {
+    const fs::path Home = HomeFolder();
+    const char* ConfigHome = std::getenv("XDG_CONFIG_HOME");
+    const fs::path Config =
+        ConfigHome != nullptr && ConfigHome[0] == '/' ? fs::path(ConfigHome) : Home / ".config";
+    std::ifstream In(Config / "user-dirs.dirs");
+    if (In) {
+        std::ostringstream Text;
+        Text << In.rdbuf();
+        const fs::path Pictures = PicturesFolderIn(Text.str(), Home);
+        if (!Pictures.empty()) return Pictures;
+    }
+    return Home;
+}
+
+fs::path FreePicturePath(const fs::path& Folder, const std::tm& When) {
+    char Stamp[32];
+    std::strftime(Stamp, sizeof Stamp, "%Y%m%d-%H%M%S", &When);
+    const std::string Base = std::string("orvane-") + Stamp;
+    fs::path Candidate = Folder / (Base + ".png");
+    std::error_code Error;
+    for (int Suffix = 2; fs::exists(fs::symlink_status(Candidate, Error)); ++Suffix)
+        Candidate = Folder / (Base + "-" + std::to_string(Suffix) + ".png");
+    return Candidate;
+}
+
+std::vector<cImageText> PictureTexts(const modNavigation::cPlaneRect& R) {
+    return {{ViewKey, modNavigation::FormatRect(R)}};
+}
+
+fs::path SavePicture(const std::shared_ptr<cPixelSurface>& Picture, const modNavigation::cPlaneRect& R) {
+    const fs::path Folder = PicturesFolder();
+    std::error_code Error;
+    fs::create_directories(Folder, Error);
+    if (Error) throw std::runtime_error("cannot make the folder " + Folder.string() + ": " + Error.message());
+    const std::time_t Now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm Local{};
+    localtime_r(&Now, &Local);
+    const fs::path Path = FreePicturePath(Folder, Local);
+    KitGraphics->ImageStore()->SaveImageFile(Picture, Path.string(), PictureTexts(R));
+    return Path;
+}
+
+modNavigation::cPlaneRect ViewOfPicture(const std::string& Path) {
+    for (const cImageText& Text : KitGraphics->ImageStore()->ImageFileTexts(Path)) {
+        if (Text.Key != ViewKey) continue;
+        const modNavigation::cParsedRect Parsed = modNavigation::ParseRect(Text.Value);
+        if (!Parsed.Rect)
+            throw std::runtime_error(Path + ": its rectangle '" + Text.Value.substr(0, 80) +
+                                     "' is not valid: " + Parsed.Error);
+        return *Parsed.Rect;
+    }
+    throw std::runtime_error(Path + " holds no Orvane view (no text chunk '" + ViewKey + "')");
+}
+
+} // namespace modPictureFiles

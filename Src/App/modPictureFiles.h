@@ -1,0 +1,43 @@
+#pragma once
+// Where saved pictures go and what they are called, and the view's rectangle stored in them: the
+// user's pictures folder as the desktop names it, "orvane-YYYYMMDD-HHMMSS.png" without replacing a
+// file that is there, and the text chunk "orvane:view" that brings the rectangle back.
+
+#include "Kit.h"
+#include "View/modNavigation.h"
+
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace modPictureFiles {
+
+// The key of the text chunk that holds the rectangle as "x y width height".
+inline constexpr const char* ViewKey = "orvane:view";
+
+// The user's pictures folder: XDG_PICTURES_DIR of $XDG_CONFIG_HOME/user-dirs.dirs (by default
+// ~/.config/user-dirs.dirs), else the home folder, as xdg-user-dir PICTURES answers.
+std::filesystem::path PicturesFolder();
+// The XDG_PICTURES_DIR that the text of a user-dirs.dirs file names, with $HOME expanded; empty
+// when it names none.
+std::filesystem::path PicturesFolderIn(const std::string& UserDirs, const std::filesystem::path& Home);
+
+// "orvane-YYYYMMDD-HHMMSS.png" for the local time When; from the second file of the same second
+// on "orvane-YYYYMMDD-HHMMSS-2.png" and so on: the first name in Folder that no file has.
+std::filesystem::path FreePicturePath(const std::filesystem::path& Folder, const std::tm& When);
+
+// The text chunks a saved picture of R carries.
+std::vector<cImageText> PictureTexts(const modNavigation::cPlaneRect& R);
+
+// Writes Picture with the texts of R as a new file in the pictures folder and returns its path.
+// Fails with the reason when the folder cannot be made or written.
+std::filesystem::path SavePicture(const std::shared_ptr<cPixelSurface>& Picture,
+                                  const modNavigation::cPlaneRect& R);
+
+// The rectangle a saved picture at Path holds. Fails naming the file when it cannot be read or
+// holds no valid rectangle.
+modNavigation::cPlaneRect ViewOfPicture(const std::string& Path);
+
+} // namespace modPictureFiles

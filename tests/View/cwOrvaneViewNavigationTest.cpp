@@ -1,0 +1,293 @@
+// The ways to move the view besides the drag and the buttons, on stand-ins of the kit: the wheel,
+// the keys, Shift with a drag, a rectangle from text, and the end of double precision. Each case
+// starts at the start rectangle in an 800 x 600 view with its first picture finished.
+
+#include "Support/FakeGraphics.h"
+#include "Support/cPlainWidget.h"
+#include "View/cOrvaneCoords.h"
+#include "View/cUndoRedo.h"
+#include "View/cwNotice.h"
+#include "View/cwOrvaneView.h"
+#include "View/cwSelectRect.h"
+#include "View/modNavigation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <optional>
+
+namespace {
+
+using modNavigation::cPlaneRect;
+using namespace KeyCodes;
+
+class cNavigation {
+public:
+    cNavigation() {
+        View = std::make_shared<cwOrvaneView>(1);
+        Core = std::dynamic_pointer_cast<cFakeWidgetCore>(View->Widget());
+        View->Widgets()->Add(std::make_shared<cPlainWidget>(), "Undo", 6, 8, 0, 0, true, 0);
+        View->Widgets()->Add(std::make_shared<cPlainWidget>(), "Redo", 32, 8, 0, 0, true, 0);
+        std::dynamic_pointer_cast<cFakeWidgetCore>(View->GetSelRect()->Widget())->Children->Root = Form;
+        Core->Move(0, 0, 800, 600);
+    }
+    cFakeWorkerHandle& Worker() { return *Kit.Root->Threads->Workers.at(0); }
+    cPlaneRect Rect() const {
+        const auto& C = View->GetCoords();
+        return {C.x, C.y, C.Width, C.Height};
+    }
+    void Wheel(std::int32_t Delta, float x, float y) { Core->Events.MouseWheel(Delta, 0, x, y); }
+    void Key(std::int32_t KeyCode, std::int32_t Shift = 0) { View->KeyDown(KeyCode, Shift); }
+    void Drag(float x0, float y0, float x1, float y1, std::int32_t Shift = 0) {
+        Core->Events.MouseDown(1, Shift, x0, y0);
+        Core->Events.MouseMove(1, Shift, x1, y1);
+        Core->Events.MouseUp(1, Shift, x1, y1);
+    }
+
+    cFakeGraphicsScope Kit;
+    std::shared_ptr<cFakeFormRoot> Form = std::make_shared<cFakeFormRoot>();
+    std::shared_ptr<cwOrvaneView> View;
+    std::shared_ptr<cFakeWidgetCore> Core;
+};
+
+// The rectangle of the smallest steps a double has at x = 1: one step per pixel of 800 x 600.
+const double Ulp1 = std::nextafter(1.0, 2.0) - 1.0;
+const cPlaneRect AtTheLimit{1, 1, 800 * Ulp1, 600 * Ulp1};
+
+struct cNavigationCase {
+    const char* Name;
+    std::function<void(cNavigation&)> Act;
+    // The rectangle afterwards; none when the view must not change.
+    std::optional<cPlaneRect> Expected;
+    // History entries added (from one).
+    int NewEntries;
+    // The notice's text must start with this; null for no notice.
+    const char* Notice = nullptr;
+};
+
+void PrintTo(const cNavigationCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class OrvaneViewNavigation : public ::testing::TestWithParam<cNavigationCase> {};
+
+TEST_P(OrvaneViewNavigation, ChangesTheViewThroughTheZoomsPath) {
+    const cNavigationCase& Case = GetParam();
+    cNavigation N;
+    const cPlaneRect Before = N.Rect();
+    const int EntriesBefore = N.View->GetHistory().Count();
+    const std::size_t CallsBefore = N.Worker().Calls.size();
+    Case.Act(N);
+
+    const cPlaneRect After = N.Rect();
+    const cPlaneRect Want = Case.Expected.value_or(Before);
+    EXPECT_NEAR(After.x, Want.x, 1e-12 * std::abs(Want.Width));
+    EXPECT_NEAR(After.y, Want.y, 1e-12 * std::abs(Want.Height));
+    EXPECT_NEAR(After.Width, Want.Width, 1e-12 * std::abs(Want.Width));
+    EXPECT_NEAR(After.Height, Want.Height, 1e-12 * std::abs(Want.Height));
+    EXPECT_EQ(N.View->GetHistory().Count() - EntriesBefore, Case.NewEntries);
+    if (Case.NewEntries > 0) {
+        // The newest entry is a copy of the rectangle, and its picture has started on the worker.
+        EXPECT_EQ(N.View->GetHistory().Position(), 1);
+        ASSERT_GT(N.Worker().Calls.size(), CallsBefore);
+        EXPECT_EQ(N.Worker().Calls.back().Values.at(3), Variant(After.x));
+        EXPECT_EQ(N.Worker().Calls.back().Values.at(5), Variant(After.Width / 800));
+    } else if (!Case.Expected) {
+        EXPECT_EQ(N.Worker().Calls.size(), CallsBefore) << "nothing is computed";
+    }
+    if (Case.Notice) {
+        ASSERT_TRUE(N.View->GetNotice()) << "no notice";
+        EXPECT_EQ(N.View->GetNotice()->Text().rfind(Case.Notice, 0), 0u) << N.View->GetNotice()->Text();
+        EXPECT_TRUE(N.View->GetNotice()->Widget()->Visible());
+    } else {
+        EXPECT_FALSE(N.View->GetNotice()) << N.View->GetNotice()->Text();
+    }
+}
+
+const cPlaneRect Start = modNavigation::StartRect();
+// Zoomed in by 2 about the centre, and out.
+const cPlaneRect In{-1.2, -0.61, 1.6, 1.2}, Out{-3.6, -2.41, 6.4, 4.8};
+constexpr const char* Limit = "the limit of double precision is reached";
+constexpr const char* NotARectangle = "not a rectangle: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OrvaneViewNavigation,
+    ::testing::Values(
+        // The point under the pointer stays: (200, 150) is (-1.2, -0.61) before and after.
+        cNavigationCase{"WheelUpZoomsInAboutThePointer", [](cNavigation& N) { N.Wheel(1, 200, 150); },
+                        cPlaneRect{-1.6, -0.91, 1.6, 1.2}, 1},
+        cNavigationCase{"WheelDownZoomsOutAboutThePointer", [](cNavigation& N) { N.Wheel(-1, 0, 0); },
+                        cPlaneRect{-2, -1.21, 6.4, 4.8}, 1},
+        cNavigationCase{"EachNotchIsAnEntry", [](cNavigation& N) { N.Wheel(2, 400, 300); },
+                        cPlaneRect{-0.8, -0.31, 0.8, 0.6}, 2},
+        cNavigationCase{"PlusZoomsInAboutTheCentre", [](cNavigation& N) { N.Key(Equals, ShiftMask); }, In, 1},
+        cNavigationCase{"EqualsZoomsIn", [](cNavigation& N) { N.Key(Equals); }, In, 1},
+        cNavigationCase{"KeypadPlusZoomsIn", [](cNavigation& N) { N.Key(KeypadAdd); }, In, 1},
+        cNavigationCase{"MinusZoomsOut", [](cNavigation& N) { N.Key(Minus); }, Out, 1},
+        cNavigationCase{"KeypadMinusZoomsOut", [](cNavigation& N) { N.Key(KeypadSubtract); }, Out, 1},
+        cNavigationCase{"RightPansAQuarter", [](cNavigation& N) { N.Key(Right); },
+                        cPlaneRect{-1.2, -1.21, 3.2, 2.4}, 1},
+        cNavigationCase{"UpPansAQuarter", [](cNavigation& N) { N.Key(Up); }, cPlaneRect{-2, -1.81, 3.2, 2.4},
+                        1},
+        cNavigationCase{"HomeGoesBackAsANewEntry",
+                        [](cNavigation& N) {
+                            N.Key(Equals);
+                            N.Key(Home);
+                        },
+                        Start, 2},
+        cNavigationCase{"CtrlZUndoesAndCtrlYRedoes",
+                        [](cNavigation& N) {
+                            N.Key(Minus);
+                            N.Key(Letter('Z'), CtrlMask);
+                            EXPECT_EQ(N.Rect(), Start);
+                            N.Key(Letter('Y'), CtrlMask);
+                        },
+                        Out, 1},
+        cNavigationCase{"BackspaceUndoesAndCtrlShiftZRedoes",
+                        [](cNavigation& N) {
+                            N.Key(Minus);
+                            N.Key(Back);
+                            EXPECT_EQ(N.Rect(), Start);
+                            N.Key(Letter('Z'), CtrlMask | ShiftMask);
+                        },
+                        Out, 1},
+        cNavigationCase{"F5ComputesTheSameAgain", [](cNavigation& N) { N.Key(F(5)); }, Start, 0},
+        cNavigationCase{"EscapeDuringADragZoomsNothing",
+                        [](cNavigation& N) {
+                            N.Core->Events.MouseDown(1, 0, 100, 100);
+                            N.Core->Events.MouseMove(1, 0, 300, 250);
+                            N.Key(Escape);
+                            EXPECT_FALSE(N.View->GetSelRect()->Widget()->Visible());
+                            N.Core->Events.MouseUp(1, 0, 300, 250);
+                        },
+                        std::nullopt, 0},
+        cNavigationCase{"TheNextDragAfterEscapeZoomsAgain",
+                        [](cNavigation& N) {
+                            N.Core->Events.MouseDown(1, 0, 10, 10);
+                            N.Key(Escape);
+                            N.Core->Events.MouseUp(1, 0, 300, 250);
+                            N.Drag(200, 150, 600, 450);
+                        },
+                        cPlaneRect{-1.2, -0.61, 1.6, 1.2}, 1},
+        // Shift keeps the view's proportions: 200 units across the press make 150 down.
+        cNavigationCase{"ShiftDragKeepsTheProportions",
+                        [](cNavigation& N) {
+                            N.Drag(100, 100, 300, 110, ShiftMask);
+                            EXPECT_EQ(N.View->GetSelRect()->Widget()->Height(), 149.0f);
+                        },
+                        cPlaneRect{-1.6, -0.81, 0.8, 0.6}, 1},
+        cNavigationCase{"ADragWithoutShiftStillStretches", [](cNavigation& N) { N.Drag(100, 100, 300, 110); },
+                        cPlaneRect{-1.6, -0.81, 0.8, 0.04}, 1},
+        cNavigationCase{"TextGoesThere", [](cNavigation& N) { N.View->GoToText(" 0.25 -0.5\t0.1 0.075\n"); },
+                        cPlaneRect{0.25, -0.5, 0.1, 0.075}, 1},
+        cNavigationCase{
+            "TheCaptionsFormGoesThere",
+            [](cNavigation& N) { N.View->GoToText("(x=-0.75, y=0.1, Width=1.5E-05, Height=1E-05)"); },
+            cPlaneRect{-0.75, 0.1, 1.5e-5, 1e-5}, 1},
+        cNavigationCase{"TheCopiedTextReadsBackToTheSameDoubles",
+                        [](cNavigation& N) {
+                            N.View->GoToText("-0.7436438870371587 0.1318259042053 3.1e-13 2.3e-13");
+                            const cPlaneRect Here = N.Rect();
+                            N.View->GoToText(N.View->LocationText());
+                            EXPECT_EQ(N.Rect(), Here);
+                        },
+                        cPlaneRect{-0.7436438870371587, 0.1318259042053, 3.1e-13, 2.3e-13}, 2},
+        cNavigationCase{"EmptyText", [](cNavigation& N) { N.View->GoToText("  "); }, std::nullopt, 0,
+                        NotARectangle},
+        cNavigationCase{"ThreeNumbers", [](cNavigation& N) { N.View->GoToText("1 2 3"); }, std::nullopt, 0,
+                        NotARectangle},
+        cNavigationCase{"FiveNumbers", [](cNavigation& N) { N.View->GoToText("1 2 3 4 5"); }, std::nullopt, 0,
+                        NotARectangle},
+        cNavigationCase{"AWord", [](cNavigation& N) { N.View->GoToText("1 2 three 4"); }, std::nullopt, 0,
+                        NotARectangle},
+        cNavigationCase{"ACommaNumber", [](cNavigation& N) { N.View->GoToText("1,5 2 3 4"); }, std::nullopt,
+                        0, NotARectangle},
+        cNavigationCase{"ZeroWidth", [](cNavigation& N) { N.View->GoToText("1 2 0 4"); }, std::nullopt, 0,
+                        NotARectangle},
+        cNavigationCase{"NegativeHeight", [](cNavigation& N) { N.View->GoToText("1 2 3 -4"); }, std::nullopt,
+                        0, NotARectangle},
+        cNavigationCase{"NotFinite", [](cNavigation& N) { N.View->GoToText("nan 2 inf 4"); }, std::nullopt, 0,
+                        NotARectangle},
+        cNavigationCase{"TooLarge", [](cNavigation& N) { N.View->GoToText("1 2 1e999 4"); }, std::nullopt, 0,
+                        NotARectangle},
+        cNavigationCase{"ACaptionCut", [](cNavigation& N) { N.View->GoToText("(x=1, y=2, Width=3)"); },
+                        std::nullopt, 0, NotARectangle},
+        cNavigationCase{"ACaptionWithInf",
+                        [](cNavigation& N) { N.View->GoToText("(x=1, y=2, Width=Inf, Height=1)"); },
+                        std::nullopt, 0, NotARectangle},
+        // At one step of a double per pixel the next zoom in, by any way, is refused; out still goes.
+        cNavigationCase{"AtTheLimitTheWheelIsRefused",
+                        [](cNavigation& N) {
+                            ASSERT_TRUE(N.View->GoTo(AtTheLimit));
+                            N.Wheel(1, 400, 300);
+                        },
+                        AtTheLimit, 1, Limit},
+        cNavigationCase{"AtTheLimitPlusIsRefused",
+                        [](cNavigation& N) {
+                            ASSERT_TRUE(N.View->GoTo(AtTheLimit));
+                            N.Key(KeypadAdd);
+                        },
+                        AtTheLimit, 1, Limit},
+        cNavigationCase{"AtTheLimitADragIsRefused",
+                        [](cNavigation& N) {
+                            ASSERT_TRUE(N.View->GoTo(AtTheLimit));
+                            N.Drag(100, 100, 500, 400);
+                        },
+                        AtTheLimit, 1, Limit},
+        cNavigationCase{"AtTheLimitZoomingOutGoes",
+                        [](cNavigation& N) {
+                            ASSERT_TRUE(N.View->GoTo(AtTheLimit));
+                            N.Key(Minus);
+                        },
+                        cPlaneRect{1 - 400 * Ulp1, 1 - 300 * Ulp1, 1600 * Ulp1, 1200 * Ulp1}, 2},
+        cNavigationCase{"AWidthOfZeroIsRefused",
+                        [](cNavigation& N) {
+                            N.View->GoTo({1, 1, 0, 1});
+                        },
+                        std::nullopt, 0, Limit},
+        cNavigationCase{"HalfTheLastStepIsRefused",
+                        [](cNavigation& N) {
+                            N.View->GoTo({1, 1, 400 * Ulp1, 1});
+                        },
+                        std::nullopt, 0, Limit}),
+    [](const ::testing::TestParamInfo<cNavigationCase>& Info) { return std::string(Info.param.Name); });
+
+TEST(OrvaneViewNotice, ShowsOnTopOfTheButtonsAndFadesOutWithinTwoSeconds) {
+    cNavigation N;
+    N.View->Notify("saved somewhere");
+    const auto Notice = N.View->GetNotice();
+    ASSERT_TRUE(Notice);
+    EXPECT_EQ(N.View->Widgets()->Count(), 4) << "SelRect, Undo, Redo and the notice";
+    EXPECT_TRUE(Notice->Widget()->Visible());
+    // Centred at the top of the 800 units wide view.
+    EXPECT_NEAR(Notice->Widget()->Left() + Notice->Widget()->Width() / 2, 400, 0.5);
+
+    cFakeDrawContext CC;
+    Notice->Widget()->Events.Paint(CC, 0, 0, Notice->Widget()->Width(), Notice->Widget()->Height(),
+                                   Variant());
+    // The box fits the measured text (7 units a character here) and stays centred.
+    EXPECT_FLOAT_EQ(Notice->Widget()->Width(), 7.0f * 15 + 24);
+    EXPECT_NEAR(Notice->Widget()->Left() + Notice->Widget()->Width() / 2, 400, 0.5);
+
+    auto Timer = N.Kit.Root->Timers.back().lock();
+    ASSERT_TRUE(Timer);
+    int Ticks = 0;
+    double Last = Notice->Strength();
+    while (Notice->Widget()->Visible() && Ticks < 100) {
+        Timer->Tick();
+        ++Ticks;
+        EXPECT_LE(Notice->Strength(), Last);
+        Last = Notice->Strength();
+    }
+    EXPECT_FALSE(Notice->Widget()->Visible());
+    EXPECT_EQ(Ticks * Timer->IntervalMs, 2000);
+    // A notice shown again is whole again; the view's buttons still follow the history.
+    N.View->Notify("again");
+    EXPECT_EQ(Notice->Strength(), 1.0);
+    N.Key(Minus);
+    EXPECT_TRUE(N.View->Widgets()->Item("Undo")->Widget()->Enabled());
+}
+
+} // namespace
