@@ -259,7 +259,6 @@ void cwOrvaneView::StartAt(const modNavigation::cPlaneRect& R) {
     Coords->SetValues(R.x, R.y, R.Width, R.Height);
     History->Clear();
     History->SaveState(Coords->Clone());
-    HomeRect = R;
 }
 
 bool cwOrvaneView::GoTo(const modNavigation::cPlaneRect& R) {
@@ -284,7 +283,7 @@ bool cwOrvaneView::PanBy(double Across, double Down) {
 }
 
 bool cwOrvaneView::GoHome() {
-    return GoTo(HomeRect);
+    return GoTo(modNavigation::StartRect());
 }
 
 void cwOrvaneView::Recompute() {

@@ -68,7 +68,7 @@ public:
     bool ZoomAboutCentre(double Factor);
     // Moves by the fractions Across and Down of the view.
     bool PanBy(double Across, double Down);
-    // Back to the rectangle the view started with, as a new entry.
+    // Back to the usual start rectangle, the whole set, as a new entry.
     bool GoHome();
     // Exactly what a click on the glow button "Undo" or "Redo" does.
     void StepHistory(std::string_view Key);
@@ -145,8 +145,6 @@ private:
     double UpX = 0, UpY = 0;
     double xStep = 0, yStep = 0;
     std::int32_t BandToggle = 0;
-    // The rectangle Home goes back to.
-    modNavigation::cPlaneRect HomeRect = modNavigation::StartRect();
     // Escape ended the drag: the coming release zooms nothing.
     bool SelectionCancelled = false;
     std::shared_ptr<cwNotice> Notice;

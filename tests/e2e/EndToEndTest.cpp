@@ -8,6 +8,8 @@
 #include "modOrvane.h"
 
 #include <cairo.h>
+#include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <sched.h>
@@ -442,14 +444,215 @@ TEST_F(EndToEnd, AButtonLeftWhileDisabledShowsNoGlowWhenItIsEnabledAgain) {
     EXPECT_EQ(Program.Wait(30s), std::optional<int>(0));
 }
 
+// A new empty folder of the system's temporary ones, named Prefix and six random characters.
+fs::path NewTemporaryFolder(const std::string& Prefix) {
+    std::string Template = (fs::temp_directory_path() / (Prefix + "-XXXXXX")).string();
+    if (mkdtemp(Template.data()) == nullptr) throw std::runtime_error("cannot make a folder");
+    return Template;
+}
+
+// A private home folder whose desktop names its own pictures folder, for a run that saves.
+class cPrivateHome {
+public:
+    cPrivateHome() {
+        Dir = NewTemporaryFolder("orvane-home");
+        fs::create_directories(Dir / ".config");
+        std::ofstream(Dir / ".config" / "user-dirs.dirs") << "# written by the test\n"
+                                                          << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    }
+    ~cPrivateHome() {
+        std::error_code Ignored;
+        fs::remove_all(Dir, Ignored);
+    }
+    cPrivateHome(const cPrivateHome&) = delete;
+    cPrivateHome& operator=(const cPrivateHome&) = delete;
+
+    std::vector<std::string> Environment() const {
+        return {"LC_ALL=C", "HOME=" + Dir.string(), "XDG_CONFIG_HOME=" + (Dir / ".config").string()};
+    }
+    // The saved pictures, once there are Count of them (within Timeout).
+    std::vector<fs::path> Pictures(std::size_t Count, std::chrono::duration<double> Timeout) const {
+        const auto Deadline = std::chrono::steady_clock::now() + Timeout;
+        std::vector<fs::path> Found;
+        do {
+            Found.clear();
+            std::error_code Error;
+            for (const auto& Entry : fs::directory_iterator(Dir / "Bilder", Error))
+                Found.push_back(Entry.path());
+            if (Found.size() >= Count) break;
+            std::this_thread::sleep_for(50ms);
+        } while (std::chrono::steady_clock::now() < Deadline);
+        return Found;
+    }
+
+    fs::path Dir;
+};
+
+// The pixels of a PNG file as 0xAARRGGBB words, row by row; none when cairo cannot read it.
+std::vector<std::uint32_t> PngPixels(const fs::path& File, int& Width, int& Height) {
+    cairo_surface_t* S = cairo_image_surface_create_from_png(File.c_str());
+    std::vector<std::uint32_t> Pixels;
+    Width = Height = 0;
+    if (cairo_surface_status(S) == CAIRO_STATUS_SUCCESS) {
+        Width = cairo_image_surface_get_width(S);
+        Height = cairo_image_surface_get_height(S);
+        const int Stride = cairo_image_surface_get_stride(S);
+        const auto* Data = cairo_image_surface_get_data(S);
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x) {
+                std::uint32_t Word;
+                std::memcpy(&Word, Data + static_cast<std::ptrdiff_t>(y) * Stride + 4 * x, 4);
+                Pixels.push_back(Word);
+            }
+    }
+    cairo_surface_destroy(S);
+    return Pixels;
+}
+
+std::string ToolOutput(const std::string& Command) {
+    std::string Out;
+    if (FILE* Pipe = popen(Command.c_str(), "r")) {
+        char Buffer[256];
+        while (std::fgets(Buffer, sizeof Buffer, Pipe) != nullptr)
+            Out += Buffer;
+        pclose(Pipe);
+    }
+    return Out;
+}
+
+// The wheel, the keys, the clipboard and the saved picture, each as a user meets them: one notch
+// zooms about the pointer, Ctrl+Z and Ctrl+Y walk the history, Escape ends a drag without a zoom,
+// Ctrl+C and Ctrl+V carry a rectangle, and Ctrl+S writes the picture that "Orvane FILE.png"
+// opens again at the same rectangle with the same pixels.
+TEST_F(EndToEnd, WheelKeysClipboardAndASavedPictureThatOpensAgain) {
+    const std::string Base = ProgramFolder();
+    const cPrivateHome Home;
+    cRect Wheeled{};
+    fs::path Saved;
+    {
+        cProgramRun Program(Base + "Orvane", {}, {"SDL_VIDEODRIVER", "LANG", "LC_NUMERIC"},
+                            Home.Environment(), false);
+        Win = X.FindWindowOf(Program.Pid(), 30s);
+        ASSERT_NE(Win, 0u) << "the program's window did not appear";
+        ASSERT_TRUE(WaitForCaptionWith(RectText(StartRect))) << X.Caption(Win);
+
+        // One notch up at (200, 150): twice as deep, with the point under the pointer kept there.
+        X.MarkCaption(Win);
+        Xdotool({"mousemove", "--window", Id(), "200", "150", "sleep", "0.1", "click", "4"});
+        Wheeled = {PlaneX(StartRect, 200, 800) - 200 * 1.6 / 800,
+                   PlaneY(StartRect, 150, 600) - 150 * 1.2 / 600, 1.6, 1.2};
+        ASSERT_TRUE(WaitForCaptionWith(RectText(Wheeled))) << X.Caption(Win);
+        ExpectExactPicture(Wheeled);
+
+        X.MarkCaption(Win);
+        Xdotool({"key", "--window", Id(), "ctrl+z"});
+        ASSERT_TRUE(WaitForCaptionWith(RectText(StartRect))) << "Ctrl+Z: " << X.Caption(Win);
+        X.MarkCaption(Win);
+        Xdotool({"key", "--window", Id(), "ctrl+y"});
+        ASSERT_TRUE(WaitForCaptionWith(RectText(Wheeled))) << "Ctrl+Y: " << X.Caption(Win);
+
+        // Escape during a drag: the release that follows zooms nothing.
+        X.MarkCaption(Win);
+        Xdotool({"mousemove", "--window", Id(), "100", "100", "sleep", "0.1", "mousedown", "1", "sleep",
+                 "0.1", "mousemove", "--window", Id(), "300", "250", "sleep", "0.1"});
+        Xdotool({"key", "--window", Id(), "Escape", "sleep", "0.1", "mouseup", "1"});
+        EXPECT_FALSE(X.WaitForCaptionSet(
+            Win, [](const std::string&) { return true; }, 2s))
+            << "a picture came after Escape: " << X.Caption(Win);
+        ExpectExactPicture(Wheeled);
+
+        // Ctrl+C puts the rectangle on the clipboard to the last digit.
+        Xdotool({"key", "--window", Id(), "ctrl+c"});
+        std::this_thread::sleep_for(300ms);
+        const std::string Copied = ToolOutput("xclip -o -selection clipboard");
+        std::istringstream Numbers(Copied);
+        double x = 0, y = 0, w = 0, h = 0;
+        Numbers >> x >> y >> w >> h;
+        EXPECT_TRUE(x == Wheeled.x && y == Wheeled.y && w == Wheeled.Width && h == Wheeled.Height)
+            << "the clipboard holds '" << Copied << "'";
+
+        // Ctrl+S saves what the window shows, the set black.
+        Xdotool({"key", "--window", Id(), "ctrl+s"});
+        const auto Pictures = Home.Pictures(1, 10s);
+        ASSERT_EQ(Pictures.size(), 1u) << "no picture was saved in the pictures folder";
+        // The notice over the picture says where it went.
+        std::this_thread::sleep_for(200ms);
+        EXPECT_TRUE(X.Grab(Win).WritePng(Base + "e2e-saved-notice.png"));
+        Saved = Pictures.front();
+        EXPECT_TRUE(std::regex_match(Saved.filename().string(), std::regex(R"(orvane-\d{8}-\d{6}\.png)")))
+            << Saved;
+        int Width = 0, Height = 0;
+        const auto Pixels = PngPixels(Saved, Width, Height);
+        ASSERT_EQ(Width, 800);
+        ASSERT_EQ(Height, 600);
+        const auto Reference = ReferencePicture(Wheeled, 800, 600);
+        int Wrong = 0;
+        for (std::size_t I = 0; I < Pixels.size(); ++I) {
+            const std::uint32_t Want = (Reference[I] >> 24) == 0xFF ? Reference[I] : 0xFF000000u;
+            Wrong += Pixels[I] != Want;
+        }
+        EXPECT_EQ(Wrong, 0) << "pixels of the saved picture differ from the picture of " << RectText(Wheeled);
+
+        // Ctrl+V goes to the rectangle on the clipboard, as a new picture.
+        const fs::path Clip = Home.Dir / "clip.txt";
+        std::ofstream(Clip) << "-0.75 0.1 0.002 0.0015\n";
+        RunTool({"xclip", "-selection", "clipboard", "-i", Clip.string()});
+        X.MarkCaption(Win);
+        Xdotool({"key", "--window", Id(), "ctrl+v"});
+        EXPECT_TRUE(WaitForCaptionWith(RectText({-0.75, 0.1, 0.002, 0.0015})))
+            << "Ctrl+V: " << X.Caption(Win);
+
+        X.RequestClose(Win);
+        EXPECT_EQ(Program.Wait(30s), std::optional<int>(0));
+    }
+
+    // The saved picture opens again at its rectangle, with the same pixels as the file.
+    cProgramRun Again(Base + "Orvane", {Saved.string()}, {"SDL_VIDEODRIVER", "LANG", "LC_NUMERIC"},
+                      Home.Environment(), false);
+    Win = X.FindWindowOf(Again.Pid(), 30s);
+    ASSERT_NE(Win, 0u) << "the program's window did not appear for " << Saved;
+    ASSERT_TRUE(WaitForCaptionWith(RectText(Wheeled))) << X.Caption(Win);
+    const auto [Shot, Reference] = ExpectExactPicture(Wheeled);
+    int Width = 0, Height = 0;
+    const auto FilePixels = PngPixels(Saved, Width, Height);
+    int Wrong = 0;
+    for (int y = 0; y < Shot.Height && y < Height; ++y)
+        for (int x = 0; x < Shot.Width && x < Width; ++x)
+            if (!UnderAButton(x, y))
+                Wrong += Shot.At(x, y) != (FilePixels[static_cast<std::size_t>(y) * Width + x] & 0xFFFFFF);
+    EXPECT_EQ(Wrong, 0) << "the reopened window differs from the saved file";
+    X.RequestClose(Win);
+    EXPECT_EQ(Again.Wait(30s), std::optional<int>(0));
+}
+
+// A bad argument is named in one line with the usage after it, and no window opens.
+TEST(CommandLine, ABadArgumentIsNamedWithTheUsageAndStatusTwo) {
+    struct cCase {
+        std::vector<std::string> Arguments;
+        const char* Named;
+    };
+    for (const cCase& C :
+         {cCase{{"--view", "1", "2", "x", "4"}, "'x'"}, cCase{{"--view", "1", "2"}, "--view"},
+          cCase{{"--view", "-2", "-1.21", "3.2", "0"}, "--view"}, cCase{{"--wheel"}, "'--wheel'"},
+          cCase{{"/nonexistent/orvane.png"}, "/nonexistent/orvane.png"}}) {
+        cProgramRun Program(ProgramFolder() + "Orvane", C.Arguments, {"SDL_VIDEODRIVER"}, {"LC_ALL=C"}, true);
+        const std::optional<int> Status = Program.Wait(30s);
+        const std::string Stderr = Program.StderrText();
+        EXPECT_EQ(Status, std::optional<int>(2)) << Stderr;
+        const std::string First = Stderr.substr(0, Stderr.find('\n'));
+        EXPECT_EQ(First.rfind("Orvane: ", 0), 0u) << Stderr;
+        EXPECT_NE(First.find(C.Named), std::string::npos)
+            << "the first line should name " << C.Named << ": " << Stderr;
+        EXPECT_NE(Stderr.find("Usage: Orvane"), std::string::npos) << Stderr;
+    }
+}
+
 // A folder laid out like the build folder, with a copy of the program (its base folder is where its
 // file lies) and links to everything else, for breaking one piece at a time.
 class cProgramCopy {
 public:
     cProgramCopy() {
-        std::string Template = (fs::temp_directory_path() / "orvane-start-XXXXXX").string();
-        if (mkdtemp(Template.data()) == nullptr) throw std::runtime_error("cannot make a folder");
-        Dir = Template;
+        Dir = NewTemporaryFolder("orvane-start");
         const fs::path Base = ProgramFolder();
         fs::copy_file(Base / "Orvane", Dir / "Orvane");
         fs::create_directory(Dir / "Vellox5Bin");
