@@ -60,6 +60,12 @@ void cSdlFormSet::QuitMessageLoop() {
     Loop->Quit();
 }
 
+Variant cSdlFormSet::GetProperty(std::string_view Name) {
+    if (Name == "Paints") return Variant(static_cast<double>(Loop->PaintTally().Paints));
+    if (Name == "PaintSeconds") return Variant(Loop->PaintTally().Time.count());
+    return cFormSet::GetProperty(Name);
+}
+
 std::string cSdlFormSet::ClipboardText() {
     Backend();
     char* Text = SDL_GetClipboardText();

@@ -49,6 +49,7 @@ struct cMessageLoop::cState {
     cBackend* Backend = nullptr;
     cPaintPacer Pacer;
     std::int32_t ResultsAwaited = 0;
+    cPaintTally Tally;
 
     void Wake() const {
         const std::uint64_t One = 1;
@@ -139,6 +140,10 @@ void cMessageLoop::ResultsSettled(std::int32_t Count) {
 
 std::int32_t cMessageLoop::ResultsAwaited() const {
     return State->ResultsAwaited;
+}
+
+cMessageLoop::cPaintTally cMessageLoop::PaintTally() const {
+    return State->Tally;
 }
 
 void cMessageLoop::Run() {
@@ -241,8 +246,12 @@ void cMessageLoop::RunPass(cClock::time_point Deadline) {
     S.Pacer.Painting();
     const auto Begin = cClock::now();
     const cBackend::cPainted Painted = S.Backend->PaintDirty();
-    if (Painted != cBackend::cPainted::Nothing)
-        S.Pacer.Painted(cClock::now() - Begin, Painted == cBackend::cPainted::WholeWindow);
+    if (Painted != cBackend::cPainted::Nothing) {
+        const auto Cost = cClock::now() - Begin;
+        S.Pacer.Painted(Cost, Painted == cBackend::cPainted::WholeWindow);
+        ++S.Tally.Paints;
+        S.Tally.Time += Cost;
+    }
 }
 
 void cMessageLoop::Deliver(std::string_view EventName, const std::function<void()>& Handler) {

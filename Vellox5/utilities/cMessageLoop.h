@@ -65,6 +65,14 @@ public:
     // The results expected and not yet settled.
     std::int32_t ResultsAwaited() const;
 
+    // The paints of the backend that painted something, and the time they took, since the loop was
+    // made; for tools that measure how much of the loop goes to painting.
+    struct cPaintTally {
+        std::int64_t Paints = 0;
+        std::chrono::duration<double> Time{};
+    };
+    cPaintTally PaintTally() const;
+
     // Dispatches until Quit. Each pass: posted tasks, due timers, display events, then one paint
     // (unless it is held).
     void Run();

@@ -69,6 +69,7 @@ TEST(cMessageLoop, EachPassRunsTasksThenPumpsThenPaintsOnce) {
     Loop->RunUntil([&] { return std::count(Log.begin(), Log.end(), "paint") == 2; }, 10s);
     Loop->SetBackend(nullptr);
     EXPECT_THAT(Log, ElementsAre("task 1", "task 2", "pump", "paint", "task 3", "pump", "paint"));
+    EXPECT_EQ(Loop->PaintTally().Paints, 2);
 }
 
 // The pacing of requested paints, on a clock of the test's own.
