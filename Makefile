@@ -2,7 +2,7 @@
 # passes every test. Both install what is missing first.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build program bench bootstrap format
+.PHONY: run test build program bench deb bootstrap format
 
 bootstrap:
 	@./scripts/bootstrap.sh
@@ -24,6 +24,10 @@ run: program
 # sanitizers, then its threading and end-to-end tests under the thread sanitizer (scripts/run-tests.sh).
 test: bootstrap
 	@JOBS=$(JOBS) ./scripts/run-tests.sh
+
+# The Debian package of the release build, written into build/release/.
+deb: build
+	@cd build/release && cpack -G DEB
 
 bench: build
 	@./scripts/run-bench.sh build/release

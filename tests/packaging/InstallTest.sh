@@ -18,23 +18,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-expected=$(sort <<'LIST'
-bin/orvane
-lib/orvane/Orvane
-lib/orvane/OrvaneThread.so
-lib/orvane/Res/Orvane.png
-lib/orvane/Res/Redo.png
-lib/orvane/Res/Undo.png
-lib/orvane/Vellox5Bin/Ignis.so
-lib/orvane/Vellox5Bin/Vellox5.so
-share/applications/org.orvane.Orvane.desktop
-share/doc/orvane/copyright
-share/icons/hicolor/128x128/apps/org.orvane.Orvane.png
-share/icons/hicolor/256x256/apps/org.orvane.Orvane.png
-share/icons/hicolor/48x48/apps/org.orvane.Orvane.png
-share/metainfo/org.orvane.Orvane.metainfo.xml
-LIST
-)
+expected=$(grep -v '^#' "$(dirname "$0")/InstalledFiles.txt" | sort)
 
 # The width and height of a PNG file, from its header.
 png_size() {
