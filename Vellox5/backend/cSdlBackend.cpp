@@ -2,6 +2,7 @@
 
 #include "cSdlForm.h"
 #include "cSdlVideo.h"
+#include "modX11WindowLoss.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -105,6 +106,11 @@ bool cSdlBackend::PumpEvents() {
             break;
         case SDL_WINDOWEVENT:
             WindowId = Event.window.windowID;
+            break;
+        case SDL_SYSWMEVENT:
+            // Of the window system's own events only a window destroyed from outside concerns a form.
+            WindowId = modX11WindowLoss::DestroyedWindowId(Event);
+            if (WindowId == 0) continue;
             break;
         default:
             continue;

@@ -5,6 +5,7 @@
 #include "cPixelSurface.h"
 #include "cSdlBackend.h"
 #include "cWidgetCore.h"
+#include "modX11WindowLoss.h"
 #include "utilities/cMessageLoop.h"
 #include "widgets/cWidgetTree.h"
 
@@ -103,6 +104,8 @@ std::shared_ptr<cSdlForm> cSdlForm::Create(const std::shared_ptr<cSdlBackend>& B
     if (!Form->SdlWindow) throw std::runtime_error(std::string("cannot create a window: ") + SDL_GetError());
     Form->WindowId = SDL_GetWindowID(Form->SdlWindow.get());
     Form->Presenter = std::make_unique<cSdlPresenter>(Form->SdlWindow.get());
+    // Only now: a renderer may have made the window anew, with another X window behind it.
+    modX11WindowLoss::Watch(Form->SdlWindow.get());
 
     // The size is given in drawable pixels; on a scaled display the window's own units are fewer.
     const SDL_Point Output = Form->Presenter->OutputSize();
@@ -132,6 +135,7 @@ std::shared_ptr<cSdlForm> cSdlForm::Create(const std::shared_ptr<cSdlBackend>& B
 
 cSdlForm::~cSdlForm() {
     if (WindowId != 0) Backend->RemoveForm(WindowId);
+    modX11WindowLoss::Forget(SdlWindow.get());
 }
 
 std::shared_ptr<cFormRoot> cSdlForm::Root() {
@@ -274,6 +278,13 @@ void cSdlForm::HandleEvent(const SDL_Event& Event) {
         cMessageLoop::Deliver("KeyDown", [&] { Handler(KeyCode, Shift); });
         return;
     }
+    case SDL_SYSWMEVENT:
+        // The backend passes on only the display server's destruction of this window: it ends as a
+        // closed window does, without a request on the window that no longer exists.
+        if (!IsShown) return;
+        IsShown = false;
+        Backend->WindowClosed();
+        return;
     case SDL_WINDOWEVENT:
         switch (Event.window.event) {
         case SDL_WINDOWEVENT_SHOWN:

@@ -45,7 +45,8 @@ public:
 
     bool Shown() const { return IsShown; }
     SDL_Window* Window() const { return SdlWindow.get(); }
-    // Turns one SDL event addressed to this window into the tree's input or the window's events.
+    // Turns one SDL event addressed to this window into the tree's input or the window's events; a
+    // window-system event comes only when the display server destroyed the window, which closes it.
     void HandleEvent(const SDL_Event& Event);
     // Reports a new drawable size, then repaints when the tree asks for it or the frame is stale.
     cMessageLoop::cBackend::cPainted PaintIfNeeded();

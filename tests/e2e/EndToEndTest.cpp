@@ -647,6 +647,25 @@ TEST(CommandLine, ABadArgumentIsNamedWithTheUsageAndStatusTwo) {
     }
 }
 
+TEST_F(EndToEnd, AWindowDestroyedFromOutsideEndsTheProgramAsClosingItDoes) {
+    // As a window manager's kill does it: while the program waits, and while a picture is being
+    // computed and painted.
+    for (const bool Computing : {false, true}) {
+        SCOPED_TRACE(Computing ? "while computing" : "while waiting");
+        cProgramRun Program(ProgramFolder() + "Orvane", {}, {"SDL_VIDEODRIVER", "LANG", "LC_NUMERIC"},
+                            {"LC_ALL=C"}, true);
+        Win = X.FindWindowOf(Program.Pid(), 30s);
+        ASSERT_NE(Win, 0u) << "the program's window did not appear";
+        ASSERT_FALSE(FirstPictureCaption().empty()) << X.Caption(Win);
+        if (Computing)
+            Xdotool({"mousemove", "--window", Id(), "400", "300", "click", "--repeat", "2", "--delay", "80",
+                     "1"});
+        Xdotool({"windowclose", Id()});
+        EXPECT_EQ(Program.Wait(30s), std::optional<int>(0));
+        EXPECT_EQ(Program.StderrText(), "");
+    }
+}
+
 // A folder laid out like the build folder, with a copy of the program (its base folder is where its
 // file lies) and links to everything else, for breaking one piece at a time.
 class cProgramCopy {
