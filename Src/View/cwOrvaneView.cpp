@@ -110,20 +110,28 @@ void cwOrvaneView::Recalculate() {
         yStep = Coords->Height / ImageSurface->Height();
     }
     ActiveThreads = Empty ? 0 : ThreadCount;
+    PictureStepLimit = StepLimit;
 
     // The pool's list holds its wrappers as dynamically typed items, so here each is a plain object
-    // reached by the member names "TH", "CancelExecution" and "CalcOrvanePart"; the band delivery
-    // gets its wrapper typed, as the Sender, and calls CalcOrvanePart directly. Both reach the same
-    // operation.
+    // reached by the member names "TH", "CancelExecution" and "CalcOrvanePart" (or
+    // "CalcOrvanePartAtLimit"); the band delivery gets its wrapper typed, as the Sender, and calls
+    // the same method directly. Both reach the same operation.
     for (std::int32_t I = 0; I < ThreadCount; ++I) {
         const auto Wrapper = ThreadPool->ThreadInstances->Item(I).ToObject();
         const auto Handle = Wrapper->GetProperty("TH").ToObject();
         if (!Handle) throw std::runtime_error("worker " + std::to_string(I) + " of the view has no thread");
         Handle->CallMethod("CancelExecution", {});
         if (Empty) continue;
-        const Variant Band[] = {BandRows * I, BandRows, ImageSurface->Width(), Coords->x, Coords->y,
-                                xStep,        yStep};
-        Wrapper->CallMethod("CalcOrvanePart", Band);
+        // At the default limit the band request is CalcOrvanePart's; a raised limit is an eighth value.
+        if (PictureStepLimit == modStepLimit::Default) {
+            const Variant Band[] = {BandRows * I, BandRows, ImageSurface->Width(), Coords->x, Coords->y,
+                                    xStep,        yStep};
+            Wrapper->CallMethod("CalcOrvanePart", Band);
+        } else {
+            const Variant Band[] = {BandRows * I, BandRows, ImageSurface->Width(), Coords->x, Coords->y,
+                                    xStep,        yStep,    PictureStepLimit};
+            Wrapper->CallMethod("CalcOrvanePartAtLimit", Band);
+        }
     }
 }
 
@@ -148,7 +156,11 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
 
     const std::int32_t Next = RowStartIdx + RowCount * ThreadCount;
     if (Next < ImageSurface->Height()) {
-        Sender->CalcOrvanePart(Next, RowCount, ImageSurface->Width(), Coords->x, Coords->y, xStep, yStep);
+        if (PictureStepLimit == modStepLimit::Default)
+            Sender->CalcOrvanePart(Next, RowCount, ImageSurface->Width(), Coords->x, Coords->y, xStep, yStep);
+        else
+            Sender->CalcOrvanePartAtLimit(Next, RowCount, ImageSurface->Width(), Coords->x, Coords->y, xStep,
+                                          yStep, PictureStepLimit);
         if (Next % (RowCount * ThreadCount * 8) == 0) W->Refresh();
         return;
     }
@@ -165,6 +177,15 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
         W->SetVisible(true);
     else
         W->Refresh();
+}
+
+void cwOrvaneView::SetStepLimit(std::int32_t Limit) {
+    if (!modStepLimit::IsAllowed(Limit))
+        throw std::invalid_argument("the step limit " + std::to_string(Limit) + " is not 2^k - 1 from " +
+                                    std::to_string(modStepLimit::Default) + " to " +
+                                    std::to_string(modStepLimit::Max));
+    StepLimit = Limit;
+    Recalculate();
 }
 
 void cwOrvaneView::UpdateHistoryButtons() {

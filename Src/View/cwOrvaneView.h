@@ -5,6 +5,7 @@
 
 #include "Kit.h"
 #include "View/modNavigation.h"
+#include "View/modStepLimit.h"
 
 #include <chrono>
 #include <cstdint>
@@ -93,6 +94,13 @@ public:
     std::shared_ptr<cPixelSurface> OpaqueFinishedPicture() const;
     const std::optional<modNavigation::cPlaneRect>& GetFinishedRect() const { return FinishedRect; }
 
+    // The step limit the pictures are computed with: 1023 unless raised. It is a setting of the view,
+    // not part of a history entry, so Undo and Redo keep it.
+    std::int32_t GetStepLimit() const { return StepLimit; }
+    // Sets the step limit, one of modStepLimit's (another value fails with std::invalid_argument
+    // naming it, and nothing changes), and computes the current picture again.
+    void SetStepLimit(std::int32_t Limit);
+
 private:
     // A new surface of the widget's size (at most MaxSurfaceColumns wide), then a new picture.
     void W_Resize();
@@ -150,6 +158,9 @@ private:
     std::shared_ptr<cwNotice> Notice;
     std::shared_ptr<cPixelSurface> FinishedPicture;
     std::optional<modNavigation::cPlaneRect> FinishedRect;
+    std::int32_t StepLimit = modStepLimit::Default;
+    // The step limit of the picture being computed: every band of one picture has the same.
+    std::int32_t PictureStepLimit = modStepLimit::Default;
     // Last, so the handlers are unsubscribed before anything they use goes.
     cSubscriptions Subscriptions;
 };

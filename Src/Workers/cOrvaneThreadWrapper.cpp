@@ -42,6 +42,14 @@ void cOrvaneThreadWrapper::CalcOrvanePart(std::int32_t RowStartIdx, std::int32_t
     TH->CallAsync("CalcOrvanePart", Args);
 }
 
+void cOrvaneThreadWrapper::CalcOrvanePartAtLimit(std::int32_t RowStartIdx, std::int32_t RowCount,
+                                                 std::int32_t RowWidth, double MX, double MY, double xStep,
+                                                 double yStep, std::int32_t StepLimit) {
+    if (!TH) return;
+    const Variant Args[] = {RowStartIdx, RowCount, RowWidth, MX, MY, xStep, yStep, StepLimit};
+    TH->CallAsync("CalcOrvanePartAtLimit", Args);
+}
+
 void cOrvaneThreadWrapper::SetTH(std::shared_ptr<cWorkerHandle> Handle) {
     TH = std::move(Handle);
     THMethodFinished = TH ? TH->Events.MethodFinished.Subscribe(
@@ -52,7 +60,7 @@ void cOrvaneThreadWrapper::SetTH(std::shared_ptr<cWorkerHandle> Handle) {
 void cOrvaneThreadWrapper::TH_MethodFinished(const std::string& MethodName, const Variant& Result,
                                              const std::string& ErrString, const std::string& ErrSource,
                                              std::int32_t ErrNumber) {
-    if (MethodName != "CalcOrvanePart") return;
+    if (MethodName != "CalcOrvanePart" && MethodName != "CalcOrvanePartAtLimit") return;
     // A failed band carries no rows; its failure goes back to the kit's event delivery, which reports
     // it once, in the worker's own words rather than as an unreadable result.
     if (ErrNumber != 0)
@@ -78,6 +86,12 @@ Variant cOrvaneThreadWrapper::CallMethod(std::string_view Name, std::span<const 
         ExpectArguments(Name, Args, 7);
         CalcOrvanePart(Args[0].ToInt32(), Args[1].ToInt32(), Args[2].ToInt32(), Args[3].ToDouble(),
                        Args[4].ToDouble(), Args[5].ToDouble(), Args[6].ToDouble());
+        return {};
+    }
+    if (Name == "CalcOrvanePartAtLimit") {
+        ExpectArguments(Name, Args, 8);
+        CalcOrvanePartAtLimit(Args[0].ToInt32(), Args[1].ToInt32(), Args[2].ToInt32(), Args[3].ToDouble(),
+                              Args[4].ToDouble(), Args[5].ToDouble(), Args[6].ToDouble(), Args[7].ToInt32());
         return {};
     }
     return cDispatch::CallMethod(Name, Args);

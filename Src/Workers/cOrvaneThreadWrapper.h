@@ -1,6 +1,7 @@
 #pragma once
 // One worker thread of the pool: it sends band requests to its worker by method name and turns
-// each finished band into one RowsFinished of its pool. Reached by name: "TH" and "CalcOrvanePart".
+// each finished band into one RowsFinished of its pool. Reached by name: "TH", "CalcOrvanePart" and
+// "CalcOrvanePartAtLimit".
 
 #include "Kit.h"
 
@@ -30,6 +31,9 @@ public:
     // Queues one band request with the worker and returns at once; nothing when there is no worker.
     void CalcOrvanePart(std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowWidth, double MX,
                         double MY, double xStep, double yStep);
+    // The same band request at the step limit StepLimit, sent as the worker's CalcOrvanePartAtLimit.
+    void CalcOrvanePartAtLimit(std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowWidth,
+                               double MX, double MY, double xStep, double yStep, std::int32_t StepLimit);
 
     // "OrvaneThread_" followed by the thread id and Address as signed 64-bit decimals: unique among
     // the live objects of a process and among processes running at once.
@@ -37,13 +41,15 @@ public:
 
     // "TH": the handle, or an empty object.
     Variant GetProperty(std::string_view Name) override;
-    // "CalcOrvanePart" with its seven values, converted as the direct call takes them.
+    // "CalcOrvanePart" with its seven values and "CalcOrvanePartAtLimit" with its eight, converted as
+    // the direct calls take them.
     Variant CallMethod(std::string_view Name, std::span<const Variant> Args) override;
 
 private:
     // Replaces the handle, moving the MethodFinished subscription from the old one to the new one.
     void SetTH(std::shared_ptr<cWorkerHandle> Handle);
-    // A finished "CalcOrvanePart" becomes one RowsFinished of the pool; other methods are ignored.
+    // A finished "CalcOrvanePart" or "CalcOrvanePartAtLimit" becomes one RowsFinished of the pool;
+    // other methods are ignored.
     void TH_MethodFinished(const std::string& MethodName, const Variant& Result, const std::string& ErrString,
                            const std::string& ErrSource, std::int32_t ErrNumber);
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 // Compares every pixel of the view's surface with the palette colour of the escape count of its
-// point: a band of another picture anywhere in it shows.
+// point at the view's step limit: a band of another picture anywhere in it shows.
 inline void ExpectExactPicture(const cwOrvaneView& View) {
     const auto& Surface = View.GetImageSurface();
     ASSERT_TRUE(Surface);
@@ -28,7 +28,7 @@ inline void ExpectExactPicture(const cwOrvaneView& View) {
     for (std::int32_t Row = 0; Row < Pixels.Height; ++Row) {
         const auto* Line = reinterpret_cast<const std::uint32_t*>(Pixels.Row(Row));
         for (std::int32_t Column = 0; Column < Pixels.Width; ++Column) {
-            const std::uint32_t Expected = ReferencePixel(Palette, Plane, Row, Column);
+            const std::uint32_t Expected = ReferencePixel(Palette, Plane, Row, Column, View.GetStepLimit());
             if (Line[Column] != Expected && Wrong++ < 5)
                 ADD_FAILURE() << "pixel (" << Column << ", " << Row << ") of " << Pixels.Width << " x "
                               << Pixels.Height << " of " << Coords.ToString() << " is 0x" << std::hex

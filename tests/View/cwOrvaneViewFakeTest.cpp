@@ -43,11 +43,19 @@ protected:
     }
 
     // Computes worker I's oldest pending band into its buffer as the worker library lays it out and
-    // delivers the band result.
+    // delivers the band result. The request is CalcOrvanePart's at the default step limit and
+    // CalcOrvanePartAtLimit's, with the view's limit as its eighth value, at any other.
     void DeliverNext(int I) {
         auto& Handle = Worker(I);
         const cFakeCall Call = Handle.TakeNext();
-        ASSERT_EQ(Call.MethodName, "CalcOrvanePart");
+        if (View->GetStepLimit() == 1023) {
+            ASSERT_EQ(Call.MethodName, "CalcOrvanePart");
+            ASSERT_EQ(Call.Values.size(), 7u);
+        } else {
+            ASSERT_EQ(Call.MethodName, "CalcOrvanePartAtLimit");
+            ASSERT_EQ(Call.Values.size(), 8u);
+            ASSERT_EQ(Call.Values[7], Variant(View->GetStepLimit()));
+        }
         const std::int32_t Start = Call.Values.at(0).ToInt32();
         const std::int32_t Count = std::clamp(Call.Values.at(1).ToInt32(), 1, 8);
         const std::int32_t Width = Call.Values.at(2).ToInt32();
@@ -57,7 +65,7 @@ protected:
             for (std::int32_t Column = 0; Column < Width; ++Column)
                 Buffer[static_cast<std::size_t>(K * 4096 + Column)] = Expected(Start + K, Column);
         const int Before = Core->Refreshes;
-        Handle.Finish("CalcOrvanePart",
+        Handle.Finish(Call.MethodName,
                       Variant(Variant::Array{Variant::FromAddress(Buffer.data()), Variant(Start),
                                              Variant(Count), Variant(std::int32_t{16384})}));
         Delivered.push_back({I, Start, Core->Refreshes - Before});
@@ -210,6 +218,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, OrvaneViewHeights,
                              return "H" + std::to_string(Info.param.Height) + "W" +
                                     std::to_string(Info.param.Workers);
                          });
+
+// Every band of a picture at a raised limit, the first of each chain and those that follow, asks
+// for that limit; back at 1023 the bands are CalcOrvanePart's again.
+TEST_F(OrvaneViewOnFakes, EveryBandCarriesThePicturesStepLimit) {
+    Make(3);
+    Resize(160, 100);
+    EXPECT_EQ(View->GetStepLimit(), 1023);
+    RunToEnd();
+    for (const std::int32_t Limit : {65535, 4095, 1023}) {
+        SCOPED_TRACE("limit " + std::to_string(Limit));
+        View->SetStepLimit(Limit);
+        EXPECT_EQ(View->GetStepLimit(), Limit);
+        EXPECT_EQ(View->GetActiveThreads(), 3);
+        Delivered.clear();
+        EXPECT_EQ(RunToEnd(), 13);
+        ExpectPictureComplete();
+    }
+    EXPECT_EQ(Announced().size(), 4u);
+}
+
+TEST_F(OrvaneViewOnFakes, StepLimitOutsideTheAllowedOnesFailsAndChangesNothing) {
+    Make(2);
+    Resize(160, 100);
+    View->SetStepLimit(4095);
+    const auto Calls = CallCount();
+    for (const std::int32_t Limit : {0, 511, 1022, 1024, 4096, 2097151, -1})
+        EXPECT_THROW(View->SetStepLimit(Limit), std::invalid_argument) << Limit;
+    EXPECT_EQ(View->GetStepLimit(), 4095);
+    EXPECT_EQ(CallCount(), Calls);
+}
 
 TEST_F(OrvaneViewOnFakes, MoreWorkersThanBandsStillRunsEveryChain) {
     Make(4);
@@ -554,6 +592,23 @@ TEST_F(OrvaneViewHistory, StepPastEitherEndComputesTheSamePictureAgain) {
         EXPECT_EQ(Worker(0).Calls.back().Values.at(3), Variant(-2.0));
         ExpectButtons(false, false);
     }
+}
+
+// The step limit is no part of the history: setting it adds no entry, and Undo and Redo keep it.
+TEST_F(OrvaneViewHistory, UndoAndRedoKeepTheStepLimit) {
+    Drag(1, 200, 150, 600, 450);
+    const auto Position = View->GetHistory().Position();
+    View->SetStepLimit(4095);
+    EXPECT_EQ(View->GetHistory().Count(), 2);
+    EXPECT_EQ(View->GetHistory().Position(), Position);
+    for (const char* Key : {"Undo", "Redo"}) {
+        SCOPED_TRACE(Key);
+        Click(Button(Key));
+        EXPECT_EQ(View->GetStepLimit(), 4095);
+        EXPECT_EQ(Worker(0).Calls.back().MethodName, "CalcOrvanePartAtLimit");
+        EXPECT_EQ(Worker(0).Calls.back().Values.at(7), Variant(std::int32_t{4095}));
+    }
+    EXPECT_EQ(View->GetHistory().Count(), 2);
 }
 
 TEST_F(OrvaneViewHistory, OtherEventNamesFromAGlowButtonChangeNothing) {

@@ -165,6 +165,36 @@ TEST_F(OrvaneViewOnKit, NewPictureWhileComputingGetsNoBandOfTheOldOne) {
     ExpectExactPicture(*Host->View);
 }
 
+// Near the seahorse valley, where many counts lie between 1023 and 4095: the picture at each limit
+// is exact, and the limit changes it.
+TEST_F(OrvaneViewOnKit, PictureAtEachStepLimitIsExact) {
+    Host->AddView(3);
+    Host->Resize(320, 240);
+    ASSERT_TRUE(Host->WaitForPictures(1));
+    auto& Events = Host->View->Widget()->Events;
+    Events.MouseDown(1, 0, 124, 129); // about -0.76 + 0.08i to -0.72 + 0.12i
+    Events.MouseUp(1, 0, 128, 133);
+    ASSERT_TRUE(Host->WaitForPictures(2));
+    ExpectExactPicture(*Host->View);
+
+    const auto& Coords = Host->View->GetCoords();
+    const cBandView Plane{Coords.x, Coords.y, Host->View->GetxStep(), Host->View->GetyStep()};
+    int Changed = 0;
+    for (std::int32_t Row = 0; Row < 240; Row += 3)
+        for (std::int32_t Column = 0; Column < 320; Column += 3)
+            Changed += ReferencePixel(ReferencePalette(), Plane, Row, Column, 4095) !=
+                       ReferencePixel(ReferencePalette(), Plane, Row, Column, 1023);
+    ASSERT_GT(Changed, 0) << "the view shows the same picture at both limits";
+
+    Host->View->SetStepLimit(4095);
+    ASSERT_TRUE(Host->WaitForPictures(3));
+    EXPECT_EQ(Host->Done.back().Rectangle, Coords.ToString());
+    ExpectExactPicture(*Host->View);
+    Host->View->SetStepLimit(1023);
+    ASSERT_TRUE(Host->WaitForPictures(4));
+    ExpectExactPicture(*Host->View);
+}
+
 TEST_F(OrvaneViewOnKit, DestructionStopsEveryWorkerThread) {
     const int Before = ThreadsOfThisProcess();
     Host->AddView(5);

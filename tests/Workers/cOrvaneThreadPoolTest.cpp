@@ -110,6 +110,28 @@ TEST_F(OrvaneThreadPool, BandRequestGoesOutAsSevenTypedValues) {
     EXPECT_THROW(Wrapper->CallMethod("CalcOrvaneParts", ByName), std::invalid_argument);
 }
 
+TEST_F(OrvaneThreadPool, BandRequestAtAStepLimitGoesOutAsEightTypedValues) {
+    auto Pool = Pools.emplace_back(MakePool(1));
+    auto Wrapper = WrapperAt(*Pool, 0);
+    const Variant ByName[] = {
+        Variant(std::int16_t{16}), 8.0, Variant(std::int32_t{800}), -2.0, -1.21, 0.004, 0.5, 4095.0};
+    Wrapper->CallMethod("CalcOrvanePartAtLimit", ByName);
+    Wrapper->CalcOrvanePartAtLimit(24, 8, 640, 1.5, 2.5, 0.25, 0.125, 65535);
+
+    const auto& Calls = Kit.Root->Threads->Workers[0]->Calls;
+    ASSERT_EQ(Calls.size(), 2u);
+    EXPECT_EQ(Calls[0].MethodName, "CalcOrvanePartAtLimit");
+    EXPECT_THAT(Calls[0].Values,
+                ::testing::ElementsAre(Variant(std::int32_t{16}), Variant(std::int32_t{8}),
+                                       Variant(std::int32_t{800}), Variant(-2.0), Variant(-1.21),
+                                       Variant(0.004), Variant(0.5), Variant(std::int32_t{4095})));
+    EXPECT_EQ(Calls[1].MethodName, "CalcOrvanePartAtLimit");
+    EXPECT_EQ(Calls[1].Values.at(7), Variant(std::int32_t{65535}));
+
+    const Variant Seven[] = {Variant(std::int32_t{0}), 8.0, 800.0, 0.0, 0.0, 1.0, 1.0};
+    EXPECT_THROW(Wrapper->CallMethod("CalcOrvanePartAtLimit", Seven), std::invalid_argument);
+}
+
 TEST_F(OrvaneThreadPool, WrapperWithoutHandleIgnoresRequestsAndShutsNothingDown) {
     Kit.Root->Threads->GiveNoHandle = true;
     auto Pool = Pools.emplace_back(MakePool(1));
@@ -133,14 +155,18 @@ TEST_F(OrvaneThreadPool, BandResultRaisesRowsFinishedWithTheSameValuesInOrder) {
     const auto Address = reinterpret_cast<std::intptr_t>(Buffer);
     const Variant Result(Variant::Array{Variant(Address), Variant(std::int32_t{16}), Variant(std::int32_t{8}),
                                         Variant(std::int32_t{16384})});
-    Kit.Root->Threads->Workers[1]->Finish("CalcOrvanePart", Result);
-
-    ASSERT_EQ(Deliveries.size(), 1u);
-    EXPECT_EQ(Deliveries[0].Sender, WrapperAt(*Pool, 1));
-    EXPECT_EQ(Deliveries[0].pRow, Address);
-    EXPECT_EQ(Deliveries[0].RowStartIdx, 16);
-    EXPECT_EQ(Deliveries[0].RowCount, 8);
-    EXPECT_EQ(Deliveries[0].RowStride, 16384);
+    // A band at a raised step limit comes back in the same form.
+    for (const char* Method : {"CalcOrvanePart", "CalcOrvanePartAtLimit"}) {
+        SCOPED_TRACE(Method);
+        Deliveries.clear();
+        Kit.Root->Threads->Workers[1]->Finish(Method, Result);
+        ASSERT_EQ(Deliveries.size(), 1u);
+        EXPECT_EQ(Deliveries[0].Sender, WrapperAt(*Pool, 1));
+        EXPECT_EQ(Deliveries[0].pRow, Address);
+        EXPECT_EQ(Deliveries[0].RowStartIdx, 16);
+        EXPECT_EQ(Deliveries[0].RowCount, 8);
+        EXPECT_EQ(Deliveries[0].RowStride, 16384);
+    }
 }
 
 TEST_F(OrvaneThreadPool, FailedCallReportsToTheDeliveryAndRaisesNothing) {
