@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that Orvane needs and that are missing; silent when all are there.
+# Installs the Debian packages that Orvane needs and that are missing, and generates the one locale
+# with a decimal comma that the number formatting's tests write in; silent when all are there.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+sudo=()
+[[ $(id -u) -ne 0 ]] && sudo=(sudo)
+
 missing=()
 while read -r pkg; do
     [[ -z "$pkg" || "$pkg" == \#* ]] && continue
@@ -9,11 +13,21 @@ while read -r pkg; do
         missing+=("$pkg")
     fi
 done <"$here/packages.txt"
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+if [[ ${#missing[@]} -ne 0 ]]; then
+    echo "bootstrap: installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -qq >/dev/null
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
 
-echo "bootstrap: installing ${missing[*]}"
-sudo=()
-[[ $(id -u) -ne 0 ]] && sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq >/dev/null
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# Debian generates only the locales that /etc/locale.gen lists; locale -a writes this one de_DE.utf8.
+comma_locale="de_DE.UTF-8 UTF-8"
+if ! locale -a 2>/dev/null | grep -x 'de_DE\.utf8' >/dev/null; then
+    echo "bootstrap: generating the locale ${comma_locale%% *}"
+    if grep -q "^# *$comma_locale\$" /etc/locale.gen 2>/dev/null; then
+        "${sudo[@]}" sed -i "s/^# *$comma_locale\$/$comma_locale/" /etc/locale.gen
+    elif ! grep -q "^$comma_locale\$" /etc/locale.gen 2>/dev/null; then
+        echo "$comma_locale" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    fi
+    "${sudo[@]}" locale-gen >/dev/null
+fi

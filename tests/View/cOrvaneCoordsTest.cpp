@@ -52,6 +52,7 @@ TEST(OrvaneCoords, NewObjectIsAllZero) {
 TEST(OrvaneCoords, CommaLocaleWritesCommas) {
     cFakeKitScope Kit;
     const std::string Previous = std::setlocale(LC_NUMERIC, nullptr);
+    // scripts/bootstrap.sh generates de_DE.UTF-8 on every machine it prepares.
     const char* Found = nullptr;
     for (const char* Name :
          {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8", "de_DE"}) {
@@ -62,7 +63,7 @@ TEST(OrvaneCoords, CommaLocaleWritesCommas) {
     }
     if (Found == nullptr) {
         std::setlocale(LC_NUMERIC, Previous.c_str());
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+        FAIL() << "no locale with a decimal comma is installed: scripts/bootstrap.sh generates de_DE.UTF-8";
     }
     cOrvaneCoords Coords;
     Coords.SetValues(Variant(std::int16_t{-2}), -1.21, 3.2, 2.4);
