@@ -1,57 +1,44 @@
 // The glow button against a stand-in kit: its size from the image strip, the frame it paints in
 // each state, the glyph by key, and the fades tick by tick.
 
-#include "App/modMain.h"
 #include "GlowButton/cwGlowButton.h"
-#include "GlowButtonFakes.h"
+#include "Support/FakeGraphics.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
-using namespace GlowFakes;
-
 namespace {
 
 class GlowButton : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Root = std::make_shared<cFakeConstructor>();
-        Graphics = std::make_shared<cFakeGraphics>();
-        KitRoot = Root;
-        KitGraphics = Graphics;
-    }
-    void TearDown() override {
-        Button.reset();
-        KitRoot.reset();
-        KitGraphics.reset();
-    }
+    void SetUp() override { Parent->Children->Root = Form; }
+    void TearDown() override { Button.reset(); }
 
-    // A button under Key at (6, 8) over a strip of StripWidth x StripHeight, put into the tree as the
-    // kit does it: the key first, then AddedToHierarchy.
+    // A button under Key at (6, 8) over a strip of StripWidth x StripHeight, put into a window's
+    // child list, which gives it its key and then raises AddedToHierarchy.
     void MakeButton(const std::string& Key, std::int32_t StripWidth = 24, std::int32_t StripHeight = 122) {
-        Graphics->Store->AddSurface(Key, std::make_shared<cFakeSurface>(StripWidth, StripHeight));
+        Kit.Graphics->Store->AddSurface(Key, std::make_shared<cFakeSurface>(StripWidth, StripHeight));
         Button = std::make_shared<cwGlowButton>();
-        Core = Graphics->LastCore;
-        Core->KeyText = Key;
-        Core->Move(6, 8, 0, 0);
-        Core->Events.AddedToHierarchy();
+        Core = Kit.Graphics->Cores.back();
+        Parent->Widgets()->Add(Button, Key, 6, 8, 0, 0, true, 0);
     }
 
-    cRecordingContext Paint() {
-        cRecordingContext CC;
+    cFakeDrawContext Paint() {
+        cFakeDrawContext CC;
         Core->Events.Paint(CC, 6, 8, Core->Width(), Core->Height(), Variant());
         return CC;
     }
     // The opacity of the glow in a paint of the resting, not pressed button; none when no glow is drawn.
     std::optional<double> GlowAlpha() {
-        const cRecordingContext CC = Paint();
+        const cFakeDrawContext CC = Paint();
         for (const auto& P : CC.Paints)
             if (P.RowOffset == 0.2 * 122) return P.Alpha;
         return std::nullopt;
     }
-    std::shared_ptr<cFakeTimer> RunningTimer() const {
-        return Root->Timers.empty() ? nullptr : Root->Timers.back().lock();
+    std::shared_ptr<cFakeTickTimer> RunningTimer() const {
+        const auto& Timers = Kit.Root->Timers;
+        return Timers.empty() ? nullptr : Timers.back().lock();
     }
     // Ticks the running timer until it is dropped; returns the repaints of each tick, in order.
     std::vector<int> TickUntilStopped(int MaxTicks = 200) {
@@ -68,10 +55,12 @@ protected:
         return RefreshesPerTick;
     }
 
-    std::shared_ptr<cFakeConstructor> Root;
-    std::shared_ptr<cFakeGraphics> Graphics;
+    cFakeGraphicsScope Kit;
+    std::shared_ptr<cFakeFormRoot> Form = std::make_shared<cFakeFormRoot>();
+    // The button's parent in that window.
+    std::shared_ptr<cFakeWidgetCore> Parent = std::make_shared<cFakeWidgetCore>();
     std::shared_ptr<cwGlowButton> Button;
-    std::shared_ptr<cFakeCore> Core;
+    std::shared_ptr<cFakeWidgetCore> Core;
 };
 
 const double Alpha = 0.8f;
@@ -103,10 +92,10 @@ TEST_P(GlowButtonFrame, PaintsTheFrameOfItsState) {
     const cFrameCase& Case = GetParam();
     MakeButton("Undo", 24, 122);
     Core->IsEnabled = Case.Enabled;
-    Core->FormRoot->ButtonsHeld = Case.ButtonsHeld;
+    Form->ButtonsHeld = Case.ButtonsHeld;
     Core->IsMouseOver = Case.MouseOver;
 
-    const cRecordingContext CC = Paint();
+    const cFakeDrawContext CC = Paint();
     ASSERT_EQ(CC.Paints.size(), 1u) << "no glow at level 0, one frame only";
     EXPECT_DOUBLE_EQ(CC.Paints[0].RowOffset, Case.ExpectedRowOffset);
     EXPECT_DOUBLE_EQ(CC.Paints[0].Alpha, Alpha);
@@ -128,9 +117,9 @@ TEST_F(GlowButton, FramesStartAtFractionalRowsOfA122RowStrip) {
     MakeButton("Undo", 24, 122);
     Core->Events.MouseEnter(nullptr);
     TickUntilStopped();
-    Core->FormRoot->ButtonsHeld = 1;
+    Form->ButtonsHeld = 1;
     Core->IsMouseOver = true;
-    const cRecordingContext CC = Paint();
+    const cFakeDrawContext CC = Paint();
     ASSERT_EQ(CC.Paints.size(), 2u);
     EXPECT_DOUBLE_EQ(CC.Paints[0].RowOffset, 48.8);
     EXPECT_DOUBLE_EQ(CC.Paints[1].RowOffset, 24.4) << "the glow is frame 1 also over the pressed frame";
@@ -145,7 +134,7 @@ class GlowButtonGlyph : public GlowButton, public ::testing::WithParamInterface<
 
 TEST_P(GlowButtonGlyph, DrawsTheArrowOfItsKey) {
     MakeButton(GetParam().Key);
-    const cRecordingContext CC = Paint();
+    const cFakeDrawContext CC = Paint();
     EXPECT_EQ(CC.Font, "WingDings");
     EXPECT_DOUBLE_EQ(CC.FontSize, 11.0);
     ASSERT_EQ(CC.Texts.size(), 1u);
@@ -226,11 +215,11 @@ TEST_F(GlowButton, ANewFadeReplacesTheRunningOneAndGoesOnFromTheLevelReached) {
     for (int Tick = 0; Tick < 5; ++Tick)
         RunningTimer()->Events.Timer();
     const double Reached = *GlowAlpha();
-    std::weak_ptr<cFakeTimer> FadeIn = Root->Timers.back();
+    std::weak_ptr<cFakeTickTimer> FadeIn = Kit.Root->Timers.back();
 
     Core->Events.MouseLeave(nullptr);
     EXPECT_TRUE(FadeIn.expired()) << "the fade-in timer must be dropped";
-    ASSERT_EQ(Root->Timers.size(), 2u);
+    ASSERT_EQ(Kit.Root->Timers.size(), 2u);
     RunningTimer()->Events.Timer();
     EXPECT_LT(*GlowAlpha(), Reached);
     EXPECT_GT(*GlowAlpha(), 0.0);
@@ -241,7 +230,7 @@ TEST_F(GlowButton, EnteringAndLeavingADisabledButtonStartsNoFade) {
     Core->IsEnabled = false;
     Core->Events.MouseEnter(nullptr);
     Core->Events.MouseLeave(nullptr);
-    EXPECT_TRUE(Root->Timers.empty());
+    EXPECT_TRUE(Kit.Root->Timers.empty());
     EXPECT_EQ(Core->Refreshes, 0);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A stand-in for the kit's graphics, for tests of the viewer's widgets without a window: cores that
-// keep their geometry and count their repaints, child lists, surfaces in plain memory, an image
-// store, and a draw context that writes down what it was asked to draw.
+// keep their geometry and count their repaints, child lists, a window root whose held buttons a test
+// sets, surfaces in plain memory, patterns and their translations, an image store, and a draw
+// context that writes down what it was asked to draw.
 
 #include "Support/FakeKit.h"
 
@@ -70,7 +71,7 @@ public:
     void SetVisible(bool Visible) override { IsVisible = Visible; }
     bool Enabled() const override { return IsEnabled; }
     void SetEnabled(bool Enabled) override { IsEnabled = Enabled; }
-    bool MouseOver() const override { return false; }
+    bool MouseOver() const override { return IsMouseOver; }
     std::shared_ptr<cFormRoot> Root() const override { return Children->Root; }
     std::shared_ptr<cChildList> Widgets() override { return Children; }
     void Refresh() override { ++Refreshes; }
@@ -84,7 +85,7 @@ public:
     float OwnAlpha = 1;
     std::int32_t Back = 0, Border = 0;
     std::string Image;
-    bool IsVisible = true, IsEnabled = true;
+    bool IsVisible = true, IsEnabled = true, IsMouseOver = false;
     int Refreshes = 0;
     std::vector<cFakeBubble> Raised;
     std::shared_ptr<cFakeChildList> Children = std::make_shared<cFakeChildList>();
@@ -96,9 +97,10 @@ public:
     std::string ImageKey() const override { return Image; }
     void SetImageKey(std::string_view Key) override { Image = Key; }
     std::shared_ptr<cWidgetCore> RootWidget() override { return Root; }
-    std::int32_t MouseButtonsHeld() const override { return 0; }
+    std::int32_t MouseButtonsHeld() const override { return ButtonsHeld; }
 
     std::string Image;
+    std::int32_t ButtonsHeld = 0;
     std::shared_ptr<cFakeWidgetCore> Root = std::make_shared<cFakeWidgetCore>();
 };
 
@@ -140,6 +142,38 @@ public:
     std::vector<std::uint32_t> Pixels;
     bool FailMapping = false;
     int Maps = 0, Unmaps = 0;
+};
+
+// A pure translation is all the viewer's widgets ever build.
+class cFakeMatrix : public cPatternMatrix {
+public:
+    explicit cFakeMatrix(double Tx = 0, double Ty = 0) : Tx(Tx), Ty(Ty) {}
+    std::string_view ClassName() const override { return "cFakeMatrix"; }
+    std::shared_ptr<cPatternMatrix> Translate(double tx, double ty) const override {
+        return std::make_shared<cFakeMatrix>(Tx + tx, Ty + ty);
+    }
+    double xx() const override { return 1; }
+    double yx() const override { return 0; }
+    double xy() const override { return 0; }
+    double yy() const override { return 1; }
+    double x0() const override { return Tx; }
+    double y0() const override { return Ty; }
+
+private:
+    double Tx, Ty;
+};
+
+class cFakePattern : public cSurfacePattern {
+public:
+    explicit cFakePattern(std::shared_ptr<cPixelSurface> Surface) : S(std::move(Surface)) {}
+    std::string_view ClassName() const override { return "cFakePattern"; }
+    std::shared_ptr<cPixelSurface> Surface() const override { return S; }
+    std::shared_ptr<cPatternMatrix> Matrix() const override { return M; }
+    void SetMatrix(const std::shared_ptr<cPatternMatrix>& Matrix) override { M = Matrix; }
+
+private:
+    std::shared_ptr<cPixelSurface> S;
+    std::shared_ptr<cPatternMatrix> M = std::make_shared<cFakeMatrix>();
 };
 
 class cFakeImageStore : public cImageStore {
@@ -192,19 +226,19 @@ public:
         Surfaces.push_back(std::make_shared<cFakeSurface>(Width, Height));
         return Surfaces.back();
     }
-    std::shared_ptr<cSurfacePattern> NewSurfacePattern(const std::shared_ptr<cPixelSurface>&) override {
-        throw std::logic_error("the fake kit has no patterns");
+    std::shared_ptr<cSurfacePattern>
+    NewSurfacePattern(const std::shared_ptr<cPixelSurface>& Surface) override {
+        return std::make_shared<cFakePattern>(Surface);
     }
-    std::shared_ptr<cPatternMatrix> NewMatrix() override {
-        throw std::logic_error("the fake kit has no matrices");
-    }
+    std::shared_ptr<cPatternMatrix> NewMatrix() override { return std::make_shared<cFakeMatrix>(); }
 
     std::shared_ptr<cFakeImageStore> Store = std::make_shared<cFakeImageStore>();
     std::vector<std::shared_ptr<cFakeWidgetCore>> Cores;
     std::vector<std::shared_ptr<cFakeSurface>> Surfaces;
 };
 
-// Writes every drawing call down as one line of text.
+// Writes every drawing call down as one line of text, and keeps what the glow button's paints need
+// as numbers: each Paint's opacity and its pattern's row offset, the font and the texts.
 class cFakeDrawContext : public cDrawContext {
 public:
     std::string_view ClassName() const override { return "cFakeDrawContext"; }
@@ -223,12 +257,18 @@ public:
     }
     void Paint(double Alpha, const std::shared_ptr<cSurfacePattern>& Pattern) override {
         Log("Paint", Alpha, Pattern != nullptr);
+        Paints.push_back({Alpha, Pattern ? Pattern->Matrix()->y0() : -1.0});
     }
     void SelectFont(std::string_view Name, double Size, std::int32_t, bool, bool, bool, bool) override {
         Log("SelectFont", Name, Size);
+        Font = std::string(Name);
+        FontSize = Size;
     }
     void DrawText(double x, double y, std::string_view Text, std::int32_t, double, std::int32_t) override {
         Log("DrawText", x, y, Text);
+        TextX = x;
+        TextY = y;
+        Texts.emplace_back(Text);
     }
     // Every character 7 units wide.
     double TextWidth(std::string_view Text) override { return 7.0 * static_cast<double>(Text.size()); }
@@ -238,8 +278,16 @@ public:
         Log("DrawSurface", x, y, Width, Height, Mode, Alpha, Flags);
     }
 
+    struct cPaint {
+        double Alpha;
+        double RowOffset; // of the pattern's matrix; -1 without a pattern
+    };
     std::vector<std::string> Calls;
     std::shared_ptr<cPixelSurface> LastSurface;
+    std::vector<cPaint> Paints;
+    std::string Font;
+    double FontSize = 0, TextX = 0, TextY = 0;
+    std::vector<std::string> Texts;
 
 private:
     template <class... T> void Log(const char* Name, const T&... Args) {
