@@ -2,6 +2,7 @@
 // thousand restarts while every worker is busy, a thousand zoom-and-undo cycles, and closing the
 // window in the middle of a picture.
 
+#include "Support/PlaneRect.h"
 #include "View/cUndoRedo.h"
 #include "View/cwSelectRect.h"
 #include "cViewerRig.h"
@@ -23,23 +24,15 @@ namespace {
 // one on screen marked.
 class cHistoryModel {
 public:
-    struct cRect {
-        double x, y, Width, Height;
-    };
-
-    cHistoryModel() : States{{-2.0, -1.21, 3.2, 2.4}} {}
-    const cRect& Current() const { return States[Position]; }
+    cHistoryModel() : States{StartRect} {}
+    const cPlaneRect& Current() const { return States[Position]; }
     // A release at (x1, y1) after a press at (x0, y0) in a view of ViewWidth x ViewHeight units.
     bool Drag(float x0, float y0, float x1, float y1, float ViewWidth, float ViewHeight) {
         // The selection starts one unit past the press; the release must be 2 further.
         if (x1 - (x0 + 1) < 2 || y1 - (y0 + 1) < 2) return false;
-        const cRect& C = Current();
-        const double DownX = static_cast<double>(x0) * C.Width / static_cast<double>(ViewWidth) + C.x;
-        const double DownY = static_cast<double>(y0) * C.Height / static_cast<double>(ViewHeight) + C.y;
-        const double UpX = static_cast<double>(x1) * C.Width / static_cast<double>(ViewWidth) + C.x;
-        const double UpY = static_cast<double>(y1) * C.Height / static_cast<double>(ViewHeight) + C.y;
+        const cPlaneRect Zoom = ZoomedRect(Current(), x0, y0, x1, y1, ViewWidth, ViewHeight);
         States.resize(Position + 1);
-        States.push_back({DownX, DownY, UpX - DownX, UpY - DownY});
+        States.push_back(Zoom);
         Position = States.size() - 1;
         return true;
     }
@@ -54,7 +47,7 @@ public:
     std::size_t NewestFirstPosition() const { return States.size() - Position; }
 
 private:
-    std::vector<cRect> States;
+    std::vector<cPlaneRect> States;
     std::size_t Position = 0;
 };
 

@@ -3,6 +3,7 @@
 // resize, closing, and the one-line reports of a start that cannot succeed.
 
 #include "NumberText.h"
+#include "Support/PlaneRect.h"
 #include "cProgramRun.h"
 #include "cX11Session.h"
 #include "modOrvane.h"
@@ -36,29 +37,15 @@ std::string ProgramFolder() {
     return fs::read_symlink("/proc/self/exe").parent_path().string() + "/";
 }
 
-struct cRect {
-    double x, y, Width, Height;
-};
-
-const cRect StartRect{-2, -1.21, 3.2, 2.4};
-
 // The caption's rectangle text, written with the system's standard number format.
-std::string RectText(const cRect& R) {
+std::string RectText(const cPlaneRect& R) {
     using NumberText::FormatDouble;
     return "(x=" + FormatDouble(R.x) + ", y=" + FormatDouble(R.y) + ", Width=" + FormatDouble(R.Width) +
            ", Height=" + FormatDouble(R.Height) + ")";
 }
 
-// The plane point of a view point, as a drag maps it over a view of ViewWidth x ViewHeight.
-double PlaneX(const cRect& R, float x, float ViewWidth) {
-    return static_cast<double>(x) * R.Width / static_cast<double>(ViewWidth) + R.x;
-}
-double PlaneY(const cRect& R, float y, float ViewHeight) {
-    return static_cast<double>(y) * R.Height / static_cast<double>(ViewHeight) + R.y;
-}
-
 // The picture of R at Width x Height pixels, from the worker library's own numeric core.
-std::vector<std::uint32_t> ReferencePicture(const cRect& R, int Width, int Height) {
+std::vector<std::uint32_t> ReferencePicture(const cPlaneRect& R, int Width, int Height) {
     modOrvane::cPalette Palette;
     modOrvane::BuildPalette(Palette);
     const double xStep = R.Width / Width, yStep = R.Height / Height;
@@ -223,7 +210,7 @@ protected:
 
     // Waits until the window shows exactly the picture of R at its current size; returns the
     // screenshot and the reference, and fails the test when it does not come.
-    std::pair<cScreenshot, std::vector<std::uint32_t>> ExpectExactPicture(const cRect& R) {
+    std::pair<cScreenshot, std::vector<std::uint32_t>> ExpectExactPicture(const cPlaneRect& R) {
         int Width = 0, Height = 0;
         X.ClientSize(Win, Width, Height);
         const auto Reference = ReferencePicture(R, Width, Height);
@@ -246,7 +233,7 @@ protected:
     }
 
     // Moves the pointer off the buttons and lets their glow fade, then checks which of them look disabled.
-    void ExpectButtonsEnabled(const cRect& R, bool UndoEnabled, bool RedoEnabled) {
+    void ExpectButtonsEnabled(const cPlaneRect& R, bool UndoEnabled, bool RedoEnabled) {
         Xdotool({"mousemove", "--window", Id(), "700", "500"});
         std::this_thread::sleep_for(1200ms);
         const auto [Shot, Reference] = ExpectExactPicture(R);
@@ -341,8 +328,7 @@ TEST_F(EndToEnd, ZoomsWalksTheHistoryRecomputesAndResizesWithExactPictures) {
     Xdotool({"mousemove", "--window", Id(),        "100",      "100", "sleep", "0.1", "mousedown", "1",
              "sleep",     "0.1",      "mousemove", "--window", Id(),  "200",   "180", "sleep",     "0.1",
              "mousemove", "--window", Id(),        "300",      "250", "sleep", "0.1", "mouseup",   "1"});
-    const double DownX = PlaneX(StartRect, 100, 800), DownY = PlaneY(StartRect, 100, 600);
-    const cRect Zoom{DownX, DownY, PlaneX(StartRect, 300, 800) - DownX, PlaneY(StartRect, 250, 600) - DownY};
+    const cPlaneRect Zoom = ZoomedRect(StartRect, 100, 100, 300, 250, 800, 600);
     ASSERT_TRUE(WaitForCaptionWith(", OrvaneSet: " + RectText(Zoom))) << X.Caption(Win);
     {
         const auto [Shot, Reference] = ExpectExactPicture(Zoom);
@@ -416,8 +402,7 @@ TEST_F(EndToEnd, AButtonLeftWhileDisabledShowsNoGlowWhenItIsEnabledAgain) {
     X.MarkCaption(Win);
     Xdotool({"mousemove", "--window", Id(), "100", "100", "sleep", "0.1", "mousedown", "1", "sleep", "0.1",
              "mousemove", "--window", Id(), "300", "250", "sleep", "0.1", "mouseup",   "1"});
-    const double DownX = PlaneX(StartRect, 100, 800), DownY = PlaneY(StartRect, 100, 600);
-    const cRect Zoom{DownX, DownY, PlaneX(StartRect, 300, 800) - DownX, PlaneY(StartRect, 250, 600) - DownY};
+    const cPlaneRect Zoom = ZoomedRect(StartRect, 100, 100, 300, 250, 800, 600);
     ASSERT_TRUE(WaitForCaptionWith(RectText(Zoom))) << X.Caption(Win);
 
     // The pointer rests on "Undo" until its glow is full, the click greys it out under the pointer,
@@ -527,7 +512,7 @@ std::string ToolOutput(const std::string& Command) {
 TEST_F(EndToEnd, WheelKeysClipboardAndASavedPictureThatOpensAgain) {
     const std::string Base = ProgramFolder();
     const cPrivateHome Home;
-    cRect Wheeled{};
+    cPlaneRect Wheeled{};
     fs::path Saved;
     {
         cProgramRun Program(Base + "Orvane", {}, {"SDL_VIDEODRIVER", "LANG", "LC_NUMERIC"},
