@@ -15,6 +15,7 @@
 #include "BenchShowView.h"
 #include "BenchViews.h"
 #include "Support/KitFixture.h"
+#include "Support/cViewHost.h"
 #include "View/cwOrvaneView.h"
 #include "modOrvane.h"
 #include "modRowKernelTesting.h"
@@ -182,41 +183,18 @@ double KernelFixed(cRowThreads& Threads, const cGrid& G, std::vector<std::uint32
     return Seconds(Begin);
 }
 
-// Catches the view's "OrvaneSetDone" with its announced seconds and the moment it came.
-class cBenchHost : public cWidget {
-public:
-    cBenchHost() : Core(KitGraphics->NewWidgetCore()) {
-        Subscriptions.Add(Core->Events.BubblingEvent,
-                          [this](const std::shared_ptr<cDispatch>&, const std::string& EventName,
-                                 std::span<const Variant> P) {
-                              if (EventName != "OrvaneSetDone") return;
-                              DoneAt = cClock::now();
-                              Announced = P[1].ToSingle();
-                              ++Pictures;
-                          });
-    }
-    std::string_view ClassName() const override { return "cBenchHost"; }
-    std::shared_ptr<cWidgetCore> Widget() const override { return Core; }
-
-    std::shared_ptr<cWidgetCore> Core;
-    cSubscriptions Subscriptions;
-    cClock::time_point DoneAt;
-    double Announced = 0;
-    std::size_t Pictures = 0;
-};
-
 struct cViewerTime {
     double Announced, Wall;
 };
 
 // One picture of what the view shows, from the double click that recalculates it to its announcement.
-cViewerTime ViewerPicture(cBenchHost& Host, cwOrvaneView& View) {
-    const std::size_t Before = Host.Pictures;
+cViewerTime ViewerPicture(cViewHost& Host, cwOrvaneView& View) {
+    const std::size_t Before = Host.Done.size();
     const auto Begin = cClock::now();
     View.Widget()->Events.DblClick();
-    if (!KitGraphics->FormSet()->RunMessageLoopUntil([&] { return Host.Pictures > Before; }, 60))
+    if (!KitGraphics->FormSet()->RunMessageLoopUntil([&] { return Host.Done.size() > Before; }, 60))
         throw std::runtime_error("the view finished no picture within a minute");
-    return {Host.Announced, std::chrono::duration<double>(Host.DoneAt - Begin).count()};
+    return {Host.Done.back().Seconds, std::chrono::duration<double>(Host.Done.back().At - Begin).count()};
 }
 
 struct cFigures {
@@ -351,9 +329,9 @@ int main() {
     // N cores: the view with N workers and the kernel on N threads of this program, run by turns so
     // that both see the same load on the machine.
     for (const int N : WorkerCounts) {
-        auto Host = std::make_shared<cBenchHost>();
-        auto View = std::make_shared<cwOrvaneView>(N);
-        Host->Core->Widgets()->Add(View, "OrvaneView", 0, 0, 0, 0, false, 0);
+        auto Host = std::make_shared<cViewHost>();
+        Host->AddView(N);
+        const auto View = Host->View;
         cRowThreads Threads(N);
         for (std::size_t S = 0; S < SizeCount; ++S) {
             const cSize& Size = Sizes[S];

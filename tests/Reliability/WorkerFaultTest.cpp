@@ -2,6 +2,7 @@
 // test worker library: it computes like the real one and fails one band when a test asks it to.
 
 #include "Support/KitFixture.h"
+#include "Support/cViewHost.h"
 #include "View/cOrvaneCoords.h"
 #include "View/cwOrvaneView.h"
 #include "Workers/cOrvaneThreadPool.h"
@@ -24,24 +25,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The view's parent, which counts its finished pictures.
-class cViewHost : public cWidget {
-public:
-    cViewHost() : Core(KitGraphics->NewWidgetCore()) {
-        Subscriptions.Add(Core->Events.BubblingEvent,
-                          [this](const std::shared_ptr<cDispatch>&, const std::string& EventName,
-                                 std::span<const Variant>) {
-                              if (EventName == "OrvaneSetDone") ++Pictures;
-                          });
-    }
-    std::string_view ClassName() const override { return "cViewHost"; }
-    std::shared_ptr<cWidgetCore> Widget() const override { return Core; }
-
-    std::shared_ptr<cWidgetCore> Core;
-    int Pictures = 0;
-    cSubscriptions Subscriptions;
-};
-
 class WorkerFaults : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { EnsureKitLoaded(); }
@@ -53,10 +36,10 @@ int LinesOf(const std::string& Text) {
 
 TEST_F(WorkerFaults, AFailedBandIsReportedOnceAndTheNextPictureIsComplete) {
     auto Host = std::make_shared<cViewHost>();
-    auto View = std::make_shared<cwOrvaneView>(4);
-    Host->Core->Widgets()->Add(View, "OrvaneView", 0, 0, 0, 0, false, 0);
-    View->Widget()->Move(0, 0, 200, 160);
-    ASSERT_TRUE(cViewerRig::RunUntil([&] { return Host->Pictures == 1; }));
+    Host->AddView(4);
+    const auto View = Host->View;
+    Host->Resize(200, 160);
+    ASSERT_TRUE(cViewerRig::RunUntil([&] { return Host->Done.size() == 1; }));
 
     // The band at row 16 belongs to worker 2 (16 / 8 mod 4). Its next request for it fails.
     const auto Handle =
@@ -86,11 +69,11 @@ TEST_F(WorkerFaults, AFailedBandIsReportedOnceAndTheNextPictureIsComplete) {
     EXPECT_NE(Report.find("the band at row 16 failed as the test asked"), std::string::npos)
         << "the report does not carry the worker's own words: " << Report;
     std::printf("the failed band was reported as: %s", Report.c_str());
-    EXPECT_EQ(Host->Pictures, 1) << "a picture with a missing band was announced";
+    EXPECT_EQ(Host->Done.size(), 1u) << "a picture with a missing band was announced";
 
     // The viewer goes on: the next picture is whole and exact.
     View->Widget()->Events.DblClick();
-    ASSERT_TRUE(cViewerRig::RunUntil([&] { return Host->Pictures == 2; }, 60));
+    ASSERT_TRUE(cViewerRig::RunUntil([&] { return Host->Done.size() == 2; }, 60));
     EXPECT_EQ(View->GetActiveThreads(), 0);
     ExpectExactPicture(*View);
 }

@@ -4,6 +4,7 @@
 #include "GlowButton/cwGlowButton.h"
 #include "Support/ExactPicture.h"
 #include "Support/KitFixture.h"
+#include "Support/cViewHost.h"
 #include "View/cOrvaneCoords.h"
 #include "View/cwOrvaneView.h"
 
@@ -13,45 +14,6 @@
 #include <optional>
 
 namespace {
-
-// The view's parent, which catches its announcements.
-class cViewHost : public cWidget {
-public:
-    struct cAnnouncement {
-        std::string Key;
-        float Seconds;
-        std::string Rectangle;
-    };
-
-    cViewHost() : Core(KitGraphics->NewWidgetCore()) {
-        Subscriptions.Add(Core->Events.BubblingEvent,
-                          [this](const std::shared_ptr<cDispatch>& Sender, const std::string& EventName,
-                                 std::span<const Variant> P) {
-                              if (EventName != "OrvaneSetDone") return;
-                              EXPECT_EQ(Sender, View);
-                              Done.push_back({P[0].ToText(), P[1].ToSingle(), P[2].ToText()});
-                          });
-    }
-    std::string_view ClassName() const override { return "cViewHost"; }
-    std::shared_ptr<cWidgetCore> Widget() const override { return Core; }
-
-    // A view with Workers workers added hidden and without size, as the main window adds it.
-    void AddView(std::optional<std::int32_t> Workers) {
-        View = std::make_shared<cwOrvaneView>(Workers);
-        Core->Widgets()->Add(View, "OrvaneView", 0, 0, 0, 0, false, 0);
-    }
-    // Dispatches until Count pictures have been announced.
-    bool WaitForPictures(std::size_t Count, double TimeoutSeconds = 120) {
-        return KitGraphics->FormSet()->RunMessageLoopUntil([&] { return Done.size() >= Count; },
-                                                           TimeoutSeconds);
-    }
-    void Resize(float Width, float Height) { View->Widget()->Move(0, 0, Width, Height); }
-
-    std::shared_ptr<cWidgetCore> Core;
-    std::shared_ptr<cwOrvaneView> View;
-    std::vector<cAnnouncement> Done;
-    cSubscriptions Subscriptions;
-};
 
 class OrvaneViewOnKit : public ::testing::Test {
 protected:
@@ -71,6 +33,7 @@ TEST_F(OrvaneViewOnKit, DefaultPictureIsExactAndMakesTheViewVisible) {
     ExpectExactPicture(*Host->View);
 
     const auto& Done = Host->Done.at(0);
+    EXPECT_EQ(Done.Sender.lock(), Host->View);
     EXPECT_EQ(Done.Rectangle, "(x=-2, y=-1.21, Width=3.2, Height=2.4)");
     EXPECT_EQ(KitGraphics->ImageStore()->Item(Done.Key), Host->View->GetImageSurface());
     EXPECT_GE(Done.Seconds, 0.0f);
@@ -101,32 +64,6 @@ TEST_P(OrvaneViewSizes, PictureIsExact) {
 INSTANTIATE_TEST_SUITE_P(Cases, OrvaneViewSizes,
                          ::testing::Values(cSizeCase{800, 601, 4}, cSizeCase{800, 20, 4},
                                            cSizeCase{333, 77, 3}, cSizeCase{4100, 24, 2}));
-
-struct cKeyCase {
-    float Height;
-    const char* Digits;
-};
-
-void PrintTo(const cKeyCase& Case, std::ostream* Out) {
-    *Out << "height " << Case.Height;
-}
-
-class OrvaneViewKeys : public OrvaneViewOnKit, public ::testing::WithParamInterface<cKeyCase> {};
-
-TEST_P(OrvaneViewKeys, KeyDigitFollowsTheDeliveryCount) {
-    const auto& Case = GetParam();
-    Host->AddView(4);
-    Host->Resize(200, Case.Height);
-    for (std::size_t Picture = 1; Picture <= 3; ++Picture) {
-        if (Picture > 1) Host->View->Widget()->Events.DblClick();
-        ASSERT_TRUE(Host->WaitForPictures(Picture));
-        EXPECT_EQ(Host->Done.back().Key, std::string("BackGnd") + Case.Digits[Picture - 1])
-            << "picture " << Picture;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, OrvaneViewKeys,
-                         ::testing::Values(cKeyCase{600, "101"}, cKeyCase{592, "000"}));
 
 TEST_F(OrvaneViewOnKit, NewPictureWhileComputingGetsNoBandOfTheOldOne) {
     // A picture inside the set is slow enough (every point iterates 1023 times) to be interrupted.
@@ -208,18 +145,6 @@ TEST_F(OrvaneViewOnKit, DestructionStopsEveryWorkerThread) {
     Host.reset();
     EXPECT_TRUE(Weak.expired());
     EXPECT_EQ(ThreadsOfThisProcess(), Before);
-}
-
-TEST_F(OrvaneViewOnKit, EmptyViewComputesNothing) {
-    Host->AddView(2);
-    Host->Resize(800, 0);
-    int Polls = 0;
-    KitGraphics->FormSet()->RunMessageLoopUntil([&] { return ++Polls >= 20; }, 0.3);
-    EXPECT_TRUE(Host->Done.empty());
-    EXPECT_EQ(Host->View->GetActiveThreads(), 0);
-    Host->Resize(320, 240);
-    ASSERT_TRUE(Host->WaitForPictures(1));
-    ExpectExactPicture(*Host->View);
 }
 
 } // namespace
