@@ -74,6 +74,9 @@ public:
 
     // Marks the widget for repainting; the loop paints once when it has drained its events.
     virtual void Refresh() = 0;
+    // Marks only the part (x, y, Width, Height) of the widget, in its own coordinates, for
+    // repainting; what lies outside the widget is not marked.
+    virtual void RefreshArea(float x, float y, float Width, float Height) = 0;
     // Delivers EventName with Values (as P1 on) to the BubblingEvent of each ancestor, nearest first,
     // and then to the window's.
     virtual void RaiseBubblingEvent(const std::shared_ptr<cDispatch>& Sender, std::string_view EventName,

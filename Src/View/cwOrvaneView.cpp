@@ -82,6 +82,9 @@ void cwOrvaneView::W_Resize() {
     const auto Rows = std::max<long>(std::lrint(W->Height()), 0);
     ImageSurface = KitGraphics->NewSurface(static_cast<std::int32_t>(Columns),
                                            static_cast<std::int32_t>(Rows), 0, Variant(), 0, 0);
+    // The new size repaints the whole view; rows of the old surface need no marks of their own.
+    FreshFirst = 0;
+    FreshLast = -1;
     Recalculate();
 }
 
@@ -151,6 +154,8 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
             if (Row >= Pixels.View.Height) break;
             KitRoot->CopyMemory(Pixels.View.Row(Row), Source, RowBytes);
             Source += RowStride;
+            FreshFirst = FreshLast < FreshFirst ? Row : std::min(FreshFirst, Row);
+            FreshLast = std::max(FreshLast, Row);
         }
     }
 
@@ -161,7 +166,7 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
         else
             Sender->CalcOrvanePartAtLimit(Next, RowCount, ImageSurface->Width(), Coords->x, Coords->y, xStep,
                                           yStep, PictureStepLimit);
-        if (Next % (RowCount * ThreadCount * 8) == 0) W->Refresh();
+        if (Next % (RowCount * ThreadCount * 8) == 0) RefreshFreshRows();
         return;
     }
 
@@ -173,10 +178,23 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
     const Variant Values[] = {Variant(Key), Variant(static_cast<float>(Elapsed.count())),
                               Variant(Coords->ToString())};
     W->RaiseBubblingEvent(shared_from_this(), "OrvaneSetDone", Values);
-    if (!W->Visible())
+    if (!W->Visible()) {
+        // Showing the view repaints all of it.
         W->SetVisible(true);
-    else
-        W->Refresh();
+        FreshFirst = 0;
+        FreshLast = -1;
+    } else {
+        RefreshFreshRows();
+    }
+}
+
+void cwOrvaneView::RefreshFreshRows() {
+    if (FreshLast < FreshFirst) return;
+    // The surface's rows are the view's; a surface narrower than the view is stretched to its width.
+    W->RefreshArea(0, static_cast<float>(FreshFirst), W->Width(),
+                   static_cast<float>(FreshLast - FreshFirst + 1));
+    FreshFirst = 0;
+    FreshLast = -1;
 }
 
 void cwOrvaneView::SetStepLimit(std::int32_t Limit) {

@@ -7,6 +7,7 @@
 #include "View/modNavigation.h"
 #include "View/modStepLimit.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -138,6 +139,8 @@ private:
     modNavigation::cPlaneRect Rect() const;
     // Keeps a copy of the finished surface and its rectangle for saving.
     void KeepFinishedPicture();
+    // Asks for a repaint of the rows copied since the last such request, and only of them.
+    void RefreshFreshRows();
 
     std::shared_ptr<cWidgetCore> W;
     std::shared_ptr<cPixelSurface> ImageSurface;
@@ -153,6 +156,9 @@ private:
     double UpX = 0, UpY = 0;
     double xStep = 0, yStep = 0;
     std::int32_t BandToggle = 0;
+    // The rows copied into the surface since their last repaint was asked for, from the first to
+    // the last; none while FreshLast < FreshFirst.
+    std::int32_t FreshFirst = 0, FreshLast = -1;
     // Escape ended the drag: the coming release zooms nothing.
     bool SelectionCancelled = false;
     std::shared_ptr<cwNotice> Notice;

@@ -18,12 +18,15 @@ cKitWidgetCore::~cKitWidgetCore() {
     if (OwnTree != nullptr) OwnTree->Forget(this);
 }
 
-void cKitWidgetCore::MarkDirty() {
-    if (OwnTree == nullptr) return;
+cPaintArea cKitWidgetCore::PaintedArea() const {
     double Left, Top;
     WindowOrigin(Left, Top);
-    // What the core paints: its size in whole pixels, as its Paint gets it, from its origin.
-    OwnTree->MarkArea(cPaintArea::Covering(Left, Top, std::nearbyint(double(W)), std::nearbyint(double(H))));
+    // Its size in whole pixels, as its Paint gets it, from its origin.
+    return cPaintArea::Covering(Left, Top, std::nearbyint(double(W)), std::nearbyint(double(H)));
+}
+
+void cKitWidgetCore::MarkDirty() {
+    if (OwnTree != nullptr) OwnTree->MarkArea(PaintedArea());
 }
 
 void cKitWidgetCore::Move(float x, float y, float Width, float Height) {
@@ -84,6 +87,13 @@ std::shared_ptr<cChildList> cKitWidgetCore::Widgets() {
 
 void cKitWidgetCore::Refresh() {
     MarkDirty();
+}
+
+void cKitWidgetCore::RefreshArea(float x, float y, float Width, float Height) {
+    if (OwnTree == nullptr) return;
+    double Left, Top;
+    WindowOrigin(Left, Top);
+    OwnTree->MarkArea(cPaintArea::Covering(Left + x, Top + y, Width, Height).Within(PaintedArea()));
 }
 
 void cKitWidgetCore::RaiseBubblingEvent(const std::shared_ptr<cDispatch>& Sender, std::string_view EventName,

@@ -3,6 +3,7 @@
 // and the delivery of its events.
 
 #include "Kit.h"
+#include "widgets/cPaintArea.h"
 
 #include <cstdint>
 #include <functional>
@@ -52,6 +53,7 @@ public:
 
     // Marks the window for repainting; nothing to mark while the core is in no window.
     void Refresh() override;
+    void RefreshArea(float x, float y, float Width, float Height) override;
     // Values may be up to 7; the handlers always get 7, Empty-padded. The window gets the event only
     // when the core is in one.
     void RaiseBubblingEvent(const std::shared_ptr<cDispatch>& Sender, std::string_view EventName,
@@ -96,5 +98,7 @@ private:
     std::weak_ptr<cWidget> Owner;
     std::shared_ptr<cKitChildList> ChildList;
 
+    // The window's pixels the core paints.
+    cPaintArea PaintedArea() const;
     void MarkDirty();
 };

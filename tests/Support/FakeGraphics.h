@@ -6,6 +6,7 @@
 
 #include "Support/FakeKit.h"
 
+#include <array>
 #include <map>
 #include <sstream>
 
@@ -75,6 +76,11 @@ public:
     std::shared_ptr<cFormRoot> Root() const override { return Children->Root; }
     std::shared_ptr<cChildList> Widgets() override { return Children; }
     void Refresh() override { ++Refreshes; }
+    // Counted as a refresh; the areas are kept in the order they were marked.
+    void RefreshArea(float x, float y, float Width, float Height) override {
+        ++Refreshes;
+        RefreshedAreas.push_back({x, y, Width, Height});
+    }
     void RaiseBubblingEvent(const std::shared_ptr<cDispatch>& Sender, std::string_view EventName,
                             std::span<const Variant> Values) override {
         Raised.push_back({Sender, std::string(EventName), {Values.begin(), Values.end()}});
@@ -87,6 +93,7 @@ public:
     std::string Image;
     bool IsVisible = true, IsEnabled = true, IsMouseOver = false;
     int Refreshes = 0;
+    std::vector<std::array<float, 4>> RefreshedAreas;
     std::vector<cFakeBubble> Raised;
     std::shared_ptr<cFakeChildList> Children = std::make_shared<cFakeChildList>();
 };

@@ -276,6 +276,7 @@ TEST_F(OrvaneViewOnFakes, RepaintsAfterEveryEighthBandOfWorkerZero) {
     EXPECT_TRUE(Core->Visible());
 
     Delivered.clear();
+    Core->RefreshedAreas.clear();
     Core->Events.DblClick();
     RunToEnd();
     RepaintedAfter.clear();
@@ -285,6 +286,12 @@ TEST_F(OrvaneViewOnFakes, RepaintsAfterEveryEighthBandOfWorkerZero) {
     const auto& Last = Delivered.back();
     EXPECT_THAT(RepaintedAfter,
                 ::testing::ElementsAre(112, 240, 368, 496, Last.Worker * 10000 + Last.RowStartIdx));
+    // Each repaint asks for the rows copied since the one before, the view's whole width, so every
+    // row is asked for once after it arrived and no other row is.
+    using cArea = std::array<float, 4>;
+    EXPECT_THAT(Core->RefreshedAreas, ::testing::ElementsAre(cArea{0, 0, 160, 120}, cArea{0, 120, 160, 128},
+                                                             cArea{0, 248, 160, 128}, cArea{0, 376, 160, 128},
+                                                             cArea{0, 504, 160, 96}));
 }
 
 TEST_F(OrvaneViewOnFakes, DoubleClickWhileComputingRestartsFromRowZero) {

@@ -429,6 +429,10 @@ TEST_F(WidgetTree, WidgetsMarkTheirOwnRectanglesAndTheMarksAddUp) {
     // Origin (15.5, 26.25), painted as 4 x 4 whole pixels: columns 15 to 19, rows 26 to 30.
     EXPECT_EQ(Tree->DirtyArea(), (cPaintArea{15, 26, 5, 5}));
     Tree->Paint(Canvas.Cr);
+    // A part of it, as far as it lies within it.
+    Child->W->RefreshArea(1, 1, 100, 1);
+    EXPECT_EQ(Tree->DirtyArea(), (cPaintArea{16, 27, 4, 2}));
+    Tree->Paint(Canvas.Cr);
     Parent->W->Move(50, 30, 10, 10);
     EXPECT_EQ(Tree->DirtyArea(), (cPaintArea{10, 20, 50, 40})) << "from (10, 20) to (60, 60)";
     Tree->Paint(Canvas.Cr);
