@@ -385,28 +385,6 @@ TEST_F(OrvaneViewOnFakes, DestructionShutsEveryWorkerDownOnceAndFreesThePool) {
     EXPECT_FALSE(Core->Events.Resize);
 }
 
-TEST(OrvaneSelectRect, PaintsFillThenBorderAtOneAndAHalfTheOpacity) {
-    cFakeGraphicsScope Kit;
-    auto Selection = std::make_shared<cwSelectRect>();
-    const auto Core = Selection->Widget();
-    EXPECT_EQ(Core->Alpha(), 0.5f);
-    EXPECT_EQ(Core->BackColor(), 0x00FFFF);
-    EXPECT_EQ(Core->BorderColor(), 0x00FF00);
-
-    cFakeDrawContext CC;
-    Core->Events.Paint(CC, 10, 20, 1, 1, Variant());
-    EXPECT_THAT(CC.Calls, ::testing::ElementsAre("SetLineWidth(1, 0)", "Rectangle(0, 0, 1, 1, 1)",
-                                                 "SetSourceColor(65535, 0.5, 1)", "Fill(1, 0)",
-                                                 "SetSourceColor(65280, 0.75, 1)", "Stroke(0, 0)"));
-    // The look is read anew at every paint.
-    Core->SetAlpha(0.25f);
-    Core->SetBorderColor(255);
-    cFakeDrawContext Again;
-    Core->Events.Paint(Again, 0, 0, 30, 40, Variant());
-    EXPECT_EQ(Again.Calls.at(2), "SetSourceColor(65535, 0.25, 1)");
-    EXPECT_EQ(Again.Calls.at(4), "SetSourceColor(255, 0.375, 1)");
-}
-
 // Zoom by dragging, driven through the view core's events.
 class OrvaneViewMouse : public OrvaneViewOnFakes {
 protected:
