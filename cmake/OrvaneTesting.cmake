@@ -1,7 +1,8 @@
 # orvane_add_test(<name> SOURCES <files...> [LIBS <targets...>] [DISPLAY] [LABELS <labels...>])
 # Builds a GoogleTest program into the build folder's root, beside the program it tests, so that
 # everything it loads lies below the same base folder. DISPLAY runs it inside a private X server
-# (xvfb-run); the others get SDL's dummy video driver.
+# (xvfb-run); the others get SDL's dummy video driver. A program that a test starts never shows its
+# message box of a start-up failure (ORVANE_NO_MESSAGE_BOX): nobody would click it.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -19,12 +20,13 @@ function(orvane_add_test name)
         # the leak checker cannot read the globals of an unloaded library, so it reports what they
         # held (with no name to suppress it by). The address and undefined-behaviour checks stay on;
         # leaks are checked by the same code's tests under the dummy driver.
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION
+                             "ASAN_OPTIONS=string_append::detect_leaks=0;ORVANE_NO_MESSAGE_BOX=set:1")
         # Two xvfb-run starting at once can pick the same free display number; one at a time.
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK private_x_server)
     else()
         add_test(NAME ${name} COMMAND ${name})
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy")
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;ORVANE_NO_MESSAGE_BOX=1")
     endif()
     # What the tests load at run time is built with them.
     foreach(dep Orvane OrvaneThread Vellox5 Ignis OrvaneImages)

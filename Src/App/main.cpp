@@ -1,6 +1,7 @@
 // The program's entry point. A bad argument ends it with one line naming it, the usage and status 2,
 // before any window. A start-up failure (no display, the kit, an image or the worker
-// library missing or refused) ends the program with one line on standard error and status 1.
+// library missing or refused) ends the program with one line on standard error and status 1, and is
+// shown in a message box too when a display can show one (ReportStartupFailure).
 
 #include "App/cCommandLine.h"
 #include "App/modMain.h"
@@ -9,17 +10,6 @@
 #include <exception>
 #include <string>
 #include <vector>
-
-namespace {
-
-int ReportFailure(std::string Reason) {
-    for (char& C : Reason)
-        if (C == '\n' || C == '\r') C = ' ';
-    std::fprintf(stderr, "Orvane: %s\n", Reason.c_str());
-    return 1;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> Arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -36,8 +26,8 @@ int main(int argc, char** argv) {
     try {
         return Main(Line);
     } catch (const std::exception& Failure) {
-        return ReportFailure(Failure.what());
+        return ReportStartupFailure(Failure.what());
     } catch (...) {
-        return ReportFailure("start-up failed for an unknown reason");
+        return ReportStartupFailure("start-up failed for an unknown reason");
     }
 }

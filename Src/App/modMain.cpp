@@ -7,6 +7,8 @@
 #include "View/cwOrvaneView.h"
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -69,10 +71,22 @@ void AddButtonImages(const std::string& Base) {
         KitGraphics->ImageStore()->AddImageFile(Key, Base + "Res/" + Key + ".png", 0, 0, 0, 0, 0);
 }
 
-int Main(const cCommandLine& Line) {
-    // Number text (the caption's rectangle) uses the user's decimal separator.
-    std::setlocale(LC_NUMERIC, "");
-    const cKitTeardown Teardown;
+int ReportStartupFailure(std::string Reason) {
+    for (char& C : Reason)
+        if (C == '\n' || C == '\r') C = ' ';
+    std::fprintf(stderr, "Orvane: %s\n", Reason.c_str());
+    // Started from a desktop's menu, the program has no terminal that would show the line. Without a
+    // display the box shows nothing, and the line above is the report.
+    const char* NoBox = std::getenv("ORVANE_NO_MESSAGE_BOX");
+    if (KitGraphics && (NoBox == nullptr || NoBox[0] == '\0'))
+        KitGraphics->FormSet()->ShowErrorMessage("Orvane cannot start", Reason);
+    return 1;
+}
+
+namespace {
+
+// Main once the failures of its steps have a place to be reported.
+int ShowAndRun(const cCommandLine& Line) {
     const std::string Base = BasePath();
 
     StartKit(Base);
@@ -95,4 +109,18 @@ int Main(const cCommandLine& Line) {
     MainWindow().Form->Show(0, Variant(), 0);
     KitGraphics->FormSet()->RunMessageLoop(0, true);
     return 0;
+}
+
+} // namespace
+
+int Main(const cCommandLine& Line) {
+    // Number text (the caption's rectangle) uses the user's decimal separator.
+    std::setlocale(LC_NUMERIC, "");
+    const cKitTeardown Teardown;
+    try {
+        return ShowAndRun(Line);
+    } catch (const std::exception& Failure) {
+        // Reported while the kit is still there to show it.
+        return ReportStartupFailure(Failure.what());
+    }
 }

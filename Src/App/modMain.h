@@ -33,7 +33,14 @@ void AddButtonImages(const std::string& Base);
 
 class cCommandLine;
 
+// Reports a start-up failure: one line "Orvane: Reason" on standard error (line breaks in Reason
+// become spaces) and, while the kit is loaded, the same Reason in a message box that waits for the
+// user, for a program started from a desktop's menu, which has no terminal. Setting
+// ORVANE_NO_MESSAGE_BOX (as the tests do) leaves the box out. Returns the exit status, 1.
+int ReportStartupFailure(std::string Reason);
+
 // The program's start routine: loads the kit, shows the main window at the rectangle the command
 // line asks for and runs the message loop. Returns the process's exit status: 2 for a picture file
-// that holds no rectangle, reported before any window opens.
+// that holds no rectangle, reported before any window opens; 1 for a failure of a step, reported
+// with ReportStartupFailure.
 int Main(const cCommandLine& Line);

@@ -13,8 +13,9 @@
 class cFormSet : public cDispatch {
 public:
     // A window with the caption, not yet shown, with Width x Height drawable pixels of client area;
-    // resizable when Resizable. Style 2 is the ordinary framed window; Flags is unused. Fails with
-    // "cannot open a display: set DISPLAY or WAYLAND_DISPLAY" when there is no display to open.
+    // resizable when Resizable. Style 2 is the ordinary framed window; Flags is unused. Fails naming
+    // the display when the one that is set cannot be opened ("cannot open the display ':7'"), and
+    // with "cannot open a display: no display is set (...)" when none is set.
     virtual std::shared_ptr<cKitForm> CreateForm(std::int32_t Style, std::string_view Caption, bool Resizable,
                                                  std::int32_t Width, std::int32_t Height,
                                                  std::int32_t Flags = 0) = 0;
@@ -31,4 +32,8 @@ public:
     virtual std::string ClipboardText() = 0;
     // Puts Text on the desktop's clipboard. Fails when no display is open.
     virtual void SetClipboardText(std::string_view Text) = 0;
+
+    // Shows Text in a message box of errors with the caption Caption and waits until the user closes
+    // it; needs no window of the program's. False, showing nothing, when no display can show one.
+    virtual bool ShowErrorMessage(std::string_view Caption, std::string_view Text) = 0;
 };

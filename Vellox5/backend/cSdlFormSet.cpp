@@ -82,6 +82,13 @@ void cSdlFormSet::SetClipboardText(std::string_view Text) {
         throw std::runtime_error(std::string("cannot write the clipboard: ") + SDL_GetError());
 }
 
+bool cSdlFormSet::ShowErrorMessage(std::string_view Caption, std::string_view Text) {
+    // SDL opens a connection of its own for the box when its video does not run, as after a failed
+    // start; with no display to reach it shows nothing and says so.
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, std::string(Caption).c_str(),
+                                    std::string(Text).c_str(), nullptr) == 0;
+}
+
 namespace Vellox5 {
 std::shared_ptr<cFormSet> NewFormSet(const std::shared_ptr<cMessageLoop>& Loop,
                                      const std::shared_ptr<cImageStore>& Images) {

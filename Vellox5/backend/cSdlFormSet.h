@@ -30,6 +30,7 @@ public:
     // The clipboard of SDL's video, which the first call starts when no window has.
     std::string ClipboardText() override;
     void SetClipboardText(std::string_view Text) override;
+    bool ShowErrorMessage(std::string_view Caption, std::string_view Text) override;
 
 private:
     cSdlBackend& Backend();

@@ -8,10 +8,23 @@
 
 namespace {
 
-constexpr const char* NoDisplay = "cannot open a display: set DISPLAY or WAYLAND_DISPLAY";
-
 bool IsSet(const char* Value) {
     return Value != nullptr && Value[0] != '\0';
+}
+
+// Why no display could be opened, naming the displays that the environment gives: one that is set
+// but cannot be opened is another fault than none being set at all.
+std::string CannotOpen() {
+    const char* X11 = SDL_getenv("DISPLAY");
+    const char* Wayland = SDL_getenv("WAYLAND_DISPLAY");
+    const auto Named = [](const char* What, const char* Name) {
+        return std::string(What) + " '" + Name + "'";
+    };
+    if (IsSet(X11) && IsSet(Wayland))
+        return "cannot open " + Named("the display", X11) + " nor " + Named("the Wayland display", Wayland);
+    if (IsSet(X11)) return "cannot open " + Named("the display", X11);
+    if (IsSet(Wayland)) return "cannot open " + Named("the Wayland display", Wayland);
+    return "cannot open a display: no display is set (set DISPLAY or WAYLAND_DISPLAY)";
 }
 
 bool SameName(std::string_view A, std::string_view B) {
@@ -38,7 +51,7 @@ std::shared_ptr<cSdlVideo> cSdlVideo::Acquire() {
     // would only have the Wayland library print errors of its own before falling back.
     if (!IsSet(Requested) && !IsSet(SDL_getenv("DISPLAY")) && !IsSet(SDL_getenv("WAYLAND_DISPLAY")) &&
         !IsSet(SDL_getenv("XDG_RUNTIME_DIR")))
-        throw std::runtime_error(NoDisplay);
+        throw std::runtime_error(CannotOpen());
 
     // A desktop viewer: Ctrl+C in the terminal should end it as usual (SDL's handlers would only queue
     // a quit event while the loop sleeps in poll()), the screensaver may run, and the compositor stays on.
@@ -46,13 +59,13 @@ std::shared_ptr<cSdlVideo> cSdlVideo::Acquire() {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw std::runtime_error(std::string("cannot open a display: ") + SDL_GetError());
+        throw std::runtime_error(CannotOpen() + " (" + SDL_GetError() + ")");
 
     const char* Name = SDL_GetCurrentVideoDriver();
     std::string Driver = Name != nullptr ? Name : "";
     if (IsInvisible(Driver) && !WasRequested(Driver, Requested)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        throw std::runtime_error(NoDisplay);
+        throw std::runtime_error(CannotOpen());
     }
     Running = std::make_shared<cSdlVideo>(cToken{}, std::move(Driver));
     return Running;

@@ -9,8 +9,9 @@
 
 class cSdlVideo {
 public:
-    // The running subsystem, started on first use. Fails with "cannot open a display: set DISPLAY or
-    // WAYLAND_DISPLAY" when SDL fell back to an invisible driver that SDL_VIDEODRIVER did not name.
+    // The running subsystem, started on first use. When SDL cannot start or falls back to an invisible
+    // driver that SDL_VIDEODRIVER did not name, fails naming the display that is set and cannot be
+    // opened ("cannot open the display ':7'"), or saying that no display is set.
     static std::shared_ptr<cSdlVideo> Acquire();
     cSdlVideo(const cSdlVideo&) = delete;
     cSdlVideo& operator=(const cSdlVideo&) = delete;

@@ -687,7 +687,8 @@ struct cStartFailure {
     const char* Name;
     std::function<void(cProgramCopy&)> Break;
     const char* NamedInTheReport;
-    bool WithoutDisplay;
+    // DISPLAY for the run: null keeps the test's X server, empty sets none (nor WAYLAND_DISPLAY).
+    const char* Display;
 };
 
 class StartFailure : public ::testing::TestWithParam<cStartFailure> {};
@@ -697,11 +698,15 @@ TEST_P(StartFailure, SaysWhatIsMissingInOneLineAndExitsWithStatusOne) {
     cProgramCopy Copy;
     Case.Break(Copy);
     std::vector<std::string> Unset{"SDL_VIDEODRIVER"};
-    if (Case.WithoutDisplay) Unset.insert(Unset.end(), {"DISPLAY", "WAYLAND_DISPLAY"});
     // A desktop session always has a runtime folder; without one the display library that the kit
     // tries first adds a line of its own.
-    cProgramRun Program((Copy.Dir / "Orvane").string(), {}, Unset, {"XDG_RUNTIME_DIR=" + Copy.Dir.string()},
-                        true);
+    std::vector<std::string> Set{"XDG_RUNTIME_DIR=" + Copy.Dir.string()};
+    if (Case.Display != nullptr) {
+        // With no display to show it on, the message box is left out by itself, whatever the tests ask.
+        Unset.insert(Unset.end(), {"DISPLAY", "WAYLAND_DISPLAY", "ORVANE_NO_MESSAGE_BOX"});
+        if (Case.Display[0] != '\0') Set.push_back(std::string("DISPLAY=") + Case.Display);
+    }
+    cProgramRun Program((Copy.Dir / "Orvane").string(), {}, Unset, Set, true);
     const std::optional<int> Status = Program.Wait(60s);
     const std::string Stderr = Program.StderrText();
 
@@ -716,29 +721,31 @@ TEST_P(StartFailure, SaysWhatIsMissingInOneLineAndExitsWithStatusOne) {
 INSTANTIATE_TEST_SUITE_P(
     Start, StartFailure,
     ::testing::Values(
-        cStartFailure{"NoDisplay", [](cProgramCopy&) {}, "display", true},
+        cStartFailure{"NoDisplay", [](cProgramCopy&) {}, "no display is set", ""},
+        cStartFailure{"DisplaySetButNotOpenable", [](cProgramCopy&) {}, "cannot open the display ':97'",
+                      ":97"},
         cStartFailure{"NoKitFolder", [](cProgramCopy& C) { fs::remove_all(C.Dir / "Vellox5Bin"); },
-                      "Ignis.so", false},
+                      "Ignis.so", nullptr},
         cStartFailure{"InstantiationLibraryNotALibrary",
-                      [](cProgramCopy& C) { C.ReplaceWithText("Vellox5Bin/Ignis.so"); }, "Ignis.so", false},
+                      [](cProgramCopy& C) { C.ReplaceWithText("Vellox5Bin/Ignis.so"); }, "Ignis.so", nullptr},
         cStartFailure{"KitLibraryMissing",
                       [](cProgramCopy& C) { fs::remove(C.Dir / "Vellox5Bin/Vellox5.so"); }, "Vellox5.so",
-                      false},
+                      nullptr},
         cStartFailure{"KitLibraryOfAnotherKind",
                       [](cProgramCopy& C) {
                           fs::remove(C.Dir / "Vellox5Bin/Vellox5.so");
                           fs::create_symlink(fs::path(ProgramFolder()) / "OrvaneThread.so",
                                              C.Dir / "Vellox5Bin/Vellox5.so");
                       },
-                      "cConstructor", false},
+                      "cConstructor", nullptr},
         cStartFailure{"UndoImageMissing", [](cProgramCopy& C) { fs::remove(C.Dir / "Res/Undo.png"); },
-                      "Undo.png", false},
+                      "Undo.png", nullptr},
         cStartFailure{"RedoImageUnreadable", [](cProgramCopy& C) { C.ReplaceWithText("Res/Redo.png"); },
-                      "Redo.png", false},
+                      "Redo.png", nullptr},
         cStartFailure{"IconMissing", [](cProgramCopy& C) { fs::remove(C.Dir / "Res/Orvane.png"); },
-                      "Orvane.png", false},
+                      "Orvane.png", nullptr},
         cStartFailure{"WorkerLibraryMissing", [](cProgramCopy& C) { fs::remove(C.Dir / "OrvaneThread.so"); },
-                      "OrvaneThread.so", false}),
+                      "OrvaneThread.so", nullptr}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(WorkerStart, AMissingWorkerLibraryIsNamedByItsPathAndTheWorkersIndex) {
@@ -754,6 +761,24 @@ TEST(WorkerStart, AMissingWorkerLibraryIsNamedByItsPathAndTheWorkersIndex) {
     EXPECT_NE(Stderr.find("'" + (Copy.Dir / "OrvaneThread.so").string() + "'"), std::string::npos) << Stderr;
     EXPECT_EQ(Stderr.find("OrvaneThread_"), std::string::npos)
         << "the report names an internal key: " << Stderr;
+}
+
+// Started from a desktop's menu, the program has no terminal: a start-up failure is shown in a
+// message box too, after the line on standard error. The box waits for the user; closing it ends
+// the program with the same status.
+TEST(StartFailureBox, ShowsTheFailureUntilTheUserClosesIt) {
+    cX11Session X;
+    cProgramCopy Copy;
+    fs::remove(Copy.Dir / "Res/Undo.png");
+    cProgramRun Program((Copy.Dir / "Orvane").string(), {}, {"SDL_VIDEODRIVER", "ORVANE_NO_MESSAGE_BOX"},
+                        {"XDG_RUNTIME_DIR=" + Copy.Dir.string()}, true);
+    const cXWindow Box = X.FindWindowNamed("Orvane cannot start", 30s);
+    ASSERT_NE(Box, 0u) << "no message box appeared; standard error: " << Program.StderrText();
+    EXPECT_FALSE(Program.Wait(500ms).has_value()) << "the program did not wait for the box to be closed";
+    EXPECT_NE(Program.StderrText().find("Undo.png"), std::string::npos) << Program.StderrText();
+
+    X.RequestClose(Box);
+    EXPECT_EQ(Program.Wait(30s), std::optional<int>(1));
 }
 
 } // namespace

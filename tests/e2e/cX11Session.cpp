@@ -33,7 +33,8 @@ cX11Session::~cX11Session() {
     XCloseDisplay(D);
 }
 
-cXWindow cX11Session::FindWindowOf(pid_t Pid, std::chrono::duration<double> Timeout) {
+cXWindow cX11Session::FindWindow(const std::function<bool(cXWindow)>& Matches,
+                                 std::chrono::duration<double> Timeout) {
     const auto Deadline = std::chrono::steady_clock::now() + Timeout;
     while (std::chrono::steady_clock::now() < Deadline) {
         Window RootReturn, ParentReturn, *Children = nullptr;
@@ -41,20 +42,10 @@ cXWindow cX11Session::FindWindowOf(pid_t Pid, std::chrono::duration<double> Time
         Window Found = 0;
         if (XQueryTree(D, DefaultRootWindow(D), &RootReturn, &ParentReturn, &Children, &Count)) {
             for (unsigned int I = 0; I < Count && Found == 0; ++I) {
-                Atom Type;
-                int Format;
-                unsigned long Items, After;
-                unsigned char* Data = nullptr;
-                if (XGetWindowProperty(D, Children[I], NetWmPid, 0, 1, False, XA_CARDINAL, &Type, &Format,
-                                       &Items, &After, &Data) == Success &&
-                    Data != nullptr && Items == 1) {
-                    const auto WindowPid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(Data));
-                    XWindowAttributes Attributes;
-                    if (WindowPid == Pid && XGetWindowAttributes(D, Children[I], &Attributes) &&
-                        Attributes.map_state == IsViewable)
-                        Found = Children[I];
-                }
-                if (Data != nullptr) XFree(Data);
+                XWindowAttributes Attributes;
+                if (XGetWindowAttributes(D, Children[I], &Attributes) && Attributes.map_state == IsViewable &&
+                    Matches(Children[I]))
+                    Found = Children[I];
             }
             if (Children != nullptr) XFree(Children);
         }
@@ -65,6 +56,28 @@ cXWindow cX11Session::FindWindowOf(pid_t Pid, std::chrono::duration<double> Time
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return 0;
+}
+
+cXWindow cX11Session::FindWindowOf(pid_t Pid, std::chrono::duration<double> Timeout) {
+    return FindWindow(
+        [&](cXWindow W) {
+            Atom Type;
+            int Format;
+            unsigned long Items, After;
+            unsigned char* Data = nullptr;
+            bool Same = false;
+            if (XGetWindowProperty(D, W, NetWmPid, 0, 1, False, XA_CARDINAL, &Type, &Format, &Items, &After,
+                                   &Data) == Success &&
+                Data != nullptr && Items == 1)
+                Same = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(Data)) == Pid;
+            if (Data != nullptr) XFree(Data);
+            return Same;
+        },
+        Timeout);
+}
+
+cXWindow cX11Session::FindWindowNamed(const std::string& Title, std::chrono::duration<double> Timeout) {
+    return FindWindow([&](cXWindow W) { return Caption(W) == Title; }, Timeout);
 }
 
 std::string cX11Session::Caption(cXWindow W) {

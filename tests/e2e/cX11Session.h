@@ -35,6 +35,9 @@ public:
 
     // The top-level window of process Pid, once it is mapped; 0 when none appears within Timeout.
     cXWindow FindWindowOf(pid_t Pid, std::chrono::duration<double> Timeout);
+    // A shown top-level window captioned Title, whoever made it (a message box does not say its
+    // process); 0 when none appears within Timeout.
+    cXWindow FindWindowNamed(const std::string& Title, std::chrono::duration<double> Timeout);
     // The window's caption as UTF-8.
     std::string Caption(cXWindow W);
     // Forgets caption changes seen so far; the next WaitForCaptionSet waits for a later one.
@@ -53,6 +56,9 @@ public:
     void RequestClose(cXWindow W);
 
 private:
+    // The first shown top-level window for which Matches holds, looked for until Timeout.
+    cXWindow FindWindow(const std::function<bool(cXWindow)>& Matches, std::chrono::duration<double> Timeout);
+
     _XDisplay* D = nullptr;
     unsigned long NetWmPid, NetWmName, Utf8String, WmProtocols, WmDeleteWindow; // Xlib Atoms
     bool CaptionSet = false;
