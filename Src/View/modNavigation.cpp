@@ -22,6 +22,12 @@ std::optional<double> ReadNumber(std::string_view Token) {
     return Value;
 }
 
+// A piece of the text quoted for a message, cut short when it is long (a clipboard may hold anything).
+std::string Quoted(std::string_view Piece) {
+    constexpr std::size_t Longest = 40;
+    return "'" + std::string(Piece.substr(0, Longest)) + (Piece.size() > Longest ? "...'" : "'");
+}
+
 bool IsBlank(char C) {
     return C == ' ' || C == '\t' || C == '\n' || C == '\r';
 }
@@ -66,7 +72,7 @@ cParsedRect ParseCaptionForm(std::string_view Text) {
             if (Number == "Inf" || Number == "-Inf" || Number == "NaN")
                 Values[I] = std::nan("");
             else
-                return {std::nullopt, "'" + Number + "' is not a number"};
+                return {std::nullopt, Quoted(Number) + " is not a number"};
         } else {
             Values[I] = *Value;
         }
@@ -145,7 +151,8 @@ cParsedRect ParseRect(std::string_view Text) {
     if (Text.front() == '(') return ParseCaptionForm(Text);
 
     std::vector<std::string_view> Tokens;
-    while (!Text.empty()) {
+    // A fifth token already says enough.
+    while (!Text.empty() && Tokens.size() <= 4) {
         std::size_t End = 0;
         while (End < Text.size() && !IsBlank(Text[End]))
             ++End;
@@ -153,12 +160,12 @@ cParsedRect ParseRect(std::string_view Text) {
         Text = Trimmed(Text.substr(End));
     }
     if (Tokens.size() != 4)
-        return {std::nullopt,
-                "four numbers are needed (x y width height), not " + std::to_string(Tokens.size())};
+        return {std::nullopt, "four numbers are needed (x y width height), not " +
+                                  (Tokens.size() > 4 ? std::string("more") : std::to_string(Tokens.size()))};
     std::array<double, 4> Values{};
     for (std::size_t I = 0; I < Tokens.size(); ++I) {
         const auto Value = ReadNumber(Tokens[I]);
-        if (!Value) return {std::nullopt, "'" + std::string(Tokens[I]) + "' is not a number"};
+        if (!Value) return {std::nullopt, Quoted(Tokens[I]) + " is not a number"};
         Values[I] = *Value;
     }
     return Checked(Values);

@@ -212,6 +212,14 @@ INSTANTIATE_TEST_SUITE_P(
                         NotARectangle},
         cNavigationCase{"TooLarge", [](cNavigation& N) { N.View->GoToText("1 2 1e999 4"); }, std::nullopt, 0,
                         NotARectangle},
+        cNavigationCase{"AHugeText",
+                        [](cNavigation& N) {
+                            N.View->GoToText(std::string(1 << 20, '7') + " 1 2 3 " +
+                                             std::string(1 << 20, 'x'));
+                            EXPECT_LT(N.View->GetNotice()->Text().size(), 120u)
+                                << "the notice quotes it short";
+                        },
+                        std::nullopt, 0, NotARectangle},
         cNavigationCase{"ACaptionCut", [](cNavigation& N) { N.View->GoToText("(x=1, y=2, Width=3)"); },
                         std::nullopt, 0, NotARectangle},
         cNavigationCase{"ACaptionWithInf",
