@@ -1,6 +1,7 @@
 // Without a display SDL falls back to a driver that shows nothing; the kit must say so instead, unless
 // the user asked for that driver, and name the display that is set but cannot be opened.
 #include "KitServices.h"
+#include "Support/FailureOf.h"
 #include "utilities/cMessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -36,15 +37,6 @@ protected:
     }
     std::shared_ptr<cMessageLoop> Loop = cMessageLoop::Create();
 };
-
-std::string FailureOf(const std::function<void()>& Call) {
-    try {
-        Call();
-    } catch (const std::runtime_error& Failure) {
-        return Failure.what();
-    }
-    return "(no failure)";
-}
 
 TEST_P(BackendNoDisplayTest, CreateFormAndTheDisplayListSayWhatIsMissing) {
     const std::string Expected = GetParam().Failure ? GetParam().Failure : "(no failure)";

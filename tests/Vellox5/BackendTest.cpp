@@ -43,6 +43,18 @@ public:
     }
 
     SDL_Window* Window() const { return SDL_GetWindowFromID(Form->NativeWindowId()); }
+    // Runs the form set's message loop; a timer ends it after Limit if nothing else does first.
+    // Returns whether the timer had to.
+    bool RunLoopEndedByTimer(std::chrono::milliseconds Limit) {
+        bool ByTimer = false;
+        const auto Guard = Loop->StartTimer(Limit, [&] {
+            ByTimer = true;
+            Forms->QuitMessageLoop();
+        });
+        Forms->RunMessageLoop();
+        Loop->StopTimer(Guard);
+        return ByTimer;
+    }
 
     // Pushes Event addressed to the form's window and dispatches until the tree has Count more calls.
     void Inject(SDL_Event Event, std::size_t Count = 1) {
@@ -203,46 +215,25 @@ TEST_F(BackendTest, ADragOutsideTheWindowLeavesItOnlyAtTheRelease) {
 
 TEST_F(BackendTest, ClosingTheLastShownWindowEndsTheLoop) {
     Open();
-    bool TimedOut = false;
-    const auto Guard = Loop->StartTimer(std::chrono::seconds(10), [&] {
-        TimedOut = true;
-        Forms->QuitMessageLoop();
-    });
     SDL_Event Close = WindowEvent(SDL_WINDOWEVENT_CLOSE);
     Close.window.windowID = Form->NativeWindowId();
     SDL_PushEvent(&Close);
-    Forms->RunMessageLoop(0, true);
-    Loop->StopTimer(Guard);
-    EXPECT_FALSE(TimedOut);
+    EXPECT_FALSE(RunLoopEndedByTimer(std::chrono::seconds(10)));
     EXPECT_FALSE(SDL_GetWindowFlags(Window()) & SDL_WINDOW_SHOWN);
 }
 
 TEST_F(BackendTest, ALoopStartedAfterTheLastWindowClosedReturns) {
     Open();
     Form->Close();
-    bool TimedOut = false;
-    const auto Guard = Loop->StartTimer(std::chrono::seconds(10), [&] {
-        TimedOut = true;
-        Forms->QuitMessageLoop();
-    });
-    Forms->RunMessageLoop();
-    Loop->StopTimer(Guard);
-    EXPECT_FALSE(TimedOut);
+    EXPECT_FALSE(RunLoopEndedByTimer(std::chrono::seconds(10)));
 }
 
 TEST_F(BackendTest, ClosingOneOfTwoWindowsKeepsTheLoopRunning) {
     Open();
     auto Second = Forms->CreateForm(2, "Second", true, 200, 100, 0);
     Second->Show();
-    bool QuitByTimer = false;
-    const auto Guard = Loop->StartTimer(std::chrono::milliseconds(200), [&] {
-        QuitByTimer = true;
-        Forms->QuitMessageLoop();
-    });
     Second->Close();
-    Forms->RunMessageLoop();
-    Loop->StopTimer(Guard);
-    EXPECT_TRUE(QuitByTimer);
+    EXPECT_TRUE(RunLoopEndedByTimer(std::chrono::milliseconds(200)));
 }
 
 struct cPaintCase {

@@ -68,23 +68,18 @@ TEST(UndoRedo, WorkedSequence) {
     }
 }
 
-TEST(UndoRedo, EmptyHistoryGivesNoneAndStays) {
+TEST(UndoRedo, EmptyOrWithOneStateEnablesNothingAndStepsGiveNoneAndStay) {
     cFakeKitScope Kit;
-    cUndoRedo History;
-    EXPECT_EQ(History.PreviousState(), nullptr);
-    EXPECT_EQ(History.NextState(), nullptr);
-    EXPECT_EQ(History.Position(), 0);
-}
-
-TEST(UndoRedo, OneStateEnablesNothing) {
-    cFakeKitScope Kit;
-    cUndoRedo History;
-    History.SaveState(std::make_shared<cTag>("A"));
-    EXPECT_FALSE(History.UndoEnabled());
-    EXPECT_FALSE(History.RedoEnabled());
-    EXPECT_EQ(History.PreviousState(), nullptr);
-    EXPECT_EQ(History.NextState(), nullptr);
-    EXPECT_EQ(History.Position(), 1);
+    for (std::int32_t States = 0; States <= 1; ++States) {
+        SCOPED_TRACE(std::to_string(States) + " states");
+        cUndoRedo History;
+        if (States == 1) History.SaveState(std::make_shared<cTag>("A"));
+        EXPECT_FALSE(History.UndoEnabled());
+        EXPECT_FALSE(History.RedoEnabled());
+        EXPECT_EQ(History.PreviousState(), nullptr);
+        EXPECT_EQ(History.NextState(), nullptr);
+        EXPECT_EQ(History.Position(), States);
+    }
 }
 
 TEST(UndoRedo, ClearForgetsEverythingAndSaveStartsAfresh) {

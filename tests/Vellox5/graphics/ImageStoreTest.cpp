@@ -1,6 +1,7 @@
 // The image store: PNG files loaded through cairo, surfaces stored by key, failures that name what failed.
 
 #include "PixelProbe.h"
+#include "Support/FailureOf.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -46,16 +47,6 @@ protected:
         EXPECT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_write_to_png(Surface, Path.c_str()));
         cairo_surface_destroy(Surface);
         return Path;
-    }
-
-    // The message of the exception that Action throws, or a note that it threw none.
-    template <class F> static std::string FailureOf(F Action) {
-        try {
-            Action();
-        } catch (const std::exception& Failure) {
-            return Failure.what();
-        }
-        return "(no failure)";
     }
 };
 
