@@ -3,6 +3,7 @@
 #include "widgets/cWidgetTree.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -65,10 +66,8 @@ void cSdlPresenter::MakeFrame(int Width, int Height) {
             // The frame is the window's final picture: its alpha is not blended with anything.
             SDL_SetTextureBlendMode(Texture, SDL_BLENDMODE_NONE);
         }
-    if (!Tiles.empty()) {
-        // The tree paints into a surface of its own that keeps the whole window, so that a part of
-        // the window is painted with the same placement of every pixel as the whole window is,
-        // and the tiles take their changed rows from it.
+    if (Tiles.size() > 1) {
+        // The tree is painted into a surface of its own that the tiles take their changed rows from.
         Frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height);
         if (cairo_surface_status(Frame) != CAIRO_STATUS_SUCCESS) {
             const std::string Why = cairo_status_to_string(cairo_surface_status(Frame));
@@ -85,11 +84,47 @@ void cSdlPresenter::MakeFrame(int Width, int Height) {
 void cSdlPresenter::Warm() {
     const SDL_Point Size = OutputSize();
     if (Size.x != FrameWidth || Size.y != FrameHeight) MakeFrame(Size.x, Size.y);
-    if (Frame == nullptr) return;
-    // A new frame is black; its first upload and present start up what the renderer starts only
-    // when it is first used.
-    Upload(cPaintArea{0, 0, FrameWidth, FrameHeight});
+    if (Tiles.empty()) return;
+    // A black frame: its first upload and present start up what the renderer starts only when it
+    // is first used.
+    if (Frame != nullptr) {
+        Upload(cPaintArea{0, 0, FrameWidth, FrameHeight});
+    } else {
+        void* Pixels = nullptr;
+        int Pitch = 0;
+        if (SDL_LockTexture(Tiles.front().Texture, nullptr, &Pixels, &Pitch) != 0)
+            Fail("cannot draw into the window's picture");
+        std::memset(Pixels, 0, static_cast<std::size_t>(Pitch) * static_cast<std::size_t>(FrameHeight));
+        SDL_UnlockTexture(Tiles.front().Texture);
+    }
     Present();
+}
+
+void cSdlPresenter::PaintIntoTexture(cWidgetTree& Tree, const cPaintArea& Area) {
+    // One tile holds the whole frame: cairo paints straight into the locked rows of its pixels,
+    // since a frame of its own would cost one more copy of them per paint, which at full-screen
+    // sizes takes milliseconds of the loop. The texture keeps the rows outside the area.
+    const cTile& Tile = Tiles.front();
+    const SDL_Rect Rows{0, Area.y, Tile.Area.w, Area.Height};
+    void* Pixels = nullptr;
+    int Pitch = 0;
+    if (SDL_LockTexture(Tile.Texture, &Rows, &Pixels, &Pitch) != 0)
+        Fail("cannot draw into the window's picture");
+    cairo_surface_t* Target = cairo_image_surface_create_for_data(static_cast<unsigned char*>(Pixels),
+                                                                  CAIRO_FORMAT_ARGB32, Rows.w, Rows.h, Pitch);
+    // The tree paints in window coordinates; whole rows moved by whole pixels paint alike.
+    cairo_surface_set_device_offset(Target, 0, -Area.y);
+    const auto Release = [&] {
+        cairo_surface_destroy(Target);
+        SDL_UnlockTexture(Tile.Texture);
+    };
+    try {
+        PaintOnto(Tree, Target, Area);
+    } catch (...) {
+        Release();
+        throw;
+    }
+    Release();
 }
 
 void cSdlPresenter::Upload(const cPaintArea& Area) {
@@ -125,8 +160,12 @@ cMessageLoop::cBackend::cPainted cSdlPresenter::Paint(cWidgetTree& Tree) {
         if (NewFrame) Present();
         return cPainted::Nothing;
     }
-    PaintOnto(Tree, Frame, Area);
-    Upload(Area);
+    if (Frame == nullptr)
+        PaintIntoTexture(Tree, Area);
+    else {
+        PaintOnto(Tree, Frame, Area);
+        Upload(Area);
+    }
     FrameHoldsTree = true;
     Present();
     return Area == Whole ? cPainted::WholeWindow : cPainted::Part;

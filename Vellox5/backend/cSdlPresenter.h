@@ -48,13 +48,15 @@ private:
     void MakeFrame(int Width, int Height);
     // Copies Area of the frame into the tiles' textures.
     void Upload(const cPaintArea& Area);
+    // Paints the rows of Area straight into the one tile's texture.
+    void PaintIntoTexture(cWidgetTree& Tree, const cPaintArea& Area);
     void DropFrame();
     // Paints Area of Tree onto Target, whose device space is the window's.
     void PaintOnto(cWidgetTree& Tree, cairo_surface_t* Target, const cPaintArea& Area);
 
     SDL_Renderer* Renderer = nullptr;
     Uint32 TileFormat = SDL_PIXELFORMAT_ARGB8888;
-    // The tree's painting of the whole window, which the tiles are uploaded from.
+    // Only for a frame of several tiles: the tree's painting, which the tiles are uploaded from.
     cairo_surface_t* Frame = nullptr;
     int FrameWidth = -1, FrameHeight = -1;
     // Whether the frame holds a paint of the whole tree, which partial paints may then build on.
