@@ -150,17 +150,21 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
         // A surface row never holds more than a band row, but neither may be overrun.
         const auto RowBytes = static_cast<std::size_t>(std::max(0, std::min(Pixels.View.Stride, RowStride)));
         const auto* Source = reinterpret_cast<const std::uint8_t*>(pRow);
-        for (std::int32_t Row = RowStartIdx; Row < RowStartIdx + RowCount; ++Row) {
+        // Rows are counted in 64 bits: a band that starts near the top of the 32-bit range lies past
+        // the last row, and its end and the next band must not wrap round to rows before the first.
+        for (std::int64_t Row = RowStartIdx; Row < std::int64_t{RowStartIdx} + RowCount; ++Row) {
             if (Row >= Pixels.View.Height) break;
-            KitRoot->CopyMemory(Pixels.View.Row(Row), Source, RowBytes);
+            const auto SurfaceRow = static_cast<std::int32_t>(Row);
+            KitRoot->CopyMemory(Pixels.View.Row(SurfaceRow), Source, RowBytes);
             Source += RowStride;
-            FreshFirst = FreshLast < FreshFirst ? Row : std::min(FreshFirst, Row);
-            FreshLast = std::max(FreshLast, Row);
+            FreshFirst = FreshLast < FreshFirst ? SurfaceRow : std::min(FreshFirst, SurfaceRow);
+            FreshLast = std::max(FreshLast, SurfaceRow);
         }
     }
 
-    const std::int32_t Next = RowStartIdx + RowCount * ThreadCount;
-    if (Next < ImageSurface->Height()) {
+    const std::int64_t NextRow = std::int64_t{RowStartIdx} + std::int64_t{RowCount} * ThreadCount;
+    if (NextRow < ImageSurface->Height()) {
+        const auto Next = static_cast<std::int32_t>(NextRow);
         if (PictureStepLimit == modStepLimit::Default)
             Sender->CalcOrvanePart(Next, RowCount, ImageSurface->Width(), Coords->x, Coords->y, xStep, yStep);
         else

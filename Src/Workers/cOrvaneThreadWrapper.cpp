@@ -8,6 +8,13 @@
 #include <functional>
 #include <stdexcept>
 
+namespace {
+
+// The most rows a band has: a worker's buffer holds no more.
+constexpr std::int32_t MaxBandRows = 8;
+
+} // namespace
+
 cOrvaneThreadWrapper::~cOrvaneThreadWrapper() {
     if (TH) TH->Shutdown(3.0);
     SetTH(nullptr);
@@ -38,6 +45,7 @@ void cOrvaneThreadWrapper::CalcOrvanePart(std::int32_t RowStartIdx, std::int32_t
                                           std::int32_t RowWidth, double MX, double MY, double xStep,
                                           double yStep) {
     if (!TH) return;
+    RequestedRowWidth = RowWidth;
     const Variant Args[] = {RowStartIdx, RowCount, RowWidth, MX, MY, xStep, yStep};
     TH->CallAsync("CalcOrvanePart", Args);
 }
@@ -46,6 +54,7 @@ void cOrvaneThreadWrapper::CalcOrvanePartAtLimit(std::int32_t RowStartIdx, std::
                                                  std::int32_t RowWidth, double MX, double MY, double xStep,
                                                  double yStep, std::int32_t StepLimit) {
     if (!TH) return;
+    RequestedRowWidth = RowWidth;
     const Variant Args[] = {RowStartIdx, RowCount, RowWidth, MX, MY, xStep, yStep, StepLimit};
     TH->CallAsync("CalcOrvanePartAtLimit", Args);
 }
@@ -70,10 +79,29 @@ void cOrvaneThreadWrapper::TH_MethodFinished(const std::string& MethodName, cons
     const std::int32_t RowStartIdx = Result.Element(1).ToInt32();
     const std::int32_t RowCount = Result.Element(2).ToInt32();
     const std::int32_t RowStride = Result.Element(3).ToInt32();
+    // The view copies the rows from these values alone: a band outside the contract is failed as a
+    // band of a failing worker is, before anything reads or writes by it.
+    if (const std::string Breach = BandContractBreach(pRow, RowStartIdx, RowCount, RowStride);
+        !Breach.empty())
+        throw std::runtime_error("the band of worker " + std::to_string(Index) + " is refused: " + Breach);
     // A subscriber may drop the last list that holds this wrapper (a new view list) while it runs.
     auto Self = std::static_pointer_cast<cOrvaneThreadWrapper>(shared_from_this());
     auto Pool = ParentPool;
     if (Pool) Pool->RaiseRowsFinished(Self, pRow, RowStartIdx, RowCount, RowStride);
+}
+
+std::string cOrvaneThreadWrapper::BandContractBreach(std::intptr_t pRow, std::int32_t RowStartIdx,
+                                                     std::int32_t RowCount, std::int32_t RowStride) const {
+    if (pRow == 0) return "its address is null";
+    if (RowStartIdx < 0) return "its first row " + std::to_string(RowStartIdx) + " is negative";
+    if (RowCount < 1 || RowCount > MaxBandRows)
+        return "its row count " + std::to_string(RowCount) + " is outside 1 to " +
+               std::to_string(MaxBandRows);
+    const std::int64_t RowBytes = std::int64_t{4} * RequestedRowWidth;
+    if (RowStride < RowBytes)
+        return "its rows are " + std::to_string(RowStride) + " bytes apart, fewer than the " +
+               std::to_string(RowBytes) + " of a row of " + std::to_string(RequestedRowWidth) + " pixels";
+    return {};
 }
 
 Variant cOrvaneThreadWrapper::GetProperty(std::string_view Name) {

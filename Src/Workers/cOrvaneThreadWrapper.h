@@ -49,13 +49,21 @@ private:
     // Replaces the handle, moving the MethodFinished subscription from the old one to the new one.
     void SetTH(std::shared_ptr<cWorkerHandle> Handle);
     // A finished "CalcOrvanePart" or "CalcOrvanePartAtLimit" becomes one RowsFinished of the pool;
-    // other methods are ignored.
+    // other methods are ignored. A failed band, and one outside the band contract, fails the handler
+    // and raises nothing.
     void TH_MethodFinished(const std::string& MethodName, const Variant& Result, const std::string& ErrString,
                            const std::string& ErrSource, std::int32_t ErrNumber);
+    // Why a band result breaks the band contract (a null address, a negative first row, a row count
+    // outside 1 to 8, rows closer than a row of the requested width), or empty when it keeps it.
+    std::string BandContractBreach(std::intptr_t pRow, std::int32_t RowStartIdx, std::int32_t RowCount,
+                                   std::int32_t RowStride) const;
 
     // The wrapper is subscribed to its MethodFinished while it holds it.
     std::shared_ptr<cWorkerHandle> TH;
     cSubscription THMethodFinished;
     std::int32_t Index = 0;
+    // The row width of the latest request. In the view's chain a wrapper has one band outstanding, and
+    // what was asked before a cancellation never arrives, so a band answers the latest request.
+    std::int32_t RequestedRowWidth = 0;
     std::shared_ptr<cOrvaneThreadPool> ParentPool;
 };
