@@ -43,6 +43,17 @@ private:
     std::vector<std::string>& Log;
 };
 
+// A loop whose display is the recording backend, for the tests of what each pass does.
+class LoopOnARecordingDisplay : public testing::Test {
+protected:
+    void SetUp() override { Loop->SetBackend(&Backend); }
+    void TearDown() override { Loop->SetBackend(nullptr); }
+
+    std::shared_ptr<cMessageLoop> Loop = cMessageLoop::Create();
+    std::vector<std::string> Log;
+    cRecordingBackend Backend{Log};
+};
+
 TEST(cMessageLoop, PostFromAnotherThreadWakesTheBlockedLoop) {
     auto Loop = cMessageLoop::Create();
     std::atomic<bool> Ran = false;
@@ -55,11 +66,7 @@ TEST(cMessageLoop, PostFromAnotherThreadWakesTheBlockedLoop) {
     Poster.join();
 }
 
-TEST(cMessageLoop, EachPassRunsTasksThenPumpsThenPaintsOnce) {
-    auto Loop = cMessageLoop::Create();
-    std::vector<std::string> Log;
-    cRecordingBackend Backend(Log);
-    Loop->SetBackend(&Backend);
+TEST_F(LoopOnARecordingDisplay, EachPassRunsTasksThenPumpsThenPaintsOnce) {
     Loop->Post([&] {
         Log.push_back("task 1");
         // Posted from inside a task: runs in the next pass, after this pass's paint.
@@ -67,7 +74,6 @@ TEST(cMessageLoop, EachPassRunsTasksThenPumpsThenPaintsOnce) {
     });
     Loop->Post([&] { Log.push_back("task 2"); });
     Loop->RunUntil([&] { return std::count(Log.begin(), Log.end(), "paint") == 2; }, 10s);
-    Loop->SetBackend(nullptr);
     EXPECT_THAT(Log, ElementsAre("task 1", "task 2", "pump", "paint", "task 3", "pump", "paint"));
     EXPECT_EQ(Loop->PaintTally().Paints, 2);
 }
@@ -124,25 +130,16 @@ TEST(cPaintPacer, TheHoldIsAFrameOrThreeOfTheLastWholePaint) {
     EXPECT_TRUE(Pacer.Due(T0 + 90ms, true, false));
 }
 
-TEST(cMessageLoop, APaintHeldForAwaitedResultsHappensWhenItsHoldRunsOut) {
-    auto Loop = cMessageLoop::Create();
-    std::vector<std::string> Log;
-    cRecordingBackend Backend(Log);
-    Loop->SetBackend(&Backend);
+TEST_F(LoopOnARecordingDisplay, APaintHeldForAwaitedResultsHappensWhenItsHoldRunsOut) {
     Loop->ResultExpected();
     Loop->RequestPaint();
     // The result never comes and nothing else happens: only the hold's end can wake the loop.
     EXPECT_TRUE(Loop->RunUntil([&] { return Backend.Paints() == 1; }, 60s));
     EXPECT_EQ(Loop->ResultsAwaited(), 1);
     Loop->ResultsSettled(1);
-    Loop->SetBackend(nullptr);
 }
 
-TEST(cMessageLoop, ThePaintAskedForWithTheLastResultComesInItsOwnPass) {
-    auto Loop = cMessageLoop::Create();
-    std::vector<std::string> Log;
-    cRecordingBackend Backend(Log);
-    Loop->SetBackend(&Backend);
+TEST_F(LoopOnARecordingDisplay, ThePaintAskedForWithTheLastResultComesInItsOwnPass) {
     Loop->ResultExpected();
     Loop->ResultExpected();
     bool Last = false;
@@ -164,14 +161,9 @@ TEST(cMessageLoop, ThePaintAskedForWithTheLastResultComesInItsOwnPass) {
     ASSERT_FALSE(Log.empty());
     EXPECT_EQ(Log.back(), "paint");
     EXPECT_EQ(Loop->ResultsAwaited(), 0);
-    Loop->SetBackend(nullptr);
 }
 
-TEST(cMessageLoop, TheUsersInputIsPaintedAtOnceWhileResultsAreAwaited) {
-    auto Loop = cMessageLoop::Create();
-    std::vector<std::string> Log;
-    cRecordingBackend Backend(Log);
-    Loop->SetBackend(&Backend);
+TEST_F(LoopOnARecordingDisplay, TheUsersInputIsPaintedAtOnceWhileResultsAreAwaited) {
     Loop->ResultExpected();
     bool Ran = false;
     Loop->Post([&] {
@@ -183,7 +175,6 @@ TEST(cMessageLoop, TheUsersInputIsPaintedAtOnceWhileResultsAreAwaited) {
     ASSERT_TRUE(Loop->RunUntil([&] { return Ran; }, 60s));
     EXPECT_THAT(Log, ElementsAre("pump", "paint"));
     Loop->ResultsSettled(1);
-    Loop->SetBackend(nullptr);
 }
 
 TEST(cMessageLoop, QuitFromAnotherThreadEndsRun) {
