@@ -3,6 +3,7 @@
 #include "KitServices.h"
 #include "WindowPixels.h"
 #include "backend/cSdlVideo.h"
+#include "cBackendFixture.h"
 #include "cDisplay.h"
 #include "cRecordingTree.h"
 #include "utilities/cMessageLoop.h"
@@ -24,18 +25,13 @@ using testing::HasSubstr;
 
 namespace {
 
-class BackendTest : public testing::Test {
+class BackendTest : public cBackendFixture {
 public:
-    std::shared_ptr<cMessageLoop> Loop = cMessageLoop::Create();
-    std::shared_ptr<cFormSet> Forms = Vellox5::NewFormSet(Loop, nullptr);
-    std::shared_ptr<cKitForm> Form;
-    cRecordingTree* Tree = nullptr;
     std::vector<std::pair<int, int>> Sizes;
     cSubscriptions Subscriptions;
 
     void Open(int Width = 800, int Height = 600) {
-        Form = Forms->CreateForm(2, "Backend test", true, Width, Height, 0);
-        Tree = cRecordingTree::Last;
+        CreateWindow("Backend test", Width, Height);
         Subscriptions.Add(Form->Events.ResizeWithDimensions,
                           [this](std::int32_t W, std::int32_t H) { Sizes.emplace_back(W, H); });
         Form->Show(0, {}, 0);

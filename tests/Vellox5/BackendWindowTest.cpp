@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "KitServices.h"
+#include "cBackendFixture.h"
 #include "cPixelSurface.h"
 #include "cRecordingTree.h"
 #include "utilities/cMessageLoop.h"
@@ -41,17 +42,12 @@ public:
     bool NoMemory = false;
 };
 
-class BackendWindowTest : public testing::Test {
+class BackendWindowTest : public cBackendFixture {
 protected:
-    std::shared_ptr<cMessageLoop> Loop = cMessageLoop::Create();
-    std::shared_ptr<cFormSet> Forms = Vellox5::NewFormSet(Loop, nullptr);
-    std::shared_ptr<cKitForm> Form;
-    cRecordingTree* Tree = nullptr;
     SDL_SysWMinfo Info{};
 
     void SetUp() override {
-        Form = Forms->CreateForm(2, "Backend window test", true, 400, 300, 0);
-        Tree = cRecordingTree::Last;
+        CreateWindow("Backend window test", 400, 300);
         Form->Show();
         ASSERT_TRUE(Forms->RunMessageLoopUntil([&] { return Tree->Paints > 0; }, 10));
         SDL_VERSION(&Info.version);
