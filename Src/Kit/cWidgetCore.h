@@ -65,6 +65,10 @@ public:
     // A disabled widget gets no click.
     virtual bool Enabled() const = 0;
     virtual void SetEnabled(bool Enabled) = 0;
+    // A widget that takes no input is passed over by hit-testing, and so are its children: the
+    // pointer's presses, moves and wheel reach what lies under it, while it is still painted.
+    virtual bool TakesInput() const = 0;
+    virtual void SetTakesInput(bool TakesInput) = 0;
     // Whether the pointer is over this widget (and not over a child of it).
     virtual bool MouseOver() const = 0;
 

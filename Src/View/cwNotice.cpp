@@ -22,6 +22,8 @@ constexpr double BoxOpacity = 0.65;
 } // namespace
 
 cwNotice::cwNotice() : W(KitGraphics->NewWidgetCore()) {
+    // A drag or a click that starts on the notice is the picture's.
+    W->SetTakesInput(false);
     Subscriptions.Add(W->Events.Paint, this, &cwNotice::W_Paint);
 }
 

@@ -177,8 +177,9 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
     if (--ActiveThreads != 0) return;
     const std::string Key = "BackGnd" + std::to_string(std::abs(BandToggle));
     KitGraphics->ImageStore()->AddSurface(Key, ImageSurface);
-    KeepFinishedPicture();
     const auto Elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - StartTime);
+    // The copy kept for saving is no part of computing the picture, so its time is not counted.
+    KeepFinishedPicture();
     const Variant Values[] = {Variant(Key), Variant(static_cast<float>(Elapsed.count())),
                               Variant(Coords->ToString())};
     W->RaiseBubblingEvent(shared_from_this(), "OrvaneSetDone", Values);

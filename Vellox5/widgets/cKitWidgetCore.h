@@ -45,6 +45,8 @@ public:
     bool Visible() const override { return CoreVisible; }
     void SetVisible(bool Visible) override;
     bool Enabled() const override { return CoreEnabled; }
+    bool TakesInput() const override { return CoreTakesInput; }
+    void SetTakesInput(bool TakesInput) override { CoreTakesInput = TakesInput; }
     void SetEnabled(bool Enabled) override;
     bool MouseOver() const override { return CoreMouseOver; }
 
@@ -91,6 +93,7 @@ private:
     std::string CoreImageKey;
     bool CoreVisible = true;
     bool CoreEnabled = true;
+    bool CoreTakesInput = true;
     bool CoreMouseOver = false;
 
     cKitWidgetCore* ParentCore = nullptr;

@@ -92,7 +92,8 @@ cKitWidgetCore* cKitWidgetTree::HitTest(double x, double y) const {
     cKitWidgetCore* Hit = nullptr;
     cKitWidgetCore* Core = RootCore.get();
     double LocalX = x, LocalY = y;
-    // Descend from the root: at each level the last visible child containing the point wins.
+    // Descend from the root: at each level the last visible child that takes input and contains the
+    // point wins.
     while (Core != nullptr) {
         if (!Core->Visible()) break;
         const double InX = LocalX - Core->Left(), InY = LocalY - Core->Top();
@@ -105,8 +106,8 @@ cKitWidgetCore* cKitWidgetTree::HitTest(double x, double y) const {
         for (auto It = Items.rbegin(); It != Items.rend() && Next == nullptr; ++It) {
             cKitWidgetCore* Child = It->Core.get();
             const double CX = LocalX - Child->Left(), CY = LocalY - Child->Top();
-            if (Child->Visible() && CX >= 0 && CY >= 0 && CX < Aligned(Child->Width()) &&
-                CY < Aligned(Child->Height()))
+            if (Child->Visible() && Child->TakesInput() && CX >= 0 && CY >= 0 &&
+                CX < Aligned(Child->Width()) && CY < Aligned(Child->Height()))
                 Next = Child;
         }
         Core = Next;

@@ -72,6 +72,8 @@ public:
     void SetVisible(bool Visible) override { IsVisible = Visible; }
     bool Enabled() const override { return IsEnabled; }
     void SetEnabled(bool Enabled) override { IsEnabled = Enabled; }
+    bool TakesInput() const override { return IsTakingInput; }
+    void SetTakesInput(bool TakesInput) override { IsTakingInput = TakesInput; }
     bool MouseOver() const override { return IsMouseOver; }
     std::shared_ptr<cFormRoot> Root() const override { return Children->Root; }
     std::shared_ptr<cChildList> Widgets() override { return Children; }
@@ -91,7 +93,7 @@ public:
     float OwnAlpha = 1;
     std::int32_t Back = 0, Border = 0;
     std::string Image;
-    bool IsVisible = true, IsEnabled = true, IsMouseOver = false;
+    bool IsVisible = true, IsEnabled = true, IsMouseOver = false, IsTakingInput = true;
     int Refreshes = 0;
     std::vector<std::array<float, 4>> RefreshedAreas;
     std::vector<cFakeBubble> Raised;

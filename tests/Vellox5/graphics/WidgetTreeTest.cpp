@@ -246,6 +246,20 @@ TEST_F(WidgetTree, HiddenWidgetsAreNeitherHitNorPaintedNorAreTheirChildren) {
     EXPECT_THAT(Log, ElementsAre("Under:Paint", "Hidden:Paint", "Inside:Paint"));
 }
 
+TEST_F(WidgetTree, AWidgetThatTakesNoInputIsPassedOverButStillPainted) {
+    auto Under = Add("Under", 0, 0, 50, 50);
+    auto Over = Add("Over", 10, 10, 30, 30);
+    Over->W->SetTakesInput(false);
+    Over->Subscriptions.Add(Over->W->Events.Paint, [this](cDrawContext&, double, double, double, double,
+                                                          const Variant&) { Log.push_back("Over:Paint"); });
+    Click(20, 20);
+    EXPECT_THAT(Only({"Under:Down", "Over:", "window:"}),
+                ElementsAre("Under:Down(1,20,20)", "window:W_Click from Under with 7"));
+    PixelProbe::cCanvas Canvas(100, 80);
+    Tree->Paint(Canvas.Cr);
+    EXPECT_THAT(Only({"Over:Paint"}), ElementsAre("Over:Paint"));
+}
+
 TEST_F(WidgetTree, AddedToHierarchyComesWithTheKeyBeforeTheFirstPaint) {
     auto Probe = std::make_shared<cwProbe>();
     Probe->Subscriptions.Add(Probe->W->Events.AddedToHierarchy, [&] {
