@@ -1,5 +1,7 @@
 #include "App/cCommandLine.h"
 
+#include "View/modStepLimit.h"
+
 #include <cstdio>
 
 #ifndef ORVANE_VERSION
@@ -43,6 +45,14 @@ cCommandLine cCommandLine::Parse(std::span<const std::string> Arguments) {
                 return Refuse("--view: the limit of double precision is reached");
             Line.View = Parsed.Rect;
             I += 4;
+        } else if (Argument == "--steps") {
+            if (Line.StepLimit) return Refuse("--steps is given twice");
+            if (I + 1 == Arguments.size()) return Refuse("--steps needs a step limit L");
+            Line.StepLimit = modStepLimit::Parse(Arguments[I + 1]);
+            if (!Line.StepLimit)
+                return Refuse("--steps: " + Quoted(Arguments[I + 1]) + " is not " +
+                              std::string(modStepLimit::AllowedText));
+            I += 1;
         } else if (Argument.size() > 1 && Argument.front() == '-') {
             return Refuse("unknown option " + Quoted(Argument));
         } else {
@@ -58,10 +68,12 @@ cCommandLine cCommandLine::Parse(std::span<const std::string> Arguments) {
 }
 
 std::string cCommandLine::Usage() {
-    return "Usage: Orvane [--view X Y WIDTH HEIGHT | FILE.png]\n"
+    return "Usage: Orvane [--steps L] [--view X Y WIDTH HEIGHT | FILE.png]\n"
            "       Orvane --help | --version\n"
+           "  --steps L                compute with the step limit L: 1023 (the default), 2047, 4095, ...\n"
+           "                           up to 1048575\n"
            "  --view X Y WIDTH HEIGHT  start at this rectangle of the plane (X, Y: its top-left point)\n"
-           "  FILE.png                 start at the rectangle of a picture that Orvane saved\n"
+           "  FILE.png                 start at the rectangle and step limit of a picture Orvane saved\n"
            "  --help                   show this text\n"
            "  --version                show the version\n";
 }

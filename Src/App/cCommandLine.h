@@ -2,11 +2,12 @@
 // The program's command line: where to start (a rectangle, or the one a saved picture holds), or
 // the help or the version instead of a window.
 //
-//   Orvane [--view X Y WIDTH HEIGHT | FILE.png]
+//   Orvane [--steps L] [--view X Y WIDTH HEIGHT | FILE.png]
 //   Orvane --help | --version
 
 #include "View/modNavigation.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,7 +30,9 @@ public:
     cAction Action = cAction::Run;
     // The rectangle of --view.
     std::optional<modNavigation::cPlaneRect> View;
-    // The saved picture whose rectangle to start at; empty for none.
+    // The step limit of --steps.
+    std::optional<std::int32_t> StepLimit;
+    // The saved picture whose rectangle (and step limit) to start at; empty for none.
     std::string PictureFile;
     // Why the arguments were refused; empty when they were not.
     std::string Error;

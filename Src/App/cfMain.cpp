@@ -68,7 +68,8 @@ void cfMain::SavePicture() {
     if (!Picture || !OrvaneView->GetFinishedRect())
         return OrvaneView->Notify("nothing saved: no picture is finished yet");
     try {
-        const auto Path = modPictureFiles::SavePicture(Picture, *OrvaneView->GetFinishedRect());
+        const auto Path = modPictureFiles::SavePicture(Picture, *OrvaneView->GetFinishedRect(),
+                                                       OrvaneView->GetFinishedStepLimit());
         std::printf("saved %s\n", Path.c_str());
         std::fflush(stdout);
         OrvaneView->Notify("saved " + Path.string());

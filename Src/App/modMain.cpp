@@ -5,6 +5,7 @@
 #include "App/modPictureFiles.h"
 #include "KitLoader.h"
 #include "View/cwOrvaneView.h"
+#include "View/modStepLimit.h"
 
 #include <clocale>
 #include <cstdio>
@@ -93,14 +94,19 @@ int ShowAndRun(const cCommandLine& Line) {
     AddButtonImages(Base);
 
     std::optional<modNavigation::cPlaneRect> Start = Line.View;
+    std::int32_t StepLimit = modStepLimit::Default;
     if (!Line.PictureFile.empty()) {
         try {
             Start = modPictureFiles::ViewOfPicture(Line.PictureFile);
+            StepLimit = modPictureFiles::StepLimitOfPicture(Line.PictureFile);
         } catch (const std::exception& Failure) {
             return cCommandLine::ReportBadArgument(Failure.what());
         }
     }
+    // --steps is the user's word now; it goes before what a picture was saved with.
+    if (Line.StepLimit) StepLimit = *Line.StepLimit;
     if (Start) MainWindow().OrvaneView->StartAt(*Start);
+    if (StepLimit != modStepLimit::Default) MainWindow().OrvaneView->SetStepLimit(StepLimit);
 
     // The window manager shows the same drawing that the desktop's menus show for the program.
     const auto Icon = KitGraphics->ImageStore()->AddImageFile("Icon", Base + "Res/Orvane.png", 0, 0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "App/modPictureFiles.h"
 
 #include "App/modMain.h"
+#include "View/modStepLimit.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -74,11 +75,12 @@ fs::path FreePicturePath(const fs::path& Folder, const std::tm& When) {
     return Candidate;
 }
 
-std::vector<cImageText> PictureTexts(const modNavigation::cPlaneRect& R) {
-    return {{ViewKey, modNavigation::FormatRect(R)}};
+std::vector<cImageText> PictureTexts(const modNavigation::cPlaneRect& R, std::int32_t StepLimit) {
+    return {{ViewKey, modNavigation::FormatRect(R)}, {StepsKey, std::to_string(StepLimit)}};
 }
 
-fs::path SavePicture(const std::shared_ptr<cPixelSurface>& Picture, const modNavigation::cPlaneRect& R) {
+fs::path SavePicture(const std::shared_ptr<cPixelSurface>& Picture, const modNavigation::cPlaneRect& R,
+                     std::int32_t StepLimit) {
     const fs::path Folder = PicturesFolder();
     std::error_code Error;
     fs::create_directories(Folder, Error);
@@ -87,7 +89,7 @@ fs::path SavePicture(const std::shared_ptr<cPixelSurface>& Picture, const modNav
     std::tm Local{};
     localtime_r(&Now, &Local);
     const fs::path Path = FreePicturePath(Folder, Local);
-    KitGraphics->ImageStore()->SaveImageFile(Picture, Path.string(), PictureTexts(R));
+    KitGraphics->ImageStore()->SaveImageFile(Picture, Path.string(), PictureTexts(R, StepLimit));
     return Path;
 }
 
@@ -101,6 +103,18 @@ modNavigation::cPlaneRect ViewOfPicture(const std::string& Path) {
         return *Parsed.Rect;
     }
     throw std::runtime_error(Path + " holds no Orvane view (no text chunk '" + ViewKey + "')");
+}
+
+std::int32_t StepLimitOfPicture(const std::string& Path) {
+    for (const cImageText& Text : KitGraphics->ImageStore()->ImageFileTexts(Path)) {
+        if (Text.Key != StepsKey) continue;
+        const std::optional<std::int32_t> Limit = modStepLimit::Parse(Text.Value);
+        if (!Limit)
+            throw std::runtime_error(Path + ": its step limit '" + Text.Value.substr(0, 80) + "' is not " +
+                                     std::string(modStepLimit::AllowedText));
+        return *Limit;
+    }
+    return modStepLimit::Default;
 }
 
 } // namespace modPictureFiles

@@ -1,10 +1,13 @@
 #pragma once
 // Where saved pictures go and what they are called, and the view's rectangle stored in them: the
 // user's pictures folder as the desktop names it, "orvane-YYYYMMDD-HHMMSS.png" without replacing a
-// file that is there, and the text chunk "orvane:view" that brings the rectangle back.
+// file that is there, and the text chunks "orvane:view" and "orvane:steps" that bring the rectangle
+// and the step limit back.
 
 #include "Kit.h"
 #include "View/modNavigation.h"
+
+#include <cstdint>
 
 #include <ctime>
 #include <filesystem>
@@ -16,6 +19,8 @@ namespace modPictureFiles {
 
 // The key of the text chunk that holds the rectangle as "x y width height".
 inline constexpr const char* ViewKey = "orvane:view";
+// The key of the text chunk that holds the step limit in decimal.
+inline constexpr const char* StepsKey = "orvane:steps";
 
 // The user's pictures folder: XDG_PICTURES_DIR of $XDG_CONFIG_HOME/user-dirs.dirs (by default
 // ~/.config/user-dirs.dirs), else the home folder, as xdg-user-dir PICTURES answers.
@@ -28,16 +33,21 @@ std::filesystem::path PicturesFolderIn(const std::string& UserDirs, const std::f
 // on "orvane-YYYYMMDD-HHMMSS-2.png" and so on: the first name in Folder that no file has.
 std::filesystem::path FreePicturePath(const std::filesystem::path& Folder, const std::tm& When);
 
-// The text chunks a saved picture of R carries.
-std::vector<cImageText> PictureTexts(const modNavigation::cPlaneRect& R);
+// The text chunks a saved picture of R at the step limit StepLimit carries.
+std::vector<cImageText> PictureTexts(const modNavigation::cPlaneRect& R, std::int32_t StepLimit);
 
-// Writes Picture with the texts of R as a new file in the pictures folder and returns its path.
-// Fails with the reason when the folder cannot be made or written.
+// Writes Picture with the texts of R and StepLimit as a new file in the pictures folder and returns
+// its path. Fails with the reason when the folder cannot be made or written.
 std::filesystem::path SavePicture(const std::shared_ptr<cPixelSurface>& Picture,
-                                  const modNavigation::cPlaneRect& R);
+                                  const modNavigation::cPlaneRect& R, std::int32_t StepLimit);
 
 // The rectangle a saved picture at Path holds. Fails naming the file when it cannot be read or
 // holds no valid rectangle.
 modNavigation::cPlaneRect ViewOfPicture(const std::string& Path);
+
+// The step limit a saved picture at Path was computed with: 1023 when it holds none (it was saved
+// before there were others). Fails naming the file when it cannot be read or its limit is not one
+// of modStepLimit's.
+std::int32_t StepLimitOfPicture(const std::string& Path);
 
 } // namespace modPictureFiles

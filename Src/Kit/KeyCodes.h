@@ -33,7 +33,9 @@ constexpr std::int32_t F1 = 112; // F1 to F12 are 112 to 123
 constexpr std::int32_t F(int Number) {
     return F1 + Number - 1;
 }
-constexpr std::int32_t Equals = 187; // the "=" / "+" key of the main block
-constexpr std::int32_t Minus = 189;  // the "-" / "_" key of the main block
+constexpr std::int32_t Equals = 187;       // the "=" / "+" key of the main block
+constexpr std::int32_t Minus = 189;        // the "-" / "_" key of the main block
+constexpr std::int32_t LeftBracket = 219;  // the "[" / "{" key
+constexpr std::int32_t RightBracket = 221; // the "]" / "}" key
 
 } // namespace KeyCodes

@@ -385,6 +385,12 @@ bool cwOrvaneView::KeyDown(std::int32_t KeyCode, std::int32_t Shift) {
     case F(5):
         Recompute();
         return true;
+    case RightBracket:
+    case LeftBracket:
+        SetStepLimit(KeyCode == RightBracket ? modStepLimit::Raised(StepLimit)
+                                             : modStepLimit::Lowered(StepLimit));
+        Notify("Step limit: " + std::to_string(StepLimit));
+        return true;
     default:
         return false;
     }
@@ -412,6 +418,7 @@ void cwOrvaneView::Notify(std::string_view Text) {
 
 void cwOrvaneView::KeepFinishedPicture() {
     FinishedRect = Rect();
+    FinishedStepLimit = PictureStepLimit;
     const std::int32_t Width = ImageSurface->Width(), Height = ImageSurface->Height();
     if (!FinishedPicture || FinishedPicture->Width() != Width || FinishedPicture->Height() != Height)
         FinishedPicture = KitGraphics->NewSurface(Width, Height, 0, Variant(), 0, 0);

@@ -80,7 +80,8 @@ public:
     void CancelSelection();
     // The view's keys: Ctrl+Z and Backspace undo, Ctrl+Y and Ctrl+Shift+Z redo, Escape ends a drag,
     // "+", "=" and keypad + zoom in, "-" and keypad - zoom out, the arrows pan by a quarter, Home
-    // goes to the start, F5 computes again. Returns whether the key was one of them.
+    // goes to the start, F5 computes again, "]" raises the step limit and "[" lowers it (and the
+    // notice shows the new one). Returns whether the key was one of them.
     bool KeyDown(std::int32_t KeyCode, std::int32_t Shift);
     // Goes to the rectangle that Text describes ("x y width height" or the caption's form), or
     // shows in the notice why it is none.
@@ -94,6 +95,8 @@ public:
     // rectangle; none before the first picture is finished.
     std::shared_ptr<cPixelSurface> OpaqueFinishedPicture() const;
     const std::optional<modNavigation::cPlaneRect>& GetFinishedRect() const { return FinishedRect; }
+    // The step limit the last finished picture was computed with.
+    std::int32_t GetFinishedStepLimit() const { return FinishedStepLimit; }
 
     // The step limit the pictures are computed with: 1023 unless raised. It is a setting of the view,
     // not part of a history entry, so Undo and Redo keep it.
@@ -164,6 +167,7 @@ private:
     std::shared_ptr<cwNotice> Notice;
     std::shared_ptr<cPixelSurface> FinishedPicture;
     std::optional<modNavigation::cPlaneRect> FinishedRect;
+    std::int32_t FinishedStepLimit = modStepLimit::Default;
     std::int32_t StepLimit = modStepLimit::Default;
     // The step limit of the picture being computed: every band of one picture has the same.
     std::int32_t PictureStepLimit = modStepLimit::Default;

@@ -163,14 +163,17 @@ TEST_F(BackendTest, KeysReachTheWindowWithTheirModifiersOncePerPress) {
     Press(SDLK_LEFT, KMOD_NONE, 1); // held down: not delivered again
     Press(SDLK_EQUALS, KMOD_LSHIFT);
     Press(SDLK_KP_MINUS, KMOD_NONE);
+    Press(SDLK_RIGHTBRACKET, KMOD_NONE);
+    Press(SDLK_LEFTBRACKET, KMOD_RSHIFT);
     Press(SDLK_F11, KMOD_LALT);
     Press(SDLK_CAPSLOCK, KMOD_NONE); // no kit code
     Press(SDLK_ESCAPE, KMOD_NONE);
-    Forms->RunMessageLoopUntil([&] { return Keys.size() >= 6; }, 2);
+    Forms->RunMessageLoopUntil([&] { return Keys.size() >= 8; }, 2);
     using KC = std::pair<std::int32_t, std::int32_t>;
     EXPECT_THAT(Keys,
                 ElementsAre(KC{'Z', KeyCodes::CtrlMask}, KC{'Z', KeyCodes::CtrlMask | KeyCodes::ShiftMask},
                             KC{KeyCodes::Equals, KeyCodes::ShiftMask}, KC{KeyCodes::KeypadSubtract, 0},
+                            KC{KeyCodes::RightBracket, 0}, KC{KeyCodes::LeftBracket, KeyCodes::ShiftMask},
                             KC{KeyCodes::F(11), KeyCodes::AltMask}, KC{KeyCodes::Escape, 0}));
 }
 

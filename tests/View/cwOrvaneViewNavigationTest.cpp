@@ -298,4 +298,35 @@ TEST(OrvaneViewNotice, ShowsOnTopOfTheButtonsAndFadesOutWithinTwoSeconds) {
     EXPECT_TRUE(N.View->Widgets()->Item("Undo")->Widget()->Enabled());
 }
 
+// "]" raises the step limit and "[" lowers it, within 1023 to 1048575: each computes the same
+// rectangle again at the new limit and says so in the notice, and the history stays as it was.
+TEST(OrvaneViewStepLimitKeys, BracketsRaiseAndLowerTheLimit) {
+    cNavigation N;
+    struct cPress {
+        std::int32_t KeyCode, Shift, Limit;
+    };
+    for (const cPress& P :
+         {cPress{RightBracket, 0, 2047}, cPress{RightBracket, ShiftMask, 4095}, cPress{LeftBracket, 0, 2047},
+          cPress{LeftBracket, 0, 1023}, cPress{LeftBracket, 0, 1023}}) {
+        SCOPED_TRACE("to " + std::to_string(P.Limit));
+        const std::size_t Calls = N.Worker().Calls.size();
+        N.Key(P.KeyCode, P.Shift);
+        EXPECT_EQ(N.View->GetStepLimit(), P.Limit);
+        ASSERT_TRUE(N.View->GetNotice());
+        EXPECT_EQ(N.View->GetNotice()->Text(), "Step limit: " + std::to_string(P.Limit));
+        ASSERT_EQ(N.Worker().Calls.size(), Calls + 1) << "the picture is computed again";
+        EXPECT_EQ(N.Worker().Calls.back().MethodName,
+                  P.Limit == 1023 ? "CalcOrvanePart" : "CalcOrvanePartAtLimit");
+        EXPECT_EQ(N.Rect(), modNavigation::StartRect());
+        EXPECT_EQ(N.View->GetHistory().Count(), 1);
+    }
+    N.View->SetStepLimit(1048575);
+    N.Key(RightBracket);
+    EXPECT_EQ(N.View->GetStepLimit(), 1048575);
+    EXPECT_EQ(N.View->GetNotice()->Text(), "Step limit: 1048575");
+    // With Ctrl the brackets are no keys of the view.
+    EXPECT_FALSE(N.View->KeyDown(LeftBracket, CtrlMask));
+    EXPECT_EQ(N.View->GetStepLimit(), 1048575);
+}
+
 } // namespace

@@ -44,8 +44,10 @@ std::string RectText(const cPlaneRect& R) {
            ", Height=" + FormatDouble(R.Height) + ")";
 }
 
-// The picture of R at Width x Height pixels, from the worker library's own numeric core.
-std::vector<std::uint32_t> ReferencePicture(const cPlaneRect& R, int Width, int Height) {
+// The picture of R at Width x Height pixels and the step limit Limit, from the worker library's own
+// numeric core.
+std::vector<std::uint32_t> ReferencePicture(const cPlaneRect& R, int Width, int Height,
+                                            std::int32_t Limit = modOrvane::DefaultStepLimit) {
     modOrvane::cPalette Palette;
     modOrvane::BuildPalette(Palette);
     const double xStep = R.Width / Width, yStep = R.Height / Height;
@@ -54,7 +56,8 @@ std::vector<std::uint32_t> ReferencePicture(const cPlaneRect& R, int Width, int 
         const double y = static_cast<double>(Row) * yStep + R.y;
         for (int Col = 0; Col < Width; ++Col) {
             const double x = static_cast<double>(Col) * xStep + R.x;
-            Pixels[static_cast<std::size_t>(Row) * Width + Col] = Palette[modOrvane::EscapeCount(x, y) % 256];
+            Pixels[static_cast<std::size_t>(Row) * Width + Col] =
+                Palette[modOrvane::EscapeCount(x, y, Limit) % 256];
         }
     }
     return Pixels;
@@ -208,12 +211,13 @@ protected:
     }
     std::string Id() const { return std::to_string(Win); }
 
-    // Waits until the window shows exactly the picture of R at its current size; returns the
-    // screenshot and the reference, and fails the test when it does not come.
-    std::pair<cScreenshot, std::vector<std::uint32_t>> ExpectExactPicture(const cPlaneRect& R) {
+    // Waits until the window shows exactly the picture of R at its current size and the step limit
+    // Limit; returns the screenshot and the reference, and fails the test when it does not come.
+    std::pair<cScreenshot, std::vector<std::uint32_t>>
+    ExpectExactPicture(const cPlaneRect& R, std::int32_t Limit = modOrvane::DefaultStepLimit) {
         int Width = 0, Height = 0;
         X.ClientSize(Win, Width, Height);
-        const auto Reference = ReferencePicture(R, Width, Height);
+        const auto Reference = ReferencePicture(R, Width, Height, Limit);
         const auto Deadline = std::chrono::steady_clock::now() + 20s;
         std::string Report;
         int Wrong = -1, Compared = 0;
@@ -226,7 +230,7 @@ protected:
             std::this_thread::sleep_for(100ms);
         }
         EXPECT_EQ(Wrong, 0) << "pixels differing from the reference of " << RectText(R) << " at " << Width
-                            << " x " << Height << ":" << Report;
+                            << " x " << Height << ", step limit " << Limit << ":" << Report;
         // Most of each picture the test looks at lies outside the set, where every pixel is opaque.
         EXPECT_GT(Compared, Width * Height / 2) << "too few opaque pixels compared";
         return {Shot, Reference};
@@ -293,6 +297,22 @@ protected:
     bool WaitForCaptionWith(const std::string& Text) {
         return X.WaitForCaptionSet(
             Win, [&](const std::string& C) { return C.find(Text) != std::string::npos; }, 60s);
+    }
+    // Opens the saved picture File as "Orvane FILE.png" with Environment, expects the exact picture
+    // of R at the step limit Limit, hands its screenshot to Check, and closes the program, which must
+    // end with status 0.
+    void ExpectSavedPictureOpensAt(const std::vector<std::string>& Environment, const fs::path& File,
+                                   const cPlaneRect& R, std::int32_t Limit,
+                                   const std::function<void(const cScreenshot&)>& Check = {}) {
+        cProgramRun Program(ProgramFolder() + "Orvane", {File.string()},
+                            {"SDL_VIDEODRIVER", "LANG", "LC_NUMERIC"}, Environment, false);
+        Win = X.FindWindowOf(Program.Pid(), 30s);
+        ASSERT_NE(Win, 0u) << "the program's window did not appear for " << File;
+        ASSERT_TRUE(WaitForCaptionWith(RectText(R))) << X.Caption(Win);
+        const auto [Shot, Reference] = ExpectExactPicture(R, Limit);
+        if (Check) Check(Shot);
+        X.RequestClose(Win);
+        EXPECT_EQ(Program.Wait(30s), std::optional<int>(0));
     }
 };
 
@@ -592,22 +612,60 @@ TEST_F(EndToEnd, WheelKeysClipboardAndASavedPictureThatOpensAgain) {
     }
 
     // The saved picture opens again at its rectangle, with the same pixels as the file.
-    cProgramRun Again(Base + "Orvane", {Saved.string()}, {"SDL_VIDEODRIVER", "LANG", "LC_NUMERIC"},
-                      Home.Environment(), false);
-    Win = X.FindWindowOf(Again.Pid(), 30s);
-    ASSERT_NE(Win, 0u) << "the program's window did not appear for " << Saved;
-    ASSERT_TRUE(WaitForCaptionWith(RectText(Wheeled))) << X.Caption(Win);
-    const auto [Shot, Reference] = ExpectExactPicture(Wheeled);
-    int Width = 0, Height = 0;
-    const auto FilePixels = PngPixels(Saved, Width, Height);
-    int Wrong = 0;
-    for (int y = 0; y < Shot.Height && y < Height; ++y)
-        for (int x = 0; x < Shot.Width && x < Width; ++x)
-            if (!UnderAButton(x, y))
-                Wrong += Shot.At(x, y) != (FilePixels[static_cast<std::size_t>(y) * Width + x] & 0xFFFFFF);
-    EXPECT_EQ(Wrong, 0) << "the reopened window differs from the saved file";
-    X.RequestClose(Win);
-    EXPECT_EQ(Again.Wait(30s), std::optional<int>(0));
+    ExpectSavedPictureOpensAt(
+        Home.Environment(), Saved, Wheeled, modOrvane::DefaultStepLimit, [&](const cScreenshot& Shot) {
+            int Width = 0, Height = 0;
+            const auto FilePixels = PngPixels(Saved, Width, Height);
+            int Wrong = 0;
+            for (int y = 0; y < Shot.Height && y < Height; ++y)
+                for (int x = 0; x < Shot.Width && x < Width; ++x)
+                    if (!UnderAButton(x, y))
+                        Wrong +=
+                            Shot.At(x, y) != (FilePixels[static_cast<std::size_t>(y) * Width + x] & 0xFFFFFF);
+            EXPECT_EQ(Wrong, 0) << "the reopened window differs from the saved file";
+        });
+}
+
+// A deep view where some counts lie between 1023 and 4095. "--steps 4095" starts at that limit with
+// the exact picture; "[" lowers it, "]" raises it again, each time with the exact picture at the new
+// limit, so "]" then "[" brings back the 1023 picture. A picture saved at 4095 opens at 4095 again.
+TEST_F(EndToEnd, TheStepLimitFromTheCommandLineTheKeysAndASavedPicture) {
+    const std::string Base = ProgramFolder();
+    const cPrivateHome Home;
+    const cPlaneRect Deep{-0.7436405, 0.131819625, 1e-6, 7.5e-7};
+    const auto At1023 = ReferencePicture(Deep, 800, 600, 1023),
+               At4095 = ReferencePicture(Deep, 800, 600, 4095);
+    ASSERT_NE(At1023, At4095) << "the view shows the same picture at both limits";
+    // The same decimals as Deep's, as a user types them.
+    const std::vector<std::string> Arguments = {"--steps",     "4095", "--view", "-0.7436405",
+                                                "0.131819625", "1e-6", "7.5e-7"};
+    fs::path Saved;
+    {
+        cProgramRun Program(Base + "Orvane", Arguments, {"SDL_VIDEODRIVER", "LANG", "LC_NUMERIC"},
+                            Home.Environment(), false);
+        Win = X.FindWindowOf(Program.Pid(), 30s);
+        ASSERT_NE(Win, 0u) << "the program's window did not appear";
+        ASSERT_TRUE(WaitForCaptionWith(RectText(Deep))) << X.Caption(Win);
+        ExpectExactPicture(Deep, 4095);
+
+        Xdotool({"key", "--window", Id(), "ctrl+s"});
+        const auto Pictures = Home.Pictures(1, 10s);
+        ASSERT_EQ(Pictures.size(), 1u) << "no picture was saved in the pictures folder";
+        Saved = Pictures.front();
+
+        for (const auto& [Key, Limit] : {std::pair{"bracketleft", 2047}, std::pair{"bracketleft", 1023},
+                                         std::pair{"bracketright", 2047}, std::pair{"bracketleft", 1023}}) {
+            SCOPED_TRACE(std::string(Key) + " to " + std::to_string(Limit));
+            X.MarkCaption(Win);
+            Xdotool({"key", "--window", Id(), Key});
+            ASSERT_TRUE(WaitForCaptionWith(RectText(Deep))) << X.Caption(Win);
+            ExpectExactPicture(Deep, Limit);
+        }
+        X.RequestClose(Win);
+        EXPECT_EQ(Program.Wait(30s), std::optional<int>(0));
+    }
+
+    ExpectSavedPictureOpensAt(Home.Environment(), Saved, Deep, 4095);
 }
 
 // A bad argument is named in one line with the usage after it, and no window opens.
@@ -619,7 +677,8 @@ TEST(CommandLine, ABadArgumentIsNamedWithTheUsageAndStatusTwo) {
     for (const cCase& C :
          {cCase{{"--view", "1", "2", "x", "4"}, "'x'"}, cCase{{"--view", "1", "2"}, "--view"},
           cCase{{"--view", "-2", "-1.21", "3.2", "0"}, "--view"}, cCase{{"--wheel"}, "'--wheel'"},
-          cCase{{"/nonexistent/orvane.png"}, "/nonexistent/orvane.png"}}) {
+          cCase{{"/nonexistent/orvane.png"}, "/nonexistent/orvane.png"}, cCase{{"--steps", "5000"}, "'5000'"},
+          cCase{{"--steps", "4095", "--steps", "4095"}, "--steps"}, cCase{{"--steps"}, "--steps"}}) {
         cProgramRun Program(ProgramFolder() + "Orvane", C.Arguments, {"SDL_VIDEODRIVER"}, {"LC_ALL=C"}, true);
         const std::optional<int> Status = Program.Wait(30s);
         const std::string Stderr = Program.StderrText();
