@@ -4,6 +4,7 @@
 
 #include "NumberText.h"
 #include "Support/PlaneRect.h"
+#include "ThreadDll/BandReference.h"
 #include "cProgramRun.h"
 #include "cX11Session.h"
 #include "modOrvane.h"
@@ -48,18 +49,13 @@ std::string RectText(const cPlaneRect& R) {
 // numeric core.
 std::vector<std::uint32_t> ReferencePicture(const cPlaneRect& R, int Width, int Height,
                                             std::int32_t Limit = modOrvane::DefaultStepLimit) {
-    modOrvane::cPalette Palette;
-    modOrvane::BuildPalette(Palette);
-    const double xStep = R.Width / Width, yStep = R.Height / Height;
+    static const modOrvane::cPalette Palette = ReferencePalette();
+    const cBandView View{R.x, R.y, R.Width / Width, R.Height / Height};
     std::vector<std::uint32_t> Pixels(static_cast<std::size_t>(Width) * Height);
-    for (int Row = 0; Row < Height; ++Row) {
-        const double y = static_cast<double>(Row) * yStep + R.y;
-        for (int Col = 0; Col < Width; ++Col) {
-            const double x = static_cast<double>(Col) * xStep + R.x;
+    for (int Row = 0; Row < Height; ++Row)
+        for (int Col = 0; Col < Width; ++Col)
             Pixels[static_cast<std::size_t>(Row) * Width + Col] =
-                Palette[modOrvane::EscapeCount(x, y, Limit) % 256];
-        }
-    }
+                ReferencePixel(Palette, View, Row, Col, Limit);
     return Pixels;
 }
 
