@@ -40,6 +40,10 @@ void cwNotice::Show(std::string_view Text, float ParentWidth) {
     tmrFadeTimer = tmrFade->Events.Timer.Subscribe(std::bind_front(&cwNotice::tmrFade_Timer, this));
 }
 
+void cwNotice::Centre(float ParentWidth) {
+    W->Move(std::max(0.0f, (ParentWidth - W->Width()) / 2), W->Top(), W->Width(), W->Height());
+}
+
 void cwNotice::tmrFade_Timer() {
     ++Ticks;
     if (Ticks <= HoldTicks) return;

@@ -25,6 +25,8 @@ public:
     // Shows Text centred at the top of a parent ParentWidth units wide, replacing what it showed,
     // and starts its time again.
     void Show(std::string_view Text, float ParentWidth);
+    // Keeps the notice centred at the top of a parent that is now ParentWidth units wide.
+    void Centre(float ParentWidth);
     const std::string& Text() const { return Message; }
     // 1 while the notice is held, falling to 0 as it fades; 0 once it is hidden.
     double Strength() const { return Level; }

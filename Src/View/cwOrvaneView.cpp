@@ -85,6 +85,7 @@ void cwOrvaneView::W_Resize() {
     // The new size repaints the whole view; rows of the old surface need no marks of their own.
     FreshFirst = 0;
     FreshLast = -1;
+    if (Notice) Notice->Centre(W->ScaledWidth());
     Recalculate();
 }
 

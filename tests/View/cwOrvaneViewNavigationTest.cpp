@@ -278,6 +278,9 @@ TEST(OrvaneViewNotice, ShowsOnTopOfTheButtonsAndFadesOutWithinTwoSeconds) {
     // The box fits the measured text (7 units a character here) and stays centred.
     EXPECT_FLOAT_EQ(Notice->Widget()->Width(), 7.0f * 15 + 24);
     EXPECT_NEAR(Notice->Widget()->Left() + Notice->Widget()->Width() / 2, 400, 0.5);
+    // A wider window keeps it centred.
+    N.Core->Move(0, 0, 1200, 600);
+    EXPECT_NEAR(Notice->Widget()->Left() + Notice->Widget()->Width() / 2, 600, 0.5);
 
     auto Timer = N.Kit.Root->Timers.back().lock();
     ASSERT_TRUE(Timer);
