@@ -244,16 +244,16 @@ void cKitWidgetTree::PaintArea(cairo_t* Target, const cPaintArea& Area) {
 }
 
 void cKitWidgetTree::PaintBackground(cairo_t* Target) {
-    // One pass: the background image covers the window, so nothing is painted under it; the black
-    // that was under it showed through no pixel (the words are premultiplied).
+    // One pass: the background image covers the window, so nothing is painted under it. The black
+    // that was painted under it added nothing to any pixel's colour (the words are premultiplied).
     cairo_save(Target);
     cairo_set_operator(Target, CAIRO_OPERATOR_SOURCE);
     cairo_surface_t* Stretched = StretchedBackground();
     if (Stretched != nullptr) {
         cairo_set_source_surface(Target, Stretched, 0, 0);
     } else if (cairo_surface_t* Image = BackgroundImage(); Image != nullptr) {
-        // Stretched along the rows only (or not at all): a row of it is painted alike wherever the
-        // painting of the row starts, so it needs no stretched copy.
+        // Stretched along the rows only (or not at all): rows painted from the window's left edge come
+        // out alike whichever rows one paint covers, so it needs no stretched copy.
         cairo_scale(Target, RootCore->Width() / cairo_image_surface_get_width(Image), 1.0);
         cairo_set_source_surface(Target, Image, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(Target), CAIRO_FILTER_GOOD);
