@@ -22,7 +22,7 @@ cPaintArea cKitWidgetCore::PaintedArea() const {
     double Left, Top;
     WindowOrigin(Left, Top);
     // Its size in whole pixels, as its Paint gets it, from its origin.
-    return cPaintArea::Covering(Left, Top, std::nearbyint(double(W)), std::nearbyint(double(H)));
+    return cPaintArea::Covering(Left, Top, std::nearbyint(double(Width())), std::nearbyint(double(Height())));
 }
 
 void cKitWidgetCore::MarkDirty() {
@@ -30,13 +30,9 @@ void cKitWidgetCore::MarkDirty() {
 }
 
 void cKitWidgetCore::Move(float x, float y, float Width, float Height) {
-    const bool Resized = Width != W || Height != H;
     // Where it was, and where it goes.
     MarkDirty();
-    X = x;
-    Y = y;
-    W = Width;
-    H = Height;
+    const bool Resized = SetBounds(x, y, Width, Height);
     MarkDirty();
     if (Resized) {
         auto Handler = Events.Resize.Handler();
@@ -45,34 +41,34 @@ void cKitWidgetCore::Move(float x, float y, float Width, float Height) {
 }
 
 void cKitWidgetCore::SetAlpha(float Alpha) {
-    CoreAlpha = Alpha;
+    cWidgetCoreState::SetAlpha(Alpha);
     MarkDirty();
 }
 
 void cKitWidgetCore::SetBackColor(std::int32_t Colour) {
-    CoreBackColor = Colour;
+    cWidgetCoreState::SetBackColor(Colour);
     MarkDirty();
 }
 
 void cKitWidgetCore::SetBorderColor(std::int32_t Colour) {
-    CoreBorderColor = Colour;
+    cWidgetCoreState::SetBorderColor(Colour);
     MarkDirty();
 }
 
 void cKitWidgetCore::SetImageKey(std::string_view Key) {
-    CoreImageKey = Key;
+    cWidgetCoreState::SetImageKey(Key);
     MarkDirty();
 }
 
 void cKitWidgetCore::SetVisible(bool Visible) {
-    if (Visible == CoreVisible) return;
-    CoreVisible = Visible;
+    if (Visible == cWidgetCoreState::Visible()) return;
+    cWidgetCoreState::SetVisible(Visible);
     MarkDirty();
 }
 
 void cKitWidgetCore::SetEnabled(bool Enabled) {
-    if (Enabled == CoreEnabled) return;
-    CoreEnabled = Enabled;
+    if (Enabled == cWidgetCoreState::Enabled()) return;
+    cWidgetCoreState::SetEnabled(Enabled);
     MarkDirty();
 }
 
@@ -127,12 +123,9 @@ void cKitWidgetCore::Join(cKitWidgetCore& Parent, const std::shared_ptr<cWidget>
                           std::string_view Key, float x, float y, float Width, float Height, bool Visible) {
     ParentCore = &Parent;
     Owner = Widget;
-    CoreKey = Key;
-    X = x;
-    Y = y;
-    W = Width;
-    H = Height;
-    CoreVisible = Visible;
+    SetKey(Key);
+    SetBounds(x, y, Width, Height);
+    cWidgetCoreState::SetVisible(Visible);
     SetTree(Parent.OwnTree);
     MarkDirty();
 }
@@ -153,16 +146,17 @@ void cKitWidgetCore::WindowOrigin(double& x, double& y) const {
     x = 0;
     y = 0;
     for (const cKitWidgetCore* C = this; C != nullptr; C = C->ParentCore) {
-        x += C->X;
-        y += C->Y;
+        x += C->Left();
+        y += C->Top();
     }
 }
 
 void cKitWidgetCore::Deliver(std::string_view Event, const std::function<void()>& Call) {
     const auto KeepCore = shared_from_this();
     const auto KeepWidget = Owner.lock();
-    const std::string Name = std::string(Event) + (CoreKey.empty() ? std::string(" of a root widget")
-                                                                   : " of widget '" + CoreKey + "'");
+    const std::string Key = this->Key();
+    const std::string Name =
+        std::string(Event) + (Key.empty() ? std::string(" of a root widget") : " of widget '" + Key + "'");
     cMessageLoop::Deliver(Name, Call);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// The kit's widget core: geometry, look and state, its child list, its place in a window's tree,
-// and the delivery of its events.
+// The kit's widget core: its plain state (cWidgetCoreState) with the repainting its changes ask
+// for, its child list, its place in a window's tree, and the delivery of its events.
 
 #include "Kit.h"
+#include "cWidgetCoreState.h"
 #include "widgets/cPaintArea.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@
 class cKitChildList;
 class cKitWidgetTree;
 
-class cKitWidgetCore final : public cWidgetCore {
+class cKitWidgetCore final : public cWidgetCoreState {
 public:
     cKitWidgetCore();
     ~cKitWidgetCore() override;
@@ -23,32 +24,16 @@ public:
 
     std::string_view ClassName() const override { return "cWidgetCore"; }
 
-    std::string Key() const override { return CoreKey; }
-    float Left() const override { return X; }
-    float Top() const override { return Y; }
-    float Width() const override { return W; }
-    float Height() const override { return H; }
-    float ScaledWidth() const override { return W; }
-    float ScaledHeight() const override { return H; }
     // Raises Resize when the size changed; marks the window for repainting.
     void Move(float x, float y, float Width, float Height) override;
 
-    float Alpha() const override { return CoreAlpha; }
+    // Each marks the window for repainting; Visible and Enabled only when they change.
     void SetAlpha(float Alpha) override;
-    std::int32_t BackColor() const override { return CoreBackColor; }
     void SetBackColor(std::int32_t Colour) override;
-    std::int32_t BorderColor() const override { return CoreBorderColor; }
     void SetBorderColor(std::int32_t Colour) override;
-    std::string ImageKey() const override { return CoreImageKey; }
     void SetImageKey(std::string_view Key) override;
-
-    bool Visible() const override { return CoreVisible; }
     void SetVisible(bool Visible) override;
-    bool Enabled() const override { return CoreEnabled; }
-    bool TakesInput() const override { return CoreTakesInput; }
-    void SetTakesInput(bool TakesInput) override { CoreTakesInput = TakesInput; }
     void SetEnabled(bool Enabled) override;
-    bool MouseOver() const override { return CoreMouseOver; }
 
     std::shared_ptr<cFormRoot> Root() const override;
     std::shared_ptr<cChildList> Widgets() override;
@@ -76,7 +61,7 @@ public:
     void Leave();
     // Puts this core and its subtree into Tree (null for none), telling the old tree they left it.
     void SetTree(cKitWidgetTree* Tree);
-    void SetMouseOver(bool Over) { CoreMouseOver = Over; }
+    using cWidgetCoreState::SetMouseOver;
     // The core's origin in window coordinates.
     void WindowOrigin(double& x, double& y) const;
 
@@ -85,17 +70,6 @@ public:
     void Deliver(std::string_view Event, const std::function<void()>& Call);
 
 private:
-    std::string CoreKey;
-    float X = 0, Y = 0, W = 0, H = 0;
-    float CoreAlpha = 1.0f;
-    std::int32_t CoreBackColor = 0;
-    std::int32_t CoreBorderColor = 0;
-    std::string CoreImageKey;
-    bool CoreVisible = true;
-    bool CoreEnabled = true;
-    bool CoreTakesInput = true;
-    bool CoreMouseOver = false;
-
     cKitWidgetCore* ParentCore = nullptr;
     cKitWidgetTree* OwnTree = nullptr;
     std::weak_ptr<cWidget> Owner;

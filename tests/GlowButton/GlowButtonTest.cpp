@@ -91,9 +91,9 @@ class GlowButtonFrame : public GlowButton, public ::testing::WithParamInterface<
 TEST_P(GlowButtonFrame, PaintsTheFrameOfItsState) {
     const cFrameCase& Case = GetParam();
     MakeButton("Undo", 24, 122);
-    Core->IsEnabled = Case.Enabled;
+    Core->SetEnabled(Case.Enabled);
     Form->ButtonsHeld = Case.ButtonsHeld;
-    Core->IsMouseOver = Case.MouseOver;
+    Core->SetMouseOver(Case.MouseOver);
 
     const cFakeDrawContext CC = Paint();
     ASSERT_EQ(CC.Paints.size(), 1u) << "no glow at level 0, one frame only";
@@ -118,7 +118,7 @@ TEST_F(GlowButton, FramesStartAtFractionalRowsOfA122RowStrip) {
     Core->Events.MouseEnter(nullptr);
     TickUntilStopped();
     Form->ButtonsHeld = 1;
-    Core->IsMouseOver = true;
+    Core->SetMouseOver(true);
     const cFakeDrawContext CC = Paint();
     ASSERT_EQ(CC.Paints.size(), 2u);
     EXPECT_DOUBLE_EQ(CC.Paints[0].RowOffset, 48.8);
@@ -227,7 +227,7 @@ TEST_F(GlowButton, ANewFadeReplacesTheRunningOneAndGoesOnFromTheLevelReached) {
 
 TEST_F(GlowButton, EnteringAndLeavingADisabledButtonStartsNoFade) {
     MakeButton("Undo");
-    Core->IsEnabled = false;
+    Core->SetEnabled(false);
     Core->Events.MouseEnter(nullptr);
     Core->Events.MouseLeave(nullptr);
     EXPECT_TRUE(Kit.Root->Timers.empty());

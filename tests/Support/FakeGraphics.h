@@ -5,6 +5,7 @@
 // context that writes down what it was asked to draw.
 
 #include "Support/FakeKit.h"
+#include "cWidgetCoreState.h"
 
 #include <array>
 #include <map>
@@ -45,36 +46,14 @@ struct cFakeBubble {
     std::vector<Variant> Values;
 };
 
-class cFakeWidgetCore : public cWidgetCore {
+// The kit's plain state, with no window behind it: a move raises Resize at once, refreshes are
+// counted and bubbling events written down.
+class cFakeWidgetCore : public cWidgetCoreState {
 public:
     std::string_view ClassName() const override { return "cFakeWidgetCore"; }
-    std::string Key() const override { return OwnKey; }
-    float Left() const override { return X; }
-    float Top() const override { return Y; }
-    float Width() const override { return W; }
-    float Height() const override { return H; }
-    float ScaledWidth() const override { return W; }
-    float ScaledHeight() const override { return H; }
     void Move(float x, float y, float Width, float Height) override {
-        const bool Resized = Width != W || Height != H;
-        X = x, Y = y, W = Width, H = Height;
-        if (Resized && Events.Resize) Events.Resize();
+        if (SetBounds(x, y, Width, Height) && Events.Resize) Events.Resize();
     }
-    float Alpha() const override { return OwnAlpha; }
-    void SetAlpha(float Alpha) override { OwnAlpha = Alpha; }
-    std::int32_t BackColor() const override { return Back; }
-    void SetBackColor(std::int32_t Colour) override { Back = Colour; }
-    std::int32_t BorderColor() const override { return Border; }
-    void SetBorderColor(std::int32_t Colour) override { Border = Colour; }
-    std::string ImageKey() const override { return Image; }
-    void SetImageKey(std::string_view Key) override { Image = Key; }
-    bool Visible() const override { return IsVisible; }
-    void SetVisible(bool Visible) override { IsVisible = Visible; }
-    bool Enabled() const override { return IsEnabled; }
-    void SetEnabled(bool Enabled) override { IsEnabled = Enabled; }
-    bool TakesInput() const override { return IsTakingInput; }
-    void SetTakesInput(bool TakesInput) override { IsTakingInput = TakesInput; }
-    bool MouseOver() const override { return IsMouseOver; }
     std::shared_ptr<cFormRoot> Root() const override { return Children->Root; }
     std::shared_ptr<cChildList> Widgets() override { return Children; }
     void Refresh() override { ++Refreshes; }
@@ -87,13 +66,11 @@ public:
                             std::span<const Variant> Values) override {
         Raised.push_back({Sender, std::string(EventName), {Values.begin(), Values.end()}});
     }
+    // The child list places a core; a test may also key one by hand and say where the pointer is.
+    using cWidgetCoreState::SetBounds;
+    using cWidgetCoreState::SetKey;
+    using cWidgetCoreState::SetMouseOver;
 
-    std::string OwnKey;
-    float X = 0, Y = 0, W = 0, H = 0;
-    float OwnAlpha = 1;
-    std::int32_t Back = 0, Border = 0;
-    std::string Image;
-    bool IsVisible = true, IsEnabled = true, IsMouseOver = false, IsTakingInput = true;
     int Refreshes = 0;
     std::vector<std::array<float, 4>> RefreshedAreas;
     std::vector<cFakeBubble> Raised;
@@ -117,11 +94,11 @@ inline std::shared_ptr<cWidget> cFakeChildList::Add(const std::shared_ptr<cWidge
                                                     std::string_view Key, double x, double y, double Width,
                                                     double Height, bool Visible, std::int32_t /*Flags*/) {
     auto Core = std::dynamic_pointer_cast<cFakeWidgetCore>(Widget->Widget());
-    Core->OwnKey = Key;
+    Core->SetKey(Key);
     Core->Children->Root = Root;
-    Core->X = static_cast<float>(x), Core->Y = static_cast<float>(y);
-    Core->W = static_cast<float>(Width), Core->H = static_cast<float>(Height);
-    Core->IsVisible = Visible;
+    Core->SetBounds(static_cast<float>(x), static_cast<float>(y), static_cast<float>(Width),
+                    static_cast<float>(Height));
+    Core->SetVisible(Visible);
     Children.emplace_back(std::string(Key), Widget);
     if (Core->Events.AddedToHierarchy) Core->Events.AddedToHierarchy();
     return Widget;

@@ -30,7 +30,7 @@ protected:
         View = std::make_shared<cwOrvaneView>(Workers);
         Core = std::dynamic_pointer_cast<cFakeWidgetCore>(View->Widget());
         // The main window adds the view hidden.
-        Core->IsVisible = false;
+        Core->SetVisible(false);
         Buffers.assign(static_cast<std::size_t>(Workers), std::vector<std::uint32_t>(8 * 4096));
     }
     cFakeWorkerHandle& Worker(int I) { return *Kit.Root->Threads->Workers.at(static_cast<std::size_t>(I)); }
@@ -424,13 +424,13 @@ TEST_P(OrvaneViewDrag, ZoomsOnlyOnAReleaseAtLeastThreeUnitsRightAndBelow) {
     const auto CallsBefore = CallCount();
     Core->Events.MouseDown(Case.Button, 0, Case.x0, Case.y0);
     EXPECT_TRUE(SelCore->Visible());
-    EXPECT_EQ(SelCore->X, Case.x0 + 1);
-    EXPECT_EQ(SelCore->Y, Case.y0 + 1);
-    EXPECT_EQ(SelCore->W, 1);
-    EXPECT_EQ(SelCore->H, 1);
+    EXPECT_EQ(SelCore->Left(), Case.x0 + 1);
+    EXPECT_EQ(SelCore->Top(), Case.y0 + 1);
+    EXPECT_EQ(SelCore->Width(), 1);
+    EXPECT_EQ(SelCore->Height(), 1);
     Core->Events.MouseMove(Case.Button, 0, Case.x1, Case.y1);
-    EXPECT_EQ(SelCore->W, Case.x1 - (Case.x0 + 1));
-    EXPECT_EQ(SelCore->H, Case.y1 - (Case.y0 + 1));
+    EXPECT_EQ(SelCore->Width(), Case.x1 - (Case.x0 + 1));
+    EXPECT_EQ(SelCore->Height(), Case.y1 - (Case.y0 + 1));
     Core->Events.MouseUp(Case.Button, 0, Case.x1, Case.y1);
     EXPECT_FALSE(SelCore->Visible());
 
@@ -472,9 +472,9 @@ TEST_F(OrvaneViewMouse, MovesWithoutAButtonResizeTheHiddenSelectionAndRepaint) {
     Core->Events.MouseMove(0, 0, 50, 60);
     Core->Events.MouseMove(0, 0, 70, 20);
     EXPECT_FALSE(SelCore->Visible());
-    EXPECT_EQ(SelCore->X, 0);
-    EXPECT_EQ(SelCore->W, 70);
-    EXPECT_EQ(SelCore->H, 20);
+    EXPECT_EQ(SelCore->Left(), 0);
+    EXPECT_EQ(SelCore->Width(), 70);
+    EXPECT_EQ(SelCore->Height(), 20);
     EXPECT_EQ(Form->Root->Refreshes, 2);
 }
 
@@ -532,7 +532,7 @@ protected:
     }
     std::shared_ptr<cwGlowButton> Button(const char* Key) {
         auto Glow = std::make_shared<cwGlowButton>();
-        std::dynamic_pointer_cast<cFakeWidgetCore>(Glow->Widget())->OwnKey = Key;
+        std::dynamic_pointer_cast<cFakeWidgetCore>(Glow->Widget())->SetKey(Key);
         return Glow;
     }
     void Click(const std::shared_ptr<cDispatch>& Sender, const std::string& EventName = "W_Click") {
