@@ -300,6 +300,8 @@ void cSdlForm::HandleEvent(const SDL_Event& Event) {
             return;
         case SDL_WINDOWEVENT_EXPOSED:
             Uncovered = true;
+            // The loop then looks at the window, also while a picture is being computed.
+            Backend->RequestPaint();
             return;
         case SDL_WINDOWEVENT_LEAVE:
             // While a button is held the pressed widget keeps the pointer; the release settles it.

@@ -239,10 +239,11 @@ void cMessageLoop::RunPass(cClock::time_point Deadline) {
         S.Pacer.Painting();
         return;
     }
-    // Held only while a requested paint waits for results; without one the backend still looks at
-    // its windows, which may need a paint or a present for reasons of their own (a new size, an
-    // uncovered window).
-    if (S.Pacer.Pending() && !S.Pacer.Due(cClock::now(), S.ResultsAwaited > 0, UserInput)) return;
+    // While results are awaited the backend is asked only for a requested paint whose time has come,
+    // since looking at the windows costs calls to the display in every pass of a picture. Otherwise
+    // it looks at them: they may need a paint or a present for reasons of their own (a new size).
+    const bool Awaited = S.ResultsAwaited > 0;
+    if (S.Pacer.Pending() ? !S.Pacer.Due(cClock::now(), Awaited, UserInput) : Awaited && !UserInput) return;
     S.Pacer.Painting();
     const auto Begin = cClock::now();
     const cBackend::cPainted Painted = S.Backend->PaintDirty();

@@ -28,8 +28,8 @@ public:
         // Returns whether the user's input was among them (pointer moves and buttons), which the
         // user waits to see answered.
         virtual bool PumpEvents() = 0;
-        // Repaints whatever was marked with Refresh; called after a batch of events, unless a
-        // requested paint is being held (see RequestPaint).
+        // Repaints whatever was marked with Refresh; called after a batch of events. While worker
+        // results are awaited, only when a requested paint's time has come (see RequestPaint).
         virtual cPainted PaintDirty() = 0;
     };
 
