@@ -235,6 +235,8 @@ void cwOrvaneView::W_MouseDown(std::int32_t /*Button*/, std::int32_t /*Shift*/, 
     Selection->Move(x + 1, y + 1, 1, 1);
     Selection->SetVisible(true);
     SelectionCancelled = false;
+    PressX = x;
+    PressY = y;
     DownX = PlaneX(x);
     DownY = PlaneY(y);
 }
@@ -266,6 +268,10 @@ void cwOrvaneView::W_MouseUp(std::int32_t /*Button*/, std::int32_t Shift, float 
     y = SelectionBottom(Shift, x, y);
     // The selection starts one unit past the press, so this asks for a drag of at least 3 units.
     if (x - Left < 2 || y - Top < 2) return;
+    // The selection shows where it lies over the picture of now: a wheel notch or a key during the
+    // drag changed the view, and the press maps to the new one as the release does.
+    DownX = PlaneX(PressX);
+    DownY = PlaneY(PressY);
     const double NewUpX = PlaneX(x), NewUpY = PlaneY(y);
     if (!GoTo({DownX, DownY, NewUpX - DownX, NewUpY - DownY})) return;
     UpX = NewUpX;

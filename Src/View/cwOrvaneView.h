@@ -155,6 +155,8 @@ private:
     std::int32_t ThreadCount = 0;
     // A monotonic clock: the elapsed time stays right across midnight and late in the day.
     std::chrono::steady_clock::time_point StartTime;
+    // The press of the drag in view units, and its plane point.
+    float PressX = 0, PressY = 0;
     double DownX = 0, DownY = 0;
     double UpX = 0, UpY = 0;
     double xStep = 0, yStep = 0;

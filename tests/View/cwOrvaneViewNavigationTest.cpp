@@ -171,6 +171,23 @@ INSTANTIATE_TEST_SUITE_P(
                             N.Drag(200, 150, 600, 450);
                         },
                         cPlaneRect{-1.2, -0.61, 1.6, 1.2}, 1},
+        // A view changed during a drag: the release zooms into what the selection covers now.
+        cNavigationCase{"AWheelNotchDuringADragZoomsIntoTheSelectionOverTheNewView",
+                        [](cNavigation& N) {
+                            N.Core->Events.MouseDown(1, 0, 100, 100);
+                            N.Wheel(-1, 400, 300);
+                            N.Core->Events.MouseMove(1, 0, 300, 250);
+                            N.Core->Events.MouseUp(1, 0, 300, 250);
+                        },
+                        cPlaneRect{-2.8, -1.61, 1.6, 1.2}, 2},
+        cNavigationCase{"AKeyDuringADragZoomsIntoTheSelectionOverTheNewView",
+                        [](cNavigation& N) {
+                            N.Core->Events.MouseDown(1, 0, 200, 150);
+                            N.Core->Events.MouseMove(1, 0, 300, 250);
+                            N.Key(Right);
+                            N.Core->Events.MouseUp(1, 0, 600, 450);
+                        },
+                        cPlaneRect{-0.4, -0.61, 1.6, 1.2}, 2},
         // Shift keeps the view's proportions: 200 units across the press make 150 down.
         cNavigationCase{"ShiftDragKeepsTheProportions",
                         [](cNavigation& N) {
