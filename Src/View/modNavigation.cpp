@@ -148,6 +148,9 @@ std::string FormatRect(const cPlaneRect& R) {
 cParsedRect ParseRect(std::string_view Text) {
     Text = Trimmed(Text);
     if (Text.empty()) return {std::nullopt, "the text is empty"};
+    // The caption copied whole ends with its rectangle: "WorkerThreads: ..., OrvaneSet: (x=...)".
+    if (const std::size_t At = Text.rfind("(x="); At != std::string_view::npos)
+        return ParseCaptionForm(Text.substr(At));
     if (Text.front() == '(') return ParseCaptionForm(Text);
 
     std::vector<std::string_view> Tokens;

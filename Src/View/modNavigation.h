@@ -45,7 +45,8 @@ struct cParsedRect {
     std::string Error;
 };
 // Reads "x y width height" (numbers with a point, separated by blanks) or the caption's
-// "(x=..., y=..., Width=..., Height=...)", whose numbers may use the locale's decimal separator.
+// "(x=..., y=..., Width=..., Height=...)", whose numbers may use the locale's decimal separator, also
+// at the end of the whole caption.
 // Four finite numbers with a positive width and height make a rectangle.
 cParsedRect ParseRect(std::string_view Text);
 

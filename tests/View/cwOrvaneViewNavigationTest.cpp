@@ -203,6 +203,12 @@ INSTANTIATE_TEST_SUITE_P(
             "TheCaptionsFormGoesThere",
             [](cNavigation& N) { N.View->GoToText("(x=-0.75, y=0.1, Width=1.5E-05, Height=1E-05)"); },
             cPlaneRect{-0.75, 0.1, 1.5e-5, 1e-5}, 1},
+        cNavigationCase{"TheWholeCaptionGoesThere",
+                        [](cNavigation& N) {
+                            N.View->GoToText("WorkerThreads: 8, Time needed: 42 msec, OrvaneSet: (x=-0.75, "
+                                             "y=0.1, Width=1.5E-05, Height=1E-05)");
+                        },
+                        cPlaneRect{-0.75, 0.1, 1.5e-5, 1e-5}, 1},
         cNavigationCase{"TheCopiedTextReadsBackToTheSameDoubles",
                         [](cNavigation& N) {
                             N.View->GoToText("-0.7436438870371587 0.1318259042053 3.1e-13 2.3e-13");
