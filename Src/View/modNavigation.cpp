@@ -28,6 +28,17 @@ std::string Quoted(std::string_view Piece) {
     return "'" + std::string(Piece.substr(0, Longest)) + (Piece.size() > Longest ? "...'" : "'");
 }
 
+// Why Token is no number, telling apart digits beyond what a double holds.
+std::string NotANumber(std::string_view Token) {
+    std::string_view Digits = Token;
+    if (!Digits.empty() && Digits.front() == '+') Digits.remove_prefix(1);
+    double Value = 0;
+    const auto [End, Error] = std::from_chars(Digits.data(), Digits.data() + Digits.size(), Value);
+    if (Error == std::errc::result_out_of_range && End == Digits.data() + Digits.size())
+        return Quoted(Token) + " is beyond the range of doubles";
+    return Quoted(Token) + " is not a number";
+}
+
 bool IsBlank(char C) {
     return C == ' ' || C == '\t' || C == '\n' || C == '\r';
 }
@@ -72,7 +83,7 @@ cParsedRect ParseCaptionForm(std::string_view Text) {
             if (Number == "Inf" || Number == "-Inf" || Number == "NaN")
                 Values[I] = std::nan("");
             else
-                return {std::nullopt, Quoted(Number) + " is not a number"};
+                return {std::nullopt, NotANumber(Number)};
         } else {
             Values[I] = *Value;
         }
@@ -168,7 +179,7 @@ cParsedRect ParseRect(std::string_view Text) {
     std::array<double, 4> Values{};
     for (std::size_t I = 0; I < Tokens.size(); ++I) {
         const auto Value = ReadNumber(Tokens[I]);
-        if (!Value) return {std::nullopt, Quoted(Tokens[I]) + " is not a number"};
+        if (!Value) return {std::nullopt, NotANumber(Tokens[I])};
         Values[I] = *Value;
     }
     return Checked(Values);

@@ -234,7 +234,10 @@ INSTANTIATE_TEST_SUITE_P(
         cNavigationCase{"NotFinite", [](cNavigation& N) { N.View->GoToText("nan 2 inf 4"); }, std::nullopt, 0,
                         NotARectangle},
         cNavigationCase{"TooLarge", [](cNavigation& N) { N.View->GoToText("1 2 1e999 4"); }, std::nullopt, 0,
-                        NotARectangle},
+                        "not a rectangle: '1e999' is beyond the range of doubles"},
+        cNavigationCase{"TooSmallInTheCaption",
+                        [](cNavigation& N) { N.View->GoToText("(x=1, y=2, Width=1E-999, Height=1)"); },
+                        std::nullopt, 0, "not a rectangle: '1E-999' is beyond the range of doubles"},
         cNavigationCase{"AHugeText",
                         [](cNavigation& N) {
                             N.View->GoToText(std::string(1 << 20, '7') + " 1 2 3 " +
