@@ -84,8 +84,10 @@ std::string cCommandLine::VersionText() {
 
 int cCommandLine::ReportBadArgument(const std::string& Why) {
     std::string Line = Why;
+    // The reason may quote a picture's text chunk or an argument byte for byte: a control character
+    // in it would break the line or, as an escape sequence, command the terminal.
     for (char& C : Line)
-        if (C == '\n' || C == '\r') C = ' ';
+        if (static_cast<unsigned char>(C) < 0x20 || C == 0x7f) C = ' ';
     std::fprintf(stderr, "Orvane: %s\n%s", Line.c_str(), Usage().c_str());
     return BadArgumentStatus;
 }

@@ -9,6 +9,7 @@
 #include "cX11Session.h"
 #include "modOrvane.h"
 
+#include <algorithm>
 #include <cairo.h>
 #include <cstdio>
 #include <cstring>
@@ -674,7 +675,8 @@ TEST(CommandLine, ABadArgumentIsNamedWithTheUsageAndStatusTwo) {
          {cCase{{"--view", "1", "2", "x", "4"}, "'x'"}, cCase{{"--view", "1", "2"}, "--view"},
           cCase{{"--view", "-2", "-1.21", "3.2", "0"}, "--view"}, cCase{{"--wheel"}, "'--wheel'"},
           cCase{{"/nonexistent/orvane.png"}, "/nonexistent/orvane.png"}, cCase{{"--steps", "5000"}, "'5000'"},
-          cCase{{"--steps", "4095", "--steps", "4095"}, "--steps"}, cCase{{"--steps"}, "--steps"}}) {
+          cCase{{"--steps", "4095", "--steps", "4095"}, "--steps"}, cCase{{"--steps"}, "--steps"},
+          cCase{{"--view", "\x1b]0;title\x07", "2", "3", "4"}, "]0;title"}}) {
         cProgramRun Program(ProgramFolder() + "Orvane", C.Arguments, {"SDL_VIDEODRIVER"}, {"LC_ALL=C"}, true);
         const std::optional<int> Status = Program.Wait(30s);
         const std::string Stderr = Program.StderrText();
@@ -684,6 +686,10 @@ TEST(CommandLine, ABadArgumentIsNamedWithTheUsageAndStatusTwo) {
         EXPECT_NE(First.find(C.Named), std::string::npos)
             << "the first line should name " << C.Named << ": " << Stderr;
         EXPECT_NE(Stderr.find("Usage: Orvane"), std::string::npos) << Stderr;
+        // What the argument holds reaches the terminal as text, never as a command to it.
+        EXPECT_TRUE(std::none_of(First.begin(), First.end(), [](char Ch) {
+            return static_cast<unsigned char>(Ch) < 0x20 || Ch == 0x7f;
+        })) << First;
     }
 }
 
