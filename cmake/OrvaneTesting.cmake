@@ -1,13 +1,16 @@
-# orvane_add_test(<name> SOURCES <files...> [LIBS <targets...>] [DISPLAY] [LABELS <labels...>])
+# orvane_add_test(<name> SOURCES <files...> [LIBS <targets...>] [DISPLAY [SCREEN WxHxD]] [LABELS <labels...>])
 # Builds a GoogleTest program into the build folder's root, beside the program it tests, so that
 # everything it loads lies below the same base folder. DISPLAY runs it inside a private X server
-# (xvfb-run); the others get SDL's dummy video driver. A program that a test starts never shows its
+# (xvfb-run) with a screen of SCREEN (1920x1200x24 unless given); the others get SDL's dummy video driver. A program that a test starts never shows its
 # message box of a start-up failure (ORVANE_NO_MESSAGE_BOX): nobody would click it.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
 function(orvane_add_test name)
-    cmake_parse_arguments(ARG "DISPLAY" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "DISPLAY" "SCREEN" "SOURCES;LIBS;LABELS" ${ARGN})
+    if(NOT ARG_SCREEN)
+        set(ARG_SCREEN 1920x1200x24)
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
     # Support headers shared by the tests of every folder (tests/*.h).
@@ -15,7 +18,7 @@ function(orvane_add_test name)
     if(ARG_DISPLAY)
         # Without -noreset the server resets whenever its last client leaves, and a test that connects
         # during the reset (the next test of the program, after one that ran the viewer) is refused.
-        add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" $<TARGET_FILE:${name}>)
+        add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 ${ARG_SCREEN} -noreset" $<TARGET_FILE:${name}>)
         # On a real X server SDL loads Mesa's software GL driver and unloads it when the video ends;
         # the leak checker cannot read the globals of an unloaded library, so it reports what they
         # held (with no name to suppress it by). The address and undefined-behaviour checks stay on;

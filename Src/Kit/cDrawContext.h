@@ -33,7 +33,9 @@ public:
     // The width that DrawText gives Text in the font selected now.
     virtual double TextWidth(std::string_view Text) = 0;
     // Draws Surface with its top-left corner at (x, y); Width and Height 0 take the surface's own
-    // size, other values stretch it. Mode 1 draws it over what is there; Alpha is its opacity.
+    // size in drawable pixels (each of its pixels on one of the display's, so a scaled display shows
+    // it at full resolution), other values stretch it. Mode 1 draws it over what is there; Alpha is its
+    // opacity.
     virtual void DrawSurface(const std::shared_ptr<cPixelSurface>& Surface, double x, double y,
                              double Width = 0, double Height = 0, std::int32_t Mode = 1, double Alpha = 1.0,
                              std::int32_t Flags = 0) = 0;

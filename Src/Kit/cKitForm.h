@@ -14,7 +14,8 @@
 class cKitForm : public cDispatch {
 public:
     struct cEvents {
-        // The client area's size: once when the window first gets its size, and at every change.
+        // The client area's size in the desktop's units (drawable pixels at scale 1): once when the
+        // window first gets its size, and at every change of its size or of the display's scale.
         cEvent<cSizeHandler> ResizeWithDimensions;
         // A bubbling event that passed every ancestor of its widget.
         cEvent<cBubblingHandler> BubblingEvent;

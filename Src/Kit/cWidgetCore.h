@@ -39,14 +39,16 @@ public:
 
     // Given by the child list that holds the widget; empty before.
     virtual std::string Key() const = 0;
+    // Left, Top, ScaledWidth, ScaledHeight, Move, the mouse's coordinates and the drawing are in the
+    // desktop's units; Width and Height are drawable pixels, the scale times the units (equal at
+    // scale 1), so a surface of Width x Height shows at the display's full resolution.
     virtual float Left() const = 0;
     virtual float Top() const = 0;
     virtual float Width() const = 0;
     virtual float Height() const = 0;
-    // The extent in the units of the mouse coordinates; equal to Width and Height here.
     virtual float ScaledWidth() const = 0;
     virtual float ScaledHeight() const = 0;
-    // Negative sizes are kept as given and paint nothing.
+    // In units. Negative sizes are kept as given and paint nothing.
     virtual void Move(float x, float y, float Width, float Height) = 0;
 
     virtual float Alpha() const = 0;

@@ -64,10 +64,11 @@ void cwNotice::W_Paint(cDrawContext& CC, double /*xAbs*/, double /*yAbs*/, doubl
     const auto Grey = static_cast<std::int32_t>(std::lround(255 * Level));
     CC.SelectFont("DejaVu Sans", FontPoints, Grey | Grey << 8 | Grey << 16, false, false, false, false);
     const double Needed = std::ceil(CC.TextWidth(Message)) + 2 * Padding;
-    if (std::abs(Needed - W->Width()) > 0.5) {
-        const float Centre = W->Left() + W->Width() / 2;
+    // Its drawing and its place are in the desktop's units, as Move's are.
+    if (std::abs(Needed - W->ScaledWidth()) > 0.5) {
+        const float Centre = W->Left() + W->ScaledWidth() / 2;
         W->Move(std::max(0.0f, Centre - static_cast<float>(Needed) / 2), W->Top(), static_cast<float>(Needed),
-                W->Height());
+                W->ScaledHeight());
     }
     CC.Rectangle(0, 0, std::min(dx_Aligned, Needed), dy_Aligned, true);
     CC.SetSourceColor(Black, BoxOpacity * Level, 1.0);

@@ -196,9 +196,11 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
 
 void cwOrvaneView::RefreshFreshRows() {
     if (FreshLast < FreshFirst) return;
-    // The surface's rows are the view's; a surface narrower than the view is stretched to its width.
-    W->RefreshArea(0, static_cast<float>(FreshFirst), W->Width(),
-                   static_cast<float>(FreshLast - FreshFirst + 1));
+    // The surface's rows are the view's drawable pixels; the area is marked in the view's units, of
+    // which a scaled display has fewer. A surface narrower than the view is stretched to its width.
+    const float RowsPerUnit = W->ScaledHeight() > 0 ? W->Height() / W->ScaledHeight() : 1.0f;
+    W->RefreshArea(0, static_cast<float>(FreshFirst) / RowsPerUnit, W->ScaledWidth(),
+                   static_cast<float>(FreshLast - FreshFirst + 1) / RowsPerUnit);
     FreshFirst = 0;
     FreshLast = -1;
 }

@@ -111,15 +111,8 @@ std::shared_ptr<cSdlForm> cSdlForm::Create(const std::shared_ptr<cSdlBackend>& B
     // Only now: a renderer may have made the window anew, with another X window behind it.
     modX11WindowLoss::Watch(Form->SdlWindow.get());
 
-    // The size is given in drawable pixels; on a scaled display the window's own units are fewer.
-    const SDL_Point Output = Form->Presenter->OutputSize();
-    int WindowWidth = 0, WindowHeight = 0;
-    SDL_GetWindowSize(Form->SdlWindow.get(), &WindowWidth, &WindowHeight);
-    if (Output.x > 0 && Output.y > 0 && (Output.x != WindowWidth || Output.y != WindowHeight))
-        SDL_SetWindowSize(
-            Form->SdlWindow.get(),
-            std::max(1, static_cast<int>(std::lround(double(Width) * WindowWidth / Output.x))),
-            std::max(1, static_cast<int>(std::lround(double(Height) * WindowHeight / Output.y))));
+    // The size is given in the desktop's units, as the window's own size is; on a scaled display the
+    // drawable pixels are more.
 
     std::weak_ptr<cSdlBackend> WeakBackend = Backend;
     Form->Tree = cWidgetTree::Create(Images, [WeakBackend] {
@@ -226,18 +219,15 @@ void cSdlForm::Close() {
     Backend->WindowClosed();
 }
 
-SDL_FPoint cSdlForm::ToDrawable(std::int32_t x, std::int32_t y) const {
-    int Width = 0, Height = 0;
-    SDL_GetWindowSize(SdlWindow.get(), &Width, &Height);
-    const SDL_Point Output = Presenter->OutputSize();
-    const float ScaleX = Width > 0 && Output.x > 0 ? float(Output.x) / float(Width) : 1.0f;
-    const float ScaleY = Height > 0 && Output.y > 0 ? float(Output.y) / float(Height) : 1.0f;
-    return SDL_FPoint{float(x) * ScaleX, float(y) * ScaleY};
+SDL_FPoint cSdlForm::InUnits(std::int32_t x, std::int32_t y) {
+    // SDL reports the pointer in the window's own coordinates, the desktop's units.
+    return SDL_FPoint{static_cast<float>(x), static_cast<float>(y)};
 }
 
 bool cSdlForm::IsInside(SDL_FPoint Point) const {
-    const SDL_Point Output = Presenter->OutputSize();
-    return Point.x >= 0 && Point.y >= 0 && Point.x < float(Output.x) && Point.y < float(Output.y);
+    int Width = 0, Height = 0;
+    SDL_GetWindowSize(SdlWindow.get(), &Width, &Height);
+    return Point.x >= 0 && Point.y >= 0 && Point.x < float(Width) && Point.y < float(Height);
 }
 
 void cSdlForm::HandleEvent(const SDL_Event& Event) {
@@ -245,7 +235,7 @@ void cSdlForm::HandleEvent(const SDL_Event& Event) {
     case SDL_MOUSEBUTTONDOWN: {
         const std::int32_t Button = KitButton(Event.button.button);
         if (Button == 0) return;
-        const SDL_FPoint At = ToDrawable(Event.button.x, Event.button.y);
+        const SDL_FPoint At = InUnits(Event.button.x, Event.button.y);
         // SDL counts on past two for a quick third press; that one starts the next pair.
         Tree->MouseDown(Button, KitShift(), At.x, At.y, Event.button.clicks % 2 == 0 ? 2 : 1);
         return;
@@ -253,14 +243,14 @@ void cSdlForm::HandleEvent(const SDL_Event& Event) {
     case SDL_MOUSEBUTTONUP: {
         const std::int32_t Button = KitButton(Event.button.button);
         if (Button == 0) return;
-        const SDL_FPoint At = ToDrawable(Event.button.x, Event.button.y);
+        const SDL_FPoint At = InUnits(Event.button.x, Event.button.y);
         Tree->MouseUp(Button, KitShift(), At.x, At.y);
         // A drag that ended outside the window leaves the pointer outside it.
         if (Tree->MouseButtonsHeld() == 0 && !IsInside(At)) Tree->MouseLeftWindow();
         return;
     }
     case SDL_MOUSEMOTION: {
-        const SDL_FPoint At = ToDrawable(Event.motion.x, Event.motion.y);
+        const SDL_FPoint At = InUnits(Event.motion.x, Event.motion.y);
         Tree->MouseMove(KitShift(), At.x, At.y);
         return;
     }
@@ -269,7 +259,7 @@ void cSdlForm::HandleEvent(const SDL_Event& Event) {
         const std::int32_t Delta =
             Event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -Event.wheel.y : Event.wheel.y;
         if (Delta == 0) return;
-        const SDL_FPoint At = ToDrawable(Event.wheel.mouseX, Event.wheel.mouseY);
+        const SDL_FPoint At = InUnits(Event.wheel.mouseX, Event.wheel.mouseY);
         Tree->MouseWheel(Delta, KitShift(), At.x, At.y);
         return;
     }
@@ -319,13 +309,20 @@ void cSdlForm::HandleEvent(const SDL_Event& Event) {
 }
 
 void cSdlForm::CheckSize() {
-    const SDL_Point Size = Presenter->OutputSize();
-    if (SizeReported && Size.x == ReportedSize.x && Size.y == ReportedSize.y) return;
+    // The window's size in units, and its drawable pixels: their ratio is the display's scale.
+    SDL_Point Units{0, 0};
+    SDL_GetWindowSize(SdlWindow.get(), &Units.x, &Units.y);
+    const SDL_Point Pixels = Presenter->OutputSize();
+    if (SizeReported && Units.x == ReportedSize.x && Units.y == ReportedSize.y &&
+        Pixels.x == ReportedPixels.x && Pixels.y == ReportedPixels.y)
+        return;
     SizeReported = true;
-    ReportedSize = Size;
-    Tree->Resize(Size.x, Size.y);
+    ReportedSize = Units;
+    ReportedPixels = Pixels;
+    if (Units.x > 0 && Pixels.x > 0) Tree->SetScale(static_cast<double>(Pixels.x) / Units.x);
+    Tree->Resize(Units.x, Units.y);
     if (const auto Handler = Events.ResizeWithDimensions.Handler())
-        cMessageLoop::Deliver("ResizeWithDimensions", [&] { Handler(Size.x, Size.y); });
+        cMessageLoop::Deliver("ResizeWithDimensions", [&] { Handler(Units.x, Units.y); });
 }
 
 cMessageLoop::cBackend::cPainted cSdlForm::PaintIfNeeded() {

@@ -19,7 +19,8 @@ class cWidgetTree;
 
 class cSdlForm : public cKitForm {
 public:
-    // A hidden window whose client area has Width x Height drawable pixels, registered with Backend.
+    // A hidden window whose client area has Width x Height of the desktop's units (drawable pixels at
+    // scale 1, more on a scaled display), registered with Backend.
     // Fails with SDL's reason when the window cannot be made.
     static std::shared_ptr<cSdlForm> Create(const std::shared_ptr<cSdlBackend>& Backend,
                                             const std::shared_ptr<cImageStore>& Images,
@@ -48,7 +49,7 @@ public:
     // Turns one SDL event addressed to this window into the tree's input or the window's events; a
     // window-system event comes only when the display server destroyed the window, which closes it.
     void HandleEvent(const SDL_Event& Event);
-    // Reports a new drawable size, then repaints when the tree asks for it or the frame is stale.
+    // Reports a new size or scale, then repaints when the tree asks for it or the frame is stale.
     cMessageLoop::cBackend::cPainted PaintIfNeeded();
 
     // Only Create makes one.
@@ -60,10 +61,11 @@ private:
         void operator()(SDL_Window* Window) const { SDL_DestroyWindow(Window); }
     };
 
-    // Raises ResizeWithDimensions when the drawable size is not the one last reported.
+    // Gives the tree the display's scale and raises ResizeWithDimensions (in units) when the size in
+    // units or in drawable pixels is not the one last reported.
     void CheckSize();
-    // A point of the window's own coordinates in drawable pixels.
-    SDL_FPoint ToDrawable(std::int32_t x, std::int32_t y) const;
+    // A point of SDL's window coordinates, which are the desktop's units.
+    static SDL_FPoint InUnits(std::int32_t x, std::int32_t y);
     bool IsInside(SDL_FPoint Point) const;
 
     // Declared first so that the window and the renderer go before SDL's video does.
@@ -78,5 +80,6 @@ private:
     bool IsShown = false;
     bool SizeReported = false;
     SDL_Point ReportedSize{0, 0};
+    SDL_Point ReportedPixels{0, 0};
     bool Uncovered = false;
 };

@@ -100,7 +100,8 @@ void cSdlPresenter::Warm() {
     Present();
 }
 
-void cSdlPresenter::PaintIntoTexture(cWidgetTree& Tree, const cPaintArea& Area) {
+void cSdlPresenter::PaintIntoTexture(cWidgetTree& Tree, const cPaintArea& Area, const cPaintArea& Units,
+                                     double Scale) {
     // One tile holds the whole frame: cairo paints straight into the locked rows of its pixels,
     // since a frame of its own would cost one more copy of them per paint, which at full-screen
     // sizes takes milliseconds of the loop. The texture keeps the rows outside the area.
@@ -119,7 +120,7 @@ void cSdlPresenter::PaintIntoTexture(cWidgetTree& Tree, const cPaintArea& Area) 
         SDL_UnlockTexture(Tile.Texture);
     };
     try {
-        PaintOnto(Tree, Target, Area);
+        PaintOnto(Tree, Target, Units, Scale);
     } catch (...) {
         Release();
         throw;
@@ -140,30 +141,53 @@ void cSdlPresenter::Upload(const cPaintArea& Area) {
     }
 }
 
+namespace {
+
+// The drawable pixels that an area of units covers, within Whole.
+cPaintArea InPixels(const cPaintArea& Units, double Scale, const cPaintArea& Whole) {
+    if (Scale == 1) return Units.Within(Whole);
+    return cPaintArea::Covering(Units.x * Scale, Units.y * Scale, Units.Width * Scale, Units.Height * Scale)
+        .Within(Whole);
+}
+
+// The units that hold an area of drawable pixels.
+cPaintArea InUnits(const cPaintArea& Pixels, double Scale) {
+    if (Scale == 1) return Pixels;
+    return cPaintArea::Covering(Pixels.x / Scale, Pixels.y / Scale, Pixels.Width / Scale,
+                                Pixels.Height / Scale);
+}
+
+} // namespace
+
 cMessageLoop::cBackend::cPainted cSdlPresenter::Paint(cWidgetTree& Tree) {
     using cPainted = cMessageLoop::cBackend::cPainted;
     const SDL_Point Size = OutputSize();
     if (Size.x != FrameWidth || Size.y != FrameHeight) MakeFrame(Size.x, Size.y);
     const bool NewFrame = !FrameHoldsTree;
     const cPaintArea Whole{0, 0, FrameWidth, FrameHeight};
+    // The tree marks and paints in the desktop's units; the frame has the drawable pixels.
+    const double Scale = Tree.Scale();
     // A new frame holds nothing yet; otherwise it holds the last paint, and only what was marked
     // since differs from a paint of the whole window. The marks are painted as whole rows: a
     // stretched image's pixels along a row depend on where the row's painting starts, so only
     // rows painted from the window's left edge equal those of a paint of the whole window.
-    const cPaintArea Marked = Tree.DirtyArea().Within(Whole);
-    const cPaintArea Area = NewFrame         ? Whole
-                            : Marked.Empty() ? Marked
-                                             : cPaintArea{0, Marked.y, FrameWidth, Marked.Height};
+    const cPaintArea Marked = InPixels(Tree.DirtyArea(), Scale, Whole);
+    cPaintArea Area = NewFrame         ? Whole
+                      : Marked.Empty() ? Marked
+                                       : cPaintArea{0, Marked.y, FrameWidth, Marked.Height};
     if (Area.Empty()) {
         // Nothing of the window changed; the marks go, as a paint would take them.
         Tree.PaintArea(nullptr, Area);
         if (NewFrame) Present();
         return cPainted::Nothing;
     }
+    // Whole units are painted, so on a scaled display the rows uploaded are those they cover.
+    const cPaintArea Units = InUnits(Area, Scale);
+    Area = InPixels(Units, Scale, Whole);
     if (Frame == nullptr)
-        PaintIntoTexture(Tree, Area);
+        PaintIntoTexture(Tree, Area, Units, Scale);
     else {
-        PaintOnto(Tree, Frame, Area);
+        PaintOnto(Tree, Frame, Units, Scale);
         Upload(Area);
     }
     FrameHoldsTree = true;
@@ -171,13 +195,15 @@ cMessageLoop::cBackend::cPainted cSdlPresenter::Paint(cWidgetTree& Tree) {
     return Area == Whole ? cPainted::WholeWindow : cPainted::Part;
 }
 
-void cSdlPresenter::PaintOnto(cWidgetTree& Tree, cairo_surface_t* Target, const cPaintArea& Area) {
+void cSdlPresenter::PaintOnto(cWidgetTree& Tree, cairo_surface_t* Target, const cPaintArea& Area,
+                              double Scale) {
     cairo_t* Context = cairo_create(Target);
     if (cairo_status(Context) != CAIRO_STATUS_SUCCESS) {
         const std::string Why = cairo_status_to_string(cairo_status(Context));
         cairo_destroy(Context);
         throw std::runtime_error("cannot draw into the window's picture: " + Why);
     }
+    if (Scale != 1) cairo_scale(Context, Scale, Scale);
     // The tree covers the whole area, since its painting starts with the background, so none of
     // the pixels that were there before shows.
     try {

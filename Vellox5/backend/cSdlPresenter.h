@@ -1,6 +1,7 @@
 #pragma once
 // Puts a widget tree's painting on a window: cairo paints the client area, at the renderer's output
-// size (the drawable pixels, also on a scaled display), into streaming textures, which are presented
+// size (the drawable pixels, also on a scaled display, where the tree's units are scaled up to them),
+// into streaming textures, which are presented
 // through the window's SDL renderer. Only the rows that the tree marked are painted and uploaded;
 // the frame and the textures keep the rest from the paints before.
 
@@ -48,11 +49,13 @@ private:
     void MakeFrame(int Width, int Height);
     // Copies Area of the frame into the tiles' textures.
     void Upload(const cPaintArea& Area);
-    // Paints the rows of Area straight into the one tile's texture.
-    void PaintIntoTexture(cWidgetTree& Tree, const cPaintArea& Area);
+    // Paints the rows of Area (drawable pixels, which Units of the tree cover) straight into the one
+    // tile's texture.
+    void PaintIntoTexture(cWidgetTree& Tree, const cPaintArea& Area, const cPaintArea& Units, double Scale);
     void DropFrame();
-    // Paints Area of Tree onto Target, whose device space is the window's.
-    void PaintOnto(cWidgetTree& Tree, cairo_surface_t* Target, const cPaintArea& Area);
+    // Paints Area (in units) of Tree onto Target, whose device space is the window's drawable pixels,
+    // Scale of them to a unit.
+    void PaintOnto(cWidgetTree& Tree, cairo_surface_t* Target, const cPaintArea& Area, double Scale);
 
     SDL_Renderer* Renderer = nullptr;
     Uint32 TileFormat = SDL_PIXELFORMAT_ARGB8888;

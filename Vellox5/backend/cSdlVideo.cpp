@@ -58,8 +58,17 @@ std::shared_ptr<cSdlVideo> cSdlVideo::Acquire() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // On a Wayland desktop SDL would take X11 through the compositor's X server, which scales the
+    // window's pixels up on a dense screen; the Wayland driver gives the window the display's own
+    // pixels. X11 stays second, for a compositor that the Wayland driver cannot use.
+    const bool WaylandFirst = !IsSet(Requested) && IsSet(SDL_getenv("WAYLAND_DISPLAY"));
+    if (WaylandFirst)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
+    else
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw std::runtime_error(CannotOpen() + " (" + SDL_GetError() + ")");
+        // SDL's reason adds to the displays only for a driver that the user asked for.
+        throw std::runtime_error(WaylandFirst ? CannotOpen() : CannotOpen() + " (" + SDL_GetError() + ")");
 
     const char* Name = SDL_GetCurrentVideoDriver();
     std::string Driver = Name != nullptr ? Name : "";

@@ -201,8 +201,12 @@ void cCairoDrawContext::DrawSurface(const std::shared_ptr<cPixelSurface>& Surfac
     if (Source == nullptr) throw std::invalid_argument("DrawSurface: the surface was not made by this kit");
     const int OwnWidth = cairo_image_surface_get_width(Source);
     const int OwnHeight = cairo_image_surface_get_height(Source);
-    const double ShownWidth = Width != 0 ? Width : OwnWidth;
-    const double ShownHeight = Height != 0 ? Height : OwnHeight;
+    // The target's pixels to a unit of the drawing: the display's scale (1 when it is not scaled).
+    double PixelsPerUnitX = 1, PixelsPerUnitY = 1, Zero = 0, Zero2 = 0;
+    cairo_user_to_device_distance(Cr, &PixelsPerUnitX, &Zero);
+    cairo_user_to_device_distance(Cr, &Zero2, &PixelsPerUnitY);
+    const double ShownWidth = Width != 0 ? Width : OwnWidth / PixelsPerUnitX;
+    const double ShownHeight = Height != 0 ? Height : OwnHeight / PixelsPerUnitY;
     if (OwnWidth == 0 || OwnHeight == 0 || ShownWidth == 0 || ShownHeight == 0) return;
 
     cairo_save(Cr);

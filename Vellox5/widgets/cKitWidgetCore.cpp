@@ -21,20 +21,27 @@ cKitWidgetCore::~cKitWidgetCore() {
 cPaintArea cKitWidgetCore::PaintedArea() const {
     double Left, Top;
     WindowOrigin(Left, Top);
-    // Its size in whole pixels, as its Paint gets it, from its origin.
-    return cPaintArea::Covering(Left, Top, std::nearbyint(double(Width())), std::nearbyint(double(Height())));
+    // Its size in whole units, as its Paint gets it, from its origin.
+    return cPaintArea::Covering(Left, Top, std::nearbyint(double(ScaledWidth())),
+                                std::nearbyint(double(ScaledHeight())));
 }
 
 void cKitWidgetCore::MarkDirty() {
     if (OwnTree != nullptr) OwnTree->MarkArea(PaintedArea());
 }
 
+double cKitWidgetCore::Scale() const {
+    return OwnTree != nullptr ? OwnTree->Scale() : 1.0;
+}
+
 void cKitWidgetCore::Move(float x, float y, float Width, float Height) {
+    const bool ScaleChanged = Scale() != ResizedAtScale;
     // Where it was, and where it goes.
     MarkDirty();
-    const bool Resized = SetBounds(x, y, Width, Height);
+    const bool Resized = SetBounds(x, y, Width, Height) || ScaleChanged;
     MarkDirty();
     if (Resized) {
+        ResizedAtScale = Scale();
         auto Handler = Events.Resize.Handler();
         if (Handler) Deliver("Resize", Handler);
     }

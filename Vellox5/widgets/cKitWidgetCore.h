@@ -24,7 +24,11 @@ public:
 
     std::string_view ClassName() const override { return "cWidgetCore"; }
 
-    // Raises Resize when the size changed; marks the window for repainting.
+    // Drawable pixels: the extent in units times the window's scale.
+    float Width() const override { return static_cast<float>(ScaledWidth() * Scale()); }
+    float Height() const override { return static_cast<float>(ScaledHeight() * Scale()); }
+    // Raises Resize when the size changed, in units or (after the window's scale changed) in
+    // pixels; marks the window for repainting.
     void Move(float x, float y, float Width, float Height) override;
 
     // Each marks the window for repainting; Visible and Enabled only when they change.
@@ -62,6 +66,8 @@ public:
     // Puts this core and its subtree into Tree (null for none), telling the old tree they left it.
     void SetTree(cKitWidgetTree* Tree);
     using cWidgetCoreState::SetMouseOver;
+    // The window's drawable pixels to a unit; 1 outside a window.
+    double Scale() const;
     // The core's origin in window coordinates.
     void WindowOrigin(double& x, double& y) const;
 
@@ -70,6 +76,8 @@ public:
     void Deliver(std::string_view Event, const std::function<void()>& Call);
 
 private:
+    // The scale at the last Resize event, so a new scale resizes the core in pixels too.
+    double ResizedAtScale = 1;
     cKitWidgetCore* ParentCore = nullptr;
     cKitWidgetTree* OwnTree = nullptr;
     std::weak_ptr<cWidget> Owner;

@@ -13,7 +13,7 @@
 
 namespace {
 
-// A widget's size in whole pixels, as its Paint event gets it; a widget without a positive one is
+// A widget's size in whole units, as its Paint event gets it; a widget without a positive one is
 // neither painted nor hit.
 double Aligned(float Extent) {
     return std::nearbyint(static_cast<double>(Extent));
@@ -56,8 +56,14 @@ void cKitWidgetTree::Resize(std::int32_t Width, std::int32_t Height) {
     RootCore->Move(0, 0, static_cast<float>(std::max(Width, 0)), static_cast<float>(std::max(Height, 0)));
 }
 
+void cKitWidgetTree::SetScale(double Scale) {
+    if (!(Scale > 0) || Scale == PixelsPerUnit) return;
+    PixelsPerUnit = Scale;
+    MarkDirty();
+}
+
 cPaintArea cKitWidgetTree::WholeWindow() const {
-    return cPaintArea::Covering(0, 0, Aligned(RootCore->Width()), Aligned(RootCore->Height()));
+    return cPaintArea::Covering(0, 0, Aligned(RootCore->ScaledWidth()), Aligned(RootCore->ScaledHeight()));
 }
 
 void cKitWidgetTree::MarkArea(const cPaintArea& Area) {
@@ -97,7 +103,9 @@ cKitWidgetCore* cKitWidgetTree::HitTest(double x, double y) const {
     while (Core != nullptr) {
         if (!Core->Visible()) break;
         const double InX = LocalX - Core->Left(), InY = LocalY - Core->Top();
-        if (!(InX >= 0 && InY >= 0 && InX < Aligned(Core->Width()) && InY < Aligned(Core->Height()))) break;
+        if (!(InX >= 0 && InY >= 0 && InX < Aligned(Core->ScaledWidth()) &&
+              InY < Aligned(Core->ScaledHeight())))
+            break;
         Hit = Core;
         LocalX = InX;
         LocalY = InY;
@@ -107,7 +115,7 @@ cKitWidgetCore* cKitWidgetTree::HitTest(double x, double y) const {
             cKitWidgetCore* Child = It->Core.get();
             const double CX = LocalX - Child->Left(), CY = LocalY - Child->Top();
             if (Child->Visible() && Child->TakesInput() && CX >= 0 && CY >= 0 &&
-                CX < Aligned(Child->Width()) && CY < Aligned(Child->Height()))
+                CX < Aligned(Child->ScaledWidth()) && CY < Aligned(Child->ScaledHeight()))
                 Next = Child;
         }
         Core = Next;
@@ -248,7 +256,11 @@ void cKitWidgetTree::PaintBackground(cairo_t* Target) {
     // that was painted under it added nothing to any pixel's colour (the words are premultiplied).
     cairo_save(Target);
     cairo_set_operator(Target, CAIRO_OPERATOR_SOURCE);
+    // The image is stretched to the window's drawable pixels, which a scaled display has more of
+    // than units, and painted pixel for pixel.
     cairo_surface_t* Stretched = StretchedBackground();
+    if (PixelsPerUnit != 1 && (Stretched != nullptr || BackgroundImage() != nullptr))
+        cairo_scale(Target, 1 / PixelsPerUnit, 1 / PixelsPerUnit);
     if (Stretched != nullptr) {
         cairo_set_source_surface(Target, Stretched, 0, 0);
     } else if (cairo_surface_t* Image = BackgroundImage(); Image != nullptr) {
@@ -266,7 +278,7 @@ void cKitWidgetTree::PaintBackground(cairo_t* Target) {
 }
 
 cairo_surface_t* cKitWidgetTree::BackgroundImage() const {
-    const double Width = RootCore->Width(), Height = RootCore->Height();
+    const double Width = RootCore->ScaledWidth(), Height = RootCore->ScaledHeight();
     if (BackgroundKey.empty() || !Images || !Images->Exists(BackgroundKey) || !(Width > 0 && Height > 0))
         return nullptr;
     const auto Image = Images->Item(BackgroundKey);
@@ -277,7 +289,8 @@ cairo_surface_t* cKitWidgetTree::BackgroundImage() const {
 
 cairo_surface_t* cKitWidgetTree::StretchedBackground() {
     cairo_surface_t* Image = BackgroundImage();
-    const cPaintArea Window = WholeWindow();
+    const cPaintArea Window =
+        cPaintArea::Covering(0, 0, Aligned(RootCore->Width()), Aligned(RootCore->Height()));
     if (Image == nullptr || Window.Empty() || cairo_image_surface_get_height(Image) == Window.Height) {
         Stretched.Drop();
         return nullptr;
@@ -289,7 +302,7 @@ cairo_surface_t* cKitWidgetTree::StretchedBackground() {
 void cKitWidgetTree::PaintCore(cairo_t* Target, const std::shared_ptr<cKitWidgetCore>& Core, double ParentX,
                                double ParentY, const std::array<double, 4>& ParentClip) {
     if (!Core->Visible() || Core->Tree() != this) return;
-    const double dx = Aligned(Core->Width()), dy = Aligned(Core->Height());
+    const double dx = Aligned(Core->ScaledWidth()), dy = Aligned(Core->ScaledHeight());
     if (!(dx > 0 && dy > 0)) return;
     const double x = ParentX + Core->Left(), y = ParentY + Core->Top();
     // The widget is clipped to its rectangle within its ancestors' rectangles.

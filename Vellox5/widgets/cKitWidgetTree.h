@@ -39,6 +39,8 @@ public:
     void SetBubblingSink(cBubblingSink Sink) override { BubblingSink = std::move(Sink); }
     // Negative sizes count as 0.
     void Resize(std::int32_t Width, std::int32_t Height) override;
+    double Scale() const override { return PixelsPerUnit; }
+    void SetScale(double Scale) override;
     void MouseDown(std::int32_t Button, std::int32_t Shift, float x, float y, std::int32_t Clicks) override;
     void MouseMove(std::int32_t Shift, float x, float y) override;
     void MouseUp(std::int32_t Button, std::int32_t Shift, float x, float y) override;
@@ -78,6 +80,7 @@ private:
     std::int32_t Buttons = 0;
     // What was marked since the last paint, in window pixels; it may reach outside the window.
     cPaintArea Damage;
+    double PixelsPerUnit = 1;
     // The background, when it is stretched across rows.
     cStretchedImage Stretched;
 

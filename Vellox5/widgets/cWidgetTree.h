@@ -1,7 +1,9 @@
 #pragma once
 // The widget tree of one window, without any display behind it: hit-testing, pointer capture,
 // enter/leave, click and double-click, bubbling to ancestors and then the window, and painting.
-// The backend feeds it input in drawable pixels and asks it to paint into a cairo context.
+// The backend feeds it input in the desktop's units of the window and asks it to paint into a cairo
+// context whose user space is in those units. On a scaled display (Scale drawable pixels to a unit)
+// the widgets' Width and Height are drawable pixels, everything else is in units.
 
 #include "Kit.h"
 #include "widgets/cPaintArea.h"
@@ -26,9 +28,13 @@ public:
     // Bubbling events that passed the root go here (the window's BubblingEvent).
     virtual void SetBubblingSink(cBubblingSink Sink) = 0;
 
-    // The window's drawable size; the root widget takes it.
+    // The window's size in the desktop's units; the root widget takes it.
     virtual void Resize(std::int32_t Width, std::int32_t Height) = 0;
-    // Input in drawable pixels of the window. Clicks is 2 for the second press of a double-click.
+    // Drawable pixels to one unit of the desktop: 1, or the display's scale (2 on a dense screen).
+    virtual double Scale() const = 0;
+    // Set before the Resize that comes with the new scale; widgets read it for Width and Height.
+    virtual void SetScale(double Scale) = 0;
+    // Input in the desktop's units of the window. Clicks is 2 for the second press of a double-click.
     virtual void MouseDown(std::int32_t Button, std::int32_t Shift, float x, float y,
                            std::int32_t Clicks) = 0;
     virtual void MouseMove(std::int32_t Shift, float x, float y) = 0;

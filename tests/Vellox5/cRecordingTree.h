@@ -19,6 +19,7 @@ public:
     std::int32_t Held = 0;
     bool Dirty = true;
     int Paints = 0;
+    double PixelsPerUnit = 1;
     std::function<void()> RepaintNeeded;
 
     // Marks the tree dirty as a widget's Refresh does.
@@ -35,6 +36,8 @@ public:
 
     void SetBubblingSink(cBubblingSink) override {}
     void Resize(std::int32_t W, std::int32_t H) override;
+    double Scale() const override { return PixelsPerUnit; }
+    void SetScale(double Scale) override { PixelsPerUnit = Scale; }
     void MouseDown(std::int32_t Button, std::int32_t Shift, float x, float y, std::int32_t Clicks) override;
     void MouseMove(std::int32_t Shift, float x, float y) override;
     void MouseUp(std::int32_t Button, std::int32_t Shift, float x, float y) override;

@@ -36,7 +36,8 @@ cX11Session::~cX11Session() {
 cXWindow cX11Session::FindWindow(const std::function<bool(cXWindow)>& Matches,
                                  std::chrono::duration<double> Timeout) {
     const auto Deadline = std::chrono::steady_clock::now() + Timeout;
-    while (std::chrono::steady_clock::now() < Deadline) {
+    // Looks once at least, also with no time to wait.
+    for (;;) {
         Window RootReturn, ParentReturn, *Children = nullptr;
         unsigned int Count = 0;
         Window Found = 0;
@@ -53,9 +54,9 @@ cXWindow cX11Session::FindWindow(const std::function<bool(cXWindow)>& Matches,
             XSelectInput(D, Found, PropertyChangeMask | StructureNotifyMask);
             return Found;
         }
+        if (std::chrono::steady_clock::now() >= Deadline) return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return 0;
 }
 
 cXWindow cX11Session::FindWindowOf(pid_t Pid, std::chrono::duration<double> Timeout) {

@@ -56,7 +56,7 @@ public:
     void RequestClose(cXWindow W);
 
 private:
-    // The first shown top-level window for which Matches holds, looked for until Timeout.
+    // The first shown top-level window for which Matches holds, looked for until Timeout (at least once).
     cXWindow FindWindow(const std::function<bool(cXWindow)>& Matches, std::chrono::duration<double> Timeout);
 
     _XDisplay* D = nullptr;
