@@ -100,6 +100,10 @@ modNavigation::cPlaneRect ViewOfPicture(const std::string& Path) {
         if (!Parsed.Rect)
             throw std::runtime_error(Path + ": its rectangle '" + Text.Value.substr(0, 80) +
                                      "' is not valid: " + Parsed.Error);
+        // As with --view: the window opens at 800 x 600, and the doubles must tell its pixels apart.
+        if (!modNavigation::Resolvable(*Parsed.Rect, 800, 600))
+            throw std::runtime_error(Path + ": its rectangle '" + Text.Value.substr(0, 80) +
+                                     "' is past the limit of double precision");
         return *Parsed.Rect;
     }
     throw std::runtime_error(Path + " holds no Orvane view (no text chunk '" + ViewKey + "')");

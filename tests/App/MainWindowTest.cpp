@@ -2,12 +2,17 @@
 // bubbling events it ignores, and how it sizes the view.
 
 #include "App/cfMain.h"
+#include "App/modPictureFiles.h"
 #include "GlowButton/cwGlowButton.h"
 #include "Support/KitFixture.h"
 #include "View/cwOrvaneView.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -176,6 +181,41 @@ TEST_F(MainWindowTest, KeepsTheViewOverTheClientAreaAndShowsItsFirstPicture) {
         << Window().Form->Caption();
     EXPECT_TRUE(Core->Visible());
     EXPECT_EQ(Window().Form->Root()->ImageKey().rfind("BackGnd", 0), 0u);
+}
+
+// A saved picture opens at its rectangle only where the window's pixels can tell it apart, as with
+// --view; a rectangle the doubles cannot resolve is refused, naming the file.
+TEST_F(MainWindowTest, APictureFileOpensOnlyARectangleTheDoublesCanResolve) {
+    const auto Picture = KitGraphics->NewSurface(4, 4, 0, Variant(), 0, 0);
+    struct cCase {
+        modNavigation::cPlaneRect Rect;
+        bool Opens;
+    };
+    for (const cCase& C : {cCase{{-2, -1.21, 3.2, 2.4}, true}, cCase{{1, 1, 1e-17, 1e-17}, false}}) {
+        SCOPED_TRACE(modNavigation::FormatRect(C.Rect));
+        const auto Path =
+            std::filesystem::temp_directory_path() /
+            ("orvane-mainwindow-" + std::to_string(getpid()) + "-" + std::to_string(C.Opens) + ".png");
+        std::filesystem::remove(Path);
+        KitGraphics->ImageStore()->SaveImageFile(Picture, Path.string(),
+                                                 modPictureFiles::PictureTexts(C.Rect, 1023));
+        if (C.Opens) {
+            const modNavigation::cPlaneRect Opened = modPictureFiles::ViewOfPicture(Path.string());
+            EXPECT_EQ(Opened.Width, C.Rect.Width);
+            EXPECT_EQ(Opened.x, C.Rect.x);
+        } else {
+            try {
+                modPictureFiles::ViewOfPicture(Path.string());
+                ADD_FAILURE() << "a rectangle past the limit of double precision opened";
+            } catch (const std::runtime_error& Failure) {
+                EXPECT_NE(std::string(Failure.what()).find("limit of double precision"), std::string::npos)
+                    << Failure.what();
+                EXPECT_NE(std::string(Failure.what()).find(Path.string()), std::string::npos)
+                    << Failure.what();
+            }
+        }
+        std::filesystem::remove(Path);
+    }
 }
 
 } // namespace
