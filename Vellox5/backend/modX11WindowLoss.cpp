@@ -25,6 +25,8 @@ std::set<XID>& Destroyed() {
     return Windows;
 }
 cErrorHandler PreviousHandler = nullptr;
+using cPutBackEvent = int (*)(Display*, XEvent*);
+cPutBackEvent PutBackEvent = nullptr;
 
 int OnXError(Display* Connection, XErrorEvent* Error) {
     const XID Resource = Error->resourceid;
@@ -59,6 +61,7 @@ void InstallHandler() {
     using cSetHandler = cErrorHandler (*)(cErrorHandler);
     if (auto* SetHandler = reinterpret_cast<cSetHandler>(dlsym(Library, "XSetErrorHandler")))
         PreviousHandler = SetHandler(OnXError);
+    PutBackEvent = reinterpret_cast<cPutBackEvent>(dlsym(Library, "XPutBackEvent"));
     // The process keeps the library loaded: SDL holds it until the process ends.
     dlclose(Library);
 }
@@ -73,7 +76,21 @@ void Watch(SDL_Window* Window) {
 }
 
 void Forget(SDL_Window* Window) {
-    if (const XID Id = X11Window(Window); Id != 0) Watched().erase(Id);
+    const XID Id = X11Window(Window);
+    if (Id == 0) return;
+    Watched().erase(Id);
+    // Destroying a shown window, SDL withdraws it and waits for the server's UnmapNotify. Of a window
+    // the server has destroyed none comes: under a window manager SDL takes it for mapped, withdraws
+    // it and would wait for ever. The notice it waits for is queued for it in the server's stead.
+    SDL_SysWMinfo Info;
+    SDL_VERSION(&Info.version);
+    if (!Destroyed().contains(Id) || PutBackEvent == nullptr || !SDL_GetWindowWMInfo(Window, &Info)) return;
+    XEvent Unmapped{};
+    Unmapped.xunmap.type = UnmapNotify;
+    Unmapped.xunmap.display = Info.info.x11.display;
+    Unmapped.xunmap.event = Id;
+    Unmapped.xunmap.window = Id;
+    PutBackEvent(Info.info.x11.display, &Unmapped);
 }
 
 std::uint32_t DestroyedWindowId(const SDL_Event& Event) {

@@ -17,7 +17,8 @@ namespace modX11WindowLoss {
 // which carry the X server's DestroyNotify, and installs the error handler.
 void Watch(SDL_Window* Window);
 // Stops watching Window before the kit destroys it itself; a window the server destroyed stays known
-// as destroyed, since the requests of its own destruction fail too.
+// as destroyed, since the requests of its own destruction fail too, and SDL's wait for its unmapping
+// is answered.
 void Forget(SDL_Window* Window);
 // The SDL id of the watched window that Event reports destroyed by the X server; 0 for any other event.
 std::uint32_t DestroyedWindowId(const SDL_Event& Event);

@@ -712,6 +712,31 @@ TEST_F(EndToEnd, AWindowDestroyedFromOutsideEndsTheProgramAsClosingItDoes) {
     }
 }
 
+// Under a window manager the window lives in the manager's frame, and SDL, destroying a window it
+// takes for mapped, waits for the server to report it unmapped: of a window destroyed from outside
+// no such report comes, and the program must end all the same.
+TEST_F(EndToEnd, AWindowDestroyedUnderAWindowManagerEndsTheProgramAsClosingItDoes) {
+    const char* const WindowManager = "/usr/bin/openbox";
+    if (!fs::exists(WindowManager)) GTEST_SKIP() << WindowManager << " is not installed";
+    cProgramRun Manager(WindowManager, {}, {}, {}, true);
+    // The manager takes the screen before the program's window is mapped, so that it frames it.
+    std::this_thread::sleep_for(1s);
+    cProgramRun Program(ProgramFolder() + "Orvane", {}, {"SDL_VIDEODRIVER", "LANG", "LC_NUMERIC"},
+                        {"LC_ALL=C"}, true);
+    // Framed, the window is no longer a child of the screen's root: xdotool finds it below the frame.
+    std::string Found;
+    for (int Try = 0; Try < 300 && Found.empty(); ++Try) {
+        Found = ToolOutput("xdotool search --onlyvisible --pid " + std::to_string(Program.Pid()));
+        if (Found.empty()) std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_FALSE(Found.empty()) << "the program's window did not appear";
+    Win = static_cast<cXWindow>(std::stoul(Found));
+    ASSERT_FALSE(FirstPictureCaption().empty()) << X.Caption(Win);
+    Xdotool({"windowclose", Id()});
+    EXPECT_EQ(Program.Wait(30s), std::optional<int>(0));
+    EXPECT_EQ(Program.StderrText(), "");
+}
+
 // A folder laid out like the build folder, with a copy of the program (its base folder is where its
 // file lies) and links to everything else, for breaking one piece at a time.
 class cProgramCopy {
