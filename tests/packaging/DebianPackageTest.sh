@@ -4,16 +4,8 @@
 # an installed copy, below /usr), and binaries stripped of everything that names the build.
 # Usage: DebianPackageTest.sh BUILD_FOLDER SOURCE_FOLDER VERSION
 set -euo pipefail
-build=$(cd "$1" && pwd)
-source=$(cd "$2" && pwd)
+source "$(dirname "$0")/TestFrame.sh"
 version=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1; then
     cat "$work/cpack.log"

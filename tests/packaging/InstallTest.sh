@@ -7,16 +7,8 @@
 # last part). A sanitized build names its sources in the sanitizers' own reports, so the check that no
 # file names the build or source folder is left to the plain builds, which are what users install.
 set -euo pipefail
-build=$(cd "$1" && pwd)
-source=$(cd "$2" && pwd)
+source "$(dirname "$0")/TestFrame.sh"
 sanitized=${3:-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 expected=$(grep -v '^#' "$(dirname "$0")/InstalledFiles.txt" | sort)
 
