@@ -115,6 +115,7 @@ void cwOrvaneView::Recalculate() {
     }
     ActiveThreads = Empty ? 0 : ThreadCount;
     PictureStepLimit = StepLimit;
+    NextFreeBandRow = std::int64_t{BandRows} * ThreadCount;
 
     // The pool's list holds its wrappers as dynamically typed items, so here each is a plain object
     // reached by the member names "TH", "CancelExecution" and "CalcOrvanePart" (or
@@ -163,15 +164,25 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
         }
     }
 
-    const std::int64_t NextRow = std::int64_t{RowStartIdx} + std::int64_t{RowCount} * ThreadCount;
-    if (NextRow < ImageSurface->Height()) {
-        const auto Next = static_cast<std::int32_t>(NextRow);
-        if (PictureStepLimit == modStepLimit::Default)
+    if (PictureStepLimit == modStepLimit::Default) {
+        // Each worker's chain takes every ThreadCount-th band, and every eighth round is shown.
+        const std::int64_t NextRow = std::int64_t{RowStartIdx} + std::int64_t{RowCount} * ThreadCount;
+        if (NextRow < ImageSurface->Height()) {
+            const auto Next = static_cast<std::int32_t>(NextRow);
             Sender->CalcOrvanePart(Next, RowCount, ImageSurface->Width(), Coords->x, Coords->y, xStep, yStep);
-        else
-            Sender->CalcOrvanePartAtLimit(Next, RowCount, ImageSurface->Width(), Coords->x, Coords->y, xStep,
-                                          yStep, PictureStepLimit);
-        if (Next % (RowCount * ThreadCount * 8) == 0) RefreshFreshRows();
+            if (Next % (RowCount * ThreadCount * 8) == 0) RefreshFreshRows();
+            return;
+        }
+    } else if (NextFreeBandRow < ImageSurface->Height()) {
+        // At a raised limit one band can take many times as long as another, so fixed chains would leave
+        // most workers idle behind the one that drew the deep rows: the worker that is free first
+        // takes the next band. A band can take seconds, so its rows are shown as they come; the
+        // loop's paint pacing keeps the paints from holding up the results.
+        const auto Next = static_cast<std::int32_t>(NextFreeBandRow);
+        NextFreeBandRow += BandRows;
+        Sender->CalcOrvanePartAtLimit(Next, BandRows, ImageSurface->Width(), Coords->x, Coords->y, xStep,
+                                      yStep, PictureStepLimit);
+        RefreshFreshRows();
         return;
     }
 

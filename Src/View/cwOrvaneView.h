@@ -125,8 +125,9 @@ private:
     // "W_Click" of a glow button: "Undo" and "Redo" step the history; every such click recomputes.
     void W_BubblingEvent(const std::shared_ptr<cDispatch>& Sender, const std::string& EventName,
                          std::span<const Variant> P);
-    // Copies one delivered band into the surface, hands the same worker its next band, and announces
-    // the picture when the last worker's chain has ended.
+    // Copies one delivered band into the surface, hands the same worker its next band (its chain's
+    // next at the default limit, the next band not yet dealt at a raised one), and announces the
+    // picture when the last worker's chain has ended.
     void ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWrapper>& Sender, std::intptr_t pRow,
                                  std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowStride);
 
@@ -173,6 +174,8 @@ private:
     std::int32_t StepLimit = modStepLimit::Default;
     // The step limit of the picture being computed: every band of one picture has the same.
     std::int32_t PictureStepLimit = modStepLimit::Default;
+    // At a raised limit, the first row of the band that the next free worker is given.
+    std::int64_t NextFreeBandRow = 0;
     // Last, so the handlers are unsubscribed before anything they use goes.
     cSubscriptions Subscriptions;
 };

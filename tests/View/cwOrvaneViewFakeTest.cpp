@@ -238,6 +238,34 @@ TEST_F(OrvaneViewOnFakes, EveryBandCarriesThePicturesStepLimit) {
     EXPECT_EQ(Announced().size(), 4u);
 }
 
+// At a raised limit a band may take far longer than another, so the next band goes to whichever
+// worker is free first, and each band's rows are shown as they come; the default keeps its chains.
+TEST_F(OrvaneViewOnFakes, AtARaisedLimitTheFreeWorkerTakesTheNextBand) {
+    Make(3);
+    Resize(160, 100);
+    RunToEnd();
+    View->SetStepLimit(4095);
+    Delivered.clear();
+    while (Worker(0).Pending())
+        DeliverNext(0);
+    EXPECT_EQ(View->GetActiveThreads(), 2);
+    EXPECT_EQ(Announced().size(), 1u) << "the picture waits for the bands of workers 1 and 2";
+    DeliverNext(1);
+    DeliverNext(2);
+    EXPECT_FALSE(Worker(1).Pending() || Worker(2).Pending());
+    EXPECT_EQ(View->GetActiveThreads(), 0);
+    ExpectPictureComplete();
+    EXPECT_EQ(Announced().size(), 2u);
+
+    std::vector<std::int32_t> ByWorker0;
+    for (const auto& Band : Delivered)
+        if (Band.Worker == 0) ByWorker0.push_back(Band.RowStartIdx);
+    EXPECT_THAT(ByWorker0, ::testing::ElementsAre(0, 24, 32, 40, 48, 56, 64, 72, 80, 88, 96));
+    // Each band that dealt another asked to show its rows.
+    for (std::size_t I = 0; I + 1 < ByWorker0.size(); ++I)
+        EXPECT_EQ(Delivered[I].Refreshes, 1) << "band at row " << Delivered[I].RowStartIdx;
+}
+
 TEST_F(OrvaneViewOnFakes, StepLimitOutsideTheAllowedOnesFailsAndChangesNothing) {
     Make(2);
     Resize(160, 100);
