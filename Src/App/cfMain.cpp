@@ -3,6 +3,7 @@
 #include "App/modMain.h"
 #include "App/modPictureFiles.h"
 #include "GlowButton/cwGlowButton.h"
+#include "View/cwNotice.h"
 #include "View/cwOrvaneView.h"
 
 #include <cmath>
@@ -23,6 +24,10 @@ cfMain::cfMain() {
     // Each button takes the size of one frame of its image when it enters the tree.
     OrvaneView->Widgets()->Add(std::make_shared<cwGlowButton>(), "Undo", 6, 8, 0, 0, true, 0);
     OrvaneView->Widgets()->Add(std::make_shared<cwGlowButton>(), "Redo", 32, 8, 0, 0, true, 0);
+    // Over the view, and not inside it: the view and its children are hidden until the first picture,
+    // and a key pressed before it (Ctrl+S, ] during a slow first picture) is answered at once.
+    OrvaneView->ShowNoticesIn(std::dynamic_pointer_cast<cwNotice>(
+        Form->Widgets()->Add(std::make_shared<cwNotice>(), "Notice", 0, 0, 0, 0, false, 0)));
 }
 
 std::string cfMain::ElapsedTimeText(float Seconds) {

@@ -15,7 +15,8 @@ class cwOrvaneView;
 class cfMain {
 public:
     // Creates the window (not shown yet), the view under "OrvaneView", hidden and without size, and
-    // the buttons "Undo" at (6, 8) and "Redo" at (32, 8) in the view's child list.
+    // the buttons "Undo" at (6, 8) and "Redo" at (32, 8) in the view's child list, and over the view
+    // the notice "Notice", in which the view shows its texts.
     cfMain();
     cfMain(const cfMain&) = delete;
     cfMain& operator=(const cfMain&) = delete;

@@ -429,6 +429,11 @@ std::string cwOrvaneView::LocationText() const {
     return modNavigation::FormatRect(Rect());
 }
 
+void cwOrvaneView::ShowNoticesIn(std::shared_ptr<cwNotice> WindowNotice) {
+    if (!WindowNotice) throw std::invalid_argument("cwOrvaneView::ShowNoticesIn: no notice");
+    Notice = std::move(WindowNotice);
+}
+
 void cwOrvaneView::Notify(std::string_view Text) {
     if (!Notice)
         Notice = std::dynamic_pointer_cast<cwNotice>(

@@ -88,8 +88,13 @@ public:
     bool GoToText(std::string_view Text);
     // The rectangle shown now as "x y width height", to the last digit.
     std::string LocationText() const;
-    // Shows Text in the notice over the top of the picture for about two seconds.
+    // Shows Text in the notice over the top of the picture for about two seconds: in the notice
+    // given by ShowNoticesIn, else in one of the view's own children.
     void Notify(std::string_view Text);
+    // The notice the view shows its texts in from now on. The view is hidden until its first picture,
+    // and its children with it, so a window gives the view a notice of its own, over the view, to
+    // show texts given before the first picture too. It lies at the view's top left.
+    void ShowNoticesIn(std::shared_ptr<cwNotice> WindowNotice);
 
     // The last finished picture as the window shows it (every pixel opaque, the set black) and its
     // rectangle; none before the first picture is finished.

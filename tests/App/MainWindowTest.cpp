@@ -5,6 +5,7 @@
 #include "App/modPictureFiles.h"
 #include "GlowButton/cwGlowButton.h"
 #include "Support/KitFixture.h"
+#include "View/cwNotice.h"
 #include "View/cwOrvaneView.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,19 @@ TEST_F(MainWindowTest, IsCreatedOnceOnFirstUseWithTheViewAndTheTwoButtons) {
         EXPECT_FLOAT_EQ(Core->Height(), Strip->Height() / 5) << Place.Key;
         EXPECT_TRUE(Core->Visible()) << Place.Key;
     }
+}
+
+// The view and its children stay hidden until the first picture, so the window's notice lies over
+// the view: a text given before the first picture (Ctrl+S with nothing to save) shows at once.
+TEST_F(MainWindowTest, ANoticeBeforeTheFirstPictureShows) {
+    ASSERT_FALSE(View()->Widget()->Visible()) << "the first picture is not there yet";
+    View()->Notify("nothing saved: no picture is finished yet");
+    const auto Notice = std::dynamic_pointer_cast<cwNotice>(Window().Form->Widgets()->Item("Notice"));
+    ASSERT_TRUE(Notice);
+    EXPECT_EQ(View()->GetNotice(), Notice);
+    EXPECT_TRUE(Notice->Widget()->Visible());
+    EXPECT_EQ(Notice->Text(), "nothing saved: no picture is finished yet");
+    EXPECT_EQ(View()->Widgets()->Count(), 3) << "the view holds no notice of its own";
 }
 
 TEST_F(MainWindowTest, AFinishedPictureBecomesTheBackgroundAndItsFiguresTheCaption) {
