@@ -91,10 +91,13 @@ bool cSdlBackend::PumpEvents() {
         switch (Event.type) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
+            // A click usually starts a picture, and its own marks (a pressed frame, the selection's
+            // first point) may wait for the picture's results like any other paint: painted at once,
+            // a double click's release would hold up the first results of the picture it started.
             WindowId = Event.button.windowID;
-            UserInput = true;
             break;
         case SDL_MOUSEMOTION:
+            // A drag's selection and a hovered button follow the pointer.
             WindowId = Event.motion.windowID;
             UserInput = true;
             break;

@@ -25,8 +25,8 @@ public:
         enum class cPainted { Nothing, Part, WholeWindow };
 
         // Translates every pending display event and dispatches it; must drain the display's queue.
-        // Returns whether the user's input was among them (pointer moves and buttons), which the
-        // user waits to see answered.
+        // Returns whether the user's input was among them (pointer moves), which the user waits to
+        // see answered.
         virtual bool PumpEvents() = 0;
         // Repaints whatever was marked with Refresh; called after a batch of events. While worker
         // results are awaited, only when a requested paint's time has come (see RequestPaint).
@@ -56,7 +56,7 @@ public:
     // Something was marked for painting. While worker results are awaited the backend's paint is
     // held, so that the results are not delivered behind it, for at most the hold of cPaintPacer
     // after the first request; when that hold runs out the loop wakes up for the paint. With no
-    // result awaited, or after the user's input, the pass paints at once. Loop thread only.
+    // result awaited, or after a pointer move, the pass paints at once. Loop thread only.
     void RequestPaint();
     // A call to a worker was made whose result this loop will deliver. Loop thread only.
     void ResultExpected();

@@ -2,7 +2,7 @@
 // When the loop paints a repaint that was asked for. A paint costs the loop milliseconds, and while
 // it paints no worker's result is delivered, so every worker waiting for its next call waits for the
 // paint. So while results are awaited a requested paint is held, for at most one hold after it was
-// asked for; with nothing awaited, or when the user's input asked for it, it happens at once. The
+// asked for; with nothing awaited, or when a pointer move asked for it, it happens at once. The
 // hold is a display frame, or three times the last paint of a whole window when that costs more, so
 // that a picture being computed still spends most of the loop on its results.
 //

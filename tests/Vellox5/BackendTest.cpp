@@ -7,6 +7,7 @@
 #include "cDisplay.h"
 #include "cRecordingTree.h"
 #include "utilities/cMessageLoop.h"
+#include "utilities/cPaintPacer.h"
 
 #include "MouseEvents.h"
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -257,6 +259,26 @@ TEST_P(BackendPaintTest, TheTreesPaintingFillsTheWindow) {
 INSTANTIATE_TEST_SUITE_P(Sizes, BackendPaintTest,
                          testing::Values(cPaintCase{800, 600}, cPaintCase{5000, 300}, cPaintCase{300, 4500},
                                          cPaintCase{8200, 4100}));
+
+// While results are on their way a requested paint is held, but a pointer move is answered at once
+// (a drag's selection follows the pointer); a click waits with the rest, so that a double click's
+// release does not hold up the first results of the picture it started.
+TEST_F(BackendTest, WhileResultsAreAwaitedAMoveIsPaintedAtOnceAndAClickWaits) {
+    Open();
+    Loop->ResultExpected();
+    const int Before = Tree->Paints;
+    const auto Asked = std::chrono::steady_clock::now();
+    Tree->Refresh();
+    Inject(MouseButtonEvent(0, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20));
+    Inject(MouseButtonEvent(0, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, 20));
+    // The hold lasts a frame at least; a machine so slow that the clicks took longer has no figure.
+    if (std::chrono::steady_clock::now() - Asked < cPaintPacer::FrameTime) {
+        EXPECT_EQ(Tree->Paints, Before) << "a click was painted while results were awaited";
+    }
+    Inject(MouseMotionEvent(0, 0, 400, 300));
+    EXPECT_EQ(Tree->Paints, Before + 1) << "a pointer move waited for the results";
+    Loop->ResultsSettled(1);
+}
 
 TEST_F(BackendTest, AMinimisedWindowKeepsWorking) {
     Open();
