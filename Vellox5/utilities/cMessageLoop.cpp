@@ -48,6 +48,8 @@ struct cMessageLoop::cState {
     std::uint64_t NextTimerId = 1;
     cBackend* Backend = nullptr;
     cPaintPacer Pacer;
+    // Whether a pass is under way (the loop runs), as against a caller's code before or between runs.
+    bool InPass = false;
     std::int32_t ResultsAwaited = 0;
     cPaintTally Tally;
 
@@ -127,7 +129,7 @@ void cMessageLoop::SetBackend(cBackend* Backend) {
 }
 
 void cMessageLoop::RequestPaint() {
-    State->Pacer.Requested(cClock::now());
+    State->Pacer.Requested(cClock::now(), State->InPass);
 }
 
 void cMessageLoop::ResultExpected() {
@@ -206,6 +208,12 @@ void cMessageLoop::RunPass(cClock::time_point Deadline) {
             throw std::system_error(errno, std::generic_category(), "Vellox5: the loop's poll failed");
     }
     if (Fds[0].revents != 0) S.Drain();
+    S.Pacer.PassBegins(cClock::now());
+    S.InPass = true;
+    struct cPassEnds {
+        cState& S;
+        ~cPassEnds() { S.InPass = false; }
+    } PassEnds{S};
 
     // Posted tasks: those queued now; tasks they post run in the next pass.
     std::deque<std::function<void()>> Batch;

@@ -2,9 +2,16 @@
 
 #include <algorithm>
 
-void cPaintPacer::Requested(cClock::time_point Now) {
+void cPaintPacer::Requested(cClock::time_point Now, bool LoopRunning) {
     if (IsPending) return;
     IsPending = true;
+    Unseen = !LoopRunning;
+    RequestedAt = Now;
+}
+
+void cPaintPacer::PassBegins(cClock::time_point Now) {
+    if (!IsPending || !Unseen) return;
+    Unseen = false;
     RequestedAt = Now;
 }
 

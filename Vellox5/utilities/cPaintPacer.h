@@ -16,8 +16,13 @@ public:
     // The shortest hold: one frame of a display that shows 60 a second.
     static constexpr cClock::duration FrameTime = std::chrono::microseconds(16667);
 
-    // A paint was asked for at Now; the first request since the last paint starts the hold.
-    void Requested(cClock::time_point Now);
+    // A paint was asked for at Now; the first request since the last paint starts the hold. A request
+    // made while the loop is not running (before it starts) is held from the first pass that sees it,
+    // since no pass could paint it before: a window shown before the loop starts does not have its
+    // first paint made at once in front of the results of a picture that the loop's first pass starts.
+    void Requested(cClock::time_point Now, bool LoopRunning = true);
+    // A pass of the loop begins at Now.
+    void PassBegins(cClock::time_point Now);
     // Whether a requested paint has not been painted yet.
     bool Pending() const { return IsPending; }
     // The time by which the pending paint happens at the latest.
@@ -34,6 +39,8 @@ public:
 
 private:
     bool IsPending = false;
+    // The pending paint was asked for before the loop ran: its hold starts with the next pass.
+    bool Unseen = false;
     cClock::time_point RequestedAt{};
     cClock::duration LastWholeCost = cClock::duration::zero();
 };

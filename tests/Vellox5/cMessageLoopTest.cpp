@@ -130,6 +130,25 @@ TEST(cPaintPacer, TheHoldIsAFrameOrThreeOfTheLastWholePaint) {
     EXPECT_TRUE(Pacer.Due(T0 + 90ms, true, false));
 }
 
+// A window shown before the loop runs asks for its first paint then; that request is held from the
+// loop's first pass, so a picture which that pass starts gets its results before the paint.
+TEST_F(LoopOnARecordingDisplay, APaintAskedForBeforeTheLoopRunsIsHeldFromItsFirstPass) {
+    Loop->RequestPaint();
+    // Older than any hold by the time the loop runs.
+    std::this_thread::sleep_for(2 * cPaintPacer::FrameTime);
+    Loop->Post([&] {
+        Loop->ResultExpected();
+        Log.push_back("picture started");
+    });
+    const auto Begin = std::chrono::steady_clock::now();
+    Loop->RunUntil([&] { return std::count(Log.begin(), Log.end(), "pump") > 0; }, 10s);
+    if (std::chrono::steady_clock::now() - Begin < cPaintPacer::FrameTime) {
+        EXPECT_THAT(Log, ElementsAre("picture started", "pump")) << "painted in front of the results";
+    }
+    Loop->ResultsSettled(1);
+    EXPECT_TRUE(Loop->RunUntil([&] { return Backend.Paints() == 1; }, 10s));
+}
+
 TEST_F(LoopOnARecordingDisplay, APaintHeldForAwaitedResultsHappensWhenItsHoldRunsOut) {
     Loop->ResultExpected();
     Loop->RequestPaint();
