@@ -5,6 +5,8 @@
 //   view           by the view with one worker per processor core, as the program starts them, both
 //                  in a shown window of the picture's size, as in the program, and in a widget tree
 //                  of no window; from the double click to "OrvaneSetDone", on this program's clock.
+//                  For the window, "paint gap" is the longest time without a paint during the last
+//                  picture, "paint%" the share of that picture's time the loop spent painting.
 // Every picture is compared pixel by pixel with the scalar one at the same limit, and the program
 // fails when one pixel differs. The goal: at 65535, the view in the window takes at most 1/13 per
 // worker of the scalar reference, that is scalar / (workers x view) >= 13.
@@ -124,14 +126,36 @@ public:
         View->SetStepLimit(Limit);
         Await(Before + 1);
     }
-    // Seconds of one picture, from the double click to its announcement.
+    // Seconds of one picture, from the double click to its announcement. In a window it also keeps
+    // the longest time between two paints from the double click on, and the share of the picture's
+    // time the loop spent painting.
     double Picture() {
         const std::size_t Before = Host->Done.size();
+        const auto Forms = KitGraphics->FormSet();
+        const double PaintSecondsBefore = Forms->GetProperty("PaintSeconds").ToDouble();
+        double PaintsSeen = Forms->GetProperty("Paints").ToDouble();
         const auto Begin = cClock::now();
+        auto LastPaint = Begin;
+        double Gap = 0;
         View->Widget()->Events.DblClick();
-        Await(Before + 1);
-        return Seconds(Begin);
+        const bool Done = Forms->RunMessageLoopUntil(
+            [&] {
+                if (const double Paints = Forms->GetProperty("Paints").ToDouble(); Paints != PaintsSeen) {
+                    Gap = std::max(Gap, Seconds(LastPaint));
+                    LastPaint = cClock::now();
+                    PaintsSeen = Paints;
+                }
+                return Host->Done.size() > Before;
+            },
+            600);
+        if (!Done) throw std::runtime_error("no picture within ten minutes");
+        const double Elapsed = Seconds(Begin);
+        LongestPaintGap = std::max(Gap, Seconds(LastPaint));
+        PaintShare = (Forms->GetProperty("PaintSeconds").ToDouble() - PaintSecondsBefore) / Elapsed;
+        if (Form) Form->Root()->SetImageKey(Host->Done.back().Key);
+        return Elapsed;
     }
+    double LongestPaintGap = 0, PaintShare = 0;
     void CheckExact(const std::string& What, const std::vector<std::uint32_t>& Reference) {
         const auto& Surface = View->GetImageSurface();
         cPixelView Mapped;
@@ -183,8 +207,8 @@ int main(int argc, char** argv) {
     const double Workers = Windowed.Workers();
     std::printf("%d workers; best of %d runs but the scalar reference's one; every picture exact\n",
                 Windowed.Workers(), Runs);
-    std::printf("  %6s %11s %11s %7s %11s %9s %11s %9s\n", "limit", "scalar", "kernel 1", "x", "window",
-                "/worker", "no window", "/worker");
+    std::printf("  %6s %11s %11s %7s %11s %9s %11s %9s %9s %7s\n", "limit", "scalar", "kernel 1", "x",
+                "window", "/worker", "no window", "/worker", "paint gap", "paint%");
     double GoalFigure = 0;
     for (const std::int32_t Limit : Limits) {
         std::vector<std::uint32_t> Reference(static_cast<std::size_t>(Width) * Height);
@@ -209,9 +233,11 @@ int main(int argc, char** argv) {
             Views[I]->CheckExact((I == 0 ? "view in a window" : "view without a window") + At, Reference);
             Times[I] = Best(Runs, [&] { return Views[I]->Picture(); });
         }
-        std::printf("  %6d %9.1fms %9.1fms %6.1fx %9.1fms %8.1fx %9.1fms %8.1fx\n", Limit, Scalar * 1e3,
-                    Kernel * 1e3, Scalar / Kernel, Times[0] * 1e3, Scalar / Times[0] / Workers,
-                    Times[1] * 1e3, Scalar / Times[1] / Workers);
+        // The paint figures are those of the window's last picture.
+        std::printf("  %6d %9.1fms %9.1fms %6.1fx %9.1fms %8.1fx %9.1fms %8.1fx %7.1fms %6.0f%%\n", Limit,
+                    Scalar * 1e3, Kernel * 1e3, Scalar / Kernel, Times[0] * 1e3, Scalar / Times[0] / Workers,
+                    Times[1] * 1e3, Scalar / Times[1] / Workers, Windowed.LongestPaintGap * 1e3,
+                    Windowed.PaintShare * 100);
         std::fflush(stdout);
         if (Limit == 65535) GoalFigure = Scalar / Times[0] / Workers;
     }
