@@ -227,8 +227,9 @@ void cwOrvaneView::SetStepLimit(std::int32_t Limit) {
 
 void cwOrvaneView::UpdateHistoryButtons() {
     const auto Children = Widgets();
-    // "SelRect" is always there, the notice once it has been shown; the buttons may not be yet.
-    if (Children->Count() <= (Notice ? 2 : 1)) return;
+    // "SelRect" is always there, the view's own notice once it has been shown; the buttons may not
+    // be yet.
+    if (Children->Count() <= (NoticeIsChild ? 2 : 1)) return;
     Children->Item("Redo")->GetProperty("Widget").ToObject()->SetProperty("Enabled",
                                                                           Variant(History->RedoEnabled()));
     Children->Item("Undo")->GetProperty("Widget").ToObject()->SetProperty("Enabled",
@@ -435,9 +436,11 @@ void cwOrvaneView::ShowNoticesIn(std::shared_ptr<cwNotice> WindowNotice) {
 }
 
 void cwOrvaneView::Notify(std::string_view Text) {
-    if (!Notice)
+    if (!Notice) {
         Notice = std::dynamic_pointer_cast<cwNotice>(
             Widgets()->Add(std::make_shared<cwNotice>(), "Notice", 0, 0, 0, 0, false, 0));
+        NoticeIsChild = true;
+    }
     Notice->Show(Text, W->ScaledWidth());
 }
 

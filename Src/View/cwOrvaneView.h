@@ -173,6 +173,8 @@ private:
     // Escape ended the drag: the coming release zooms nothing.
     bool SelectionCancelled = false;
     std::shared_ptr<cwNotice> Notice;
+    // Whether the view has added a notice of its own to its children (with no window notice given).
+    bool NoticeIsChild = false;
     std::shared_ptr<cPixelSurface> FinishedPicture;
     std::optional<modNavigation::cPlaneRect> FinishedRect;
     std::int32_t FinishedStepLimit = modStepLimit::Default;
