@@ -14,6 +14,7 @@
 // says otherwise); it takes a few minutes, most of them the scalar reference at 65535. WORKERS, one
 // per processor core when not given, shows how the figures depend on the cores free for the workers.
 
+#include "BenchPaints.h"
 #include "BenchShowView.h"
 #include "Support/KitFixture.h"
 #include "Support/cViewHost.h"
@@ -131,27 +132,18 @@ public:
     // time the loop spent painting.
     double Picture() {
         const std::size_t Before = Host->Done.size();
-        const auto Forms = KitGraphics->FormSet();
-        const double PaintSecondsBefore = Forms->GetProperty("PaintSeconds").ToDouble();
-        double PaintsSeen = Forms->GetProperty("Paints").ToDouble();
-        const auto Begin = cClock::now();
-        auto LastPaint = Begin;
-        double Gap = 0;
+        cPaintWatch Watch;
         View->Widget()->Events.DblClick();
-        const bool Done = Forms->RunMessageLoopUntil(
+        const bool Done = KitGraphics->FormSet()->RunMessageLoopUntil(
             [&] {
-                if (const double Paints = Forms->GetProperty("Paints").ToDouble(); Paints != PaintsSeen) {
-                    Gap = std::max(Gap, Seconds(LastPaint));
-                    LastPaint = cClock::now();
-                    PaintsSeen = Paints;
-                }
+                Watch.Pass();
                 return Host->Done.size() > Before;
             },
             600);
         if (!Done) throw std::runtime_error("no picture within ten minutes");
-        const double Elapsed = Seconds(Begin);
-        LongestPaintGap = std::max(Gap, Seconds(LastPaint));
-        PaintShare = (Forms->GetProperty("PaintSeconds").ToDouble() - PaintSecondsBefore) / Elapsed;
+        const double Elapsed = Watch.Elapsed();
+        LongestPaintGap = Watch.LongestGapUntilNow();
+        PaintShare = Watch.Made().Seconds / Elapsed;
         if (Form) Form->Root()->SetImageKey(Host->Done.back().Key);
         return Elapsed;
     }

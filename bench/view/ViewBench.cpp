@@ -13,6 +13,7 @@
 // Run with SDL_VIDEODRIVER=dummy, or on an X server; --benchmark_filter picks single configurations,
 // for instance to compare two builds run by turns.
 
+#include "BenchPaints.h"
 #include "BenchShowView.h"
 #include "MouseEvents.h"
 #include "Support/KitFixture.h"
@@ -51,15 +52,6 @@ public:
     std::shared_ptr<cWidgetCore> Core;
     cSubscriptions Subscriptions;
     std::vector<float> Seconds;
-};
-
-// The kit's tally of the paints that put something on a window.
-struct cPaints {
-    double Count, Seconds;
-    static cPaints Now() {
-        const auto Forms = KitGraphics->FormSet();
-        return {Forms->GetProperty("Paints").ToDouble(), Forms->GetProperty("PaintSeconds").ToDouble()};
-    }
 };
 
 double Since(cClock::time_point Begin) {
@@ -118,24 +110,14 @@ void BM_Picture(benchmark::State& State) {
     double Shown = 0, Busy = 0, LongestGap = 0, Paints = 0;
     for (auto _ : State) {
         const std::size_t Before = Bench.Host->Seconds.size();
-        const cPaints First = cPaints::Now();
-        const auto Begin = cClock::now();
-        auto LastPaint = Begin;
-        double LastCount = First.Count;
+        cPaintWatch Watch;
         Bench.View->Widget()->Events.DblClick();
-        Bench.AwaitPicture(Before, [&] {
-            const double Count = cPaints::Now().Count;
-            if (Count == LastCount) return;
-            const auto Now = cClock::now();
-            LongestGap = std::max(LongestGap, std::chrono::duration<double>(Now - LastPaint).count());
-            LastPaint = Now;
-            LastCount = Count;
-        });
-        const double Wall = Since(Begin);
-        const cPaints Last = cPaints::Now();
-        Shown += Wall;
-        Busy += Last.Seconds - First.Seconds;
-        Paints += Last.Count - First.Count;
+        Bench.AwaitPicture(Before, [&] { Watch.Pass(); });
+        Shown += Watch.Elapsed();
+        const cPaints Made = Watch.Made();
+        Busy += Made.Seconds;
+        Paints += Made.Count;
+        LongestGap = std::max(LongestGap, Watch.LongestGap());
         State.SetIterationTime(Bench.Host->Seconds.back());
     }
     State.counters["workers"] = Bench.View->GetThreadCount();
