@@ -1,5 +1,6 @@
 #include "cOrvaneThread.h"
 
+#include "DeepBandContract.h"
 #include "modRowKernel.h"
 
 #include <algorithm>

@@ -13,9 +13,10 @@ using cPalette = std::array<std::uint32_t, 256>;
 // entry is opaque.
 void BuildPalette(cPalette& Palette);
 
-// The step limits a picture may be computed with: 2^k - 1 from 1023, the viewer's own, to 1048575.
+// The step limits a picture may be computed with: 2^k - 1 from 1023, the viewer's own, to 2^30 - 1
+// (deep places need millions of steps; the count of steps still fits an int32 with room to spare).
 constexpr std::int32_t DefaultStepLimit = 1023;
-constexpr std::int32_t MaxStepLimit = 1048575;
+constexpr std::int32_t MaxStepLimit = (1 << 30) - 1;
 constexpr bool IsStepLimit(std::int64_t Limit) {
     return Limit >= DefaultStepLimit && Limit <= MaxStepLimit && ((Limit + 1) & Limit) == 0;
 }

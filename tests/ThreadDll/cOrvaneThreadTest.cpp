@@ -157,7 +157,7 @@ TEST_F(WorkerBand, ComputesBandsAtTheStepLimitAsked) {
 
 class BadStepLimit : public WorkerBand, public testing::WithParamInterface<std::int32_t> {};
 
-// A limit that is not 2^k - 1 from 1023 to 1048575 fails the call with its value, and no pixel changes.
+// A limit that is not 2^k - 1 from 1023 to 2^30 - 1 fails the call with its value, and no pixel changes.
 TEST_P(BadStepLimit, FailsNamingTheLimitAndWritesNothing) {
     const std::int32_t Limit = GetParam();
     try {
@@ -173,7 +173,7 @@ TEST_P(BadStepLimit, FailsNamingTheLimitAndWritesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, BadStepLimit,
-                         testing::Values(Int32Min, -1, 0, 511, 1022, 1024, 4096, 2097151, Int32Max));
+                         testing::Values(Int32Min, -1, 0, 511, 1022, 1024, 4096, 1073741824, 2147483646, Int32Max));
 
 struct cShapeCase {
     std::int32_t RowCount, RowWidth;

@@ -160,11 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
         cLimitCase{0.25, 0.0, 1048575, 0}, cLimitCase{-0.75, 0.0, 1048575, 0},
         cLimitCase{-0.75, 0.1, 65535, 32}, cLimitCase{1.0, 0.0, 4095, 1}, cLimitCase{2.0, 0.0, 65535, 0}));
 
-TEST(StepLimit, AllowsOnlyTwoToTheKMinusOneFrom1023To1048575) {
-    for (std::int64_t Limit = 1023; Limit <= 1048575; Limit = 2 * Limit + 1)
+TEST(StepLimit, AllowsOnlyTwoToTheKMinusOneFrom1023ToTwoToThe30MinusOne) {
+    for (std::int64_t Limit = 1023; Limit <= 1073741823; Limit = 2 * Limit + 1)
         EXPECT_TRUE(modOrvane::IsStepLimit(Limit)) << Limit;
-    for (const std::int64_t Limit :
-         {-1LL, 0LL, 1LL, 511LL, 1022LL, 1024LL, 2046LL, 4096LL, 65534LL, 2097151LL, 4294967295LL})
+    for (const std::int64_t Limit : {-1LL, 0LL, 1LL, 511LL, 1022LL, 1024LL, 2046LL, 4096LL, 65534LL,
+                                     1073741824LL, 2147483647LL, 4294967295LL})
         EXPECT_FALSE(modOrvane::IsStepLimit(Limit)) << Limit;
 }
 
