@@ -173,7 +173,8 @@ TEST_P(BadStepLimit, FailsNamingTheLimitAndWritesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, BadStepLimit,
-                         testing::Values(Int32Min, -1, 0, 511, 1022, 1024, 4096, 1073741824, 2147483646, Int32Max));
+                         testing::Values(Int32Min, -1, 0, 511, 1022, 1024, 4096, 1073741824, 2147483646,
+                                         Int32Max));
 
 struct cShapeCase {
     std::int32_t RowCount, RowWidth;
