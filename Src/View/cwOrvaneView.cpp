@@ -348,6 +348,8 @@ bool cwOrvaneView::PanBy(double Across, double Down) {
 }
 
 bool cwOrvaneView::GoHome() {
+    // Already there: a second entry of the same rectangle would only be one more Undo to press.
+    if (Rect() == modNavigation::StartRect()) return false;
     return GoTo(modNavigation::StartRect());
 }
 
@@ -366,12 +368,14 @@ void cwOrvaneView::CancelSelection() {
 bool cwOrvaneView::KeyDown(std::int32_t KeyCode, std::int32_t Shift) {
     using namespace KeyCodes;
     const bool Ctrl = (Shift & CtrlMask) != 0, WithShift = (Shift & ShiftMask) != 0;
+    // A key with nowhere to step does nothing, as the greyed button does: computing the same
+    // picture again can take seconds at a raised step limit.
     if ((Ctrl && KeyCode == Letter('Z') && !WithShift) || (KeyCode == Back && !Ctrl)) {
-        StepHistory("Undo");
+        if (History->UndoEnabled()) StepHistory("Undo");
         return true;
     }
     if (Ctrl && (KeyCode == Letter('Y') || (KeyCode == Letter('Z') && WithShift))) {
-        StepHistory("Redo");
+        if (History->RedoEnabled()) StepHistory("Redo");
         return true;
     }
     if (Ctrl) return false;

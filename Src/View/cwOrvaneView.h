@@ -70,7 +70,7 @@ public:
     bool ZoomAboutCentre(double Factor);
     // Moves by the fractions Across and Down of the view.
     bool PanBy(double Across, double Down);
-    // Back to the usual start rectangle, the whole set, as a new entry.
+    // Back to the usual start rectangle, the whole set, as a new entry; nothing when it shows it already.
     bool GoHome();
     // Exactly what a click on the glow button "Undo" or "Redo" does.
     void StepHistory(std::string_view Key);
@@ -78,7 +78,8 @@ public:
     void Recompute();
     // Ends a drag in progress: the selection disappears and the coming release zooms nothing.
     void CancelSelection();
-    // The view's keys: Ctrl+Z and Backspace undo, Ctrl+Y and Ctrl+Shift+Z redo, Escape ends a drag,
+    // The view's keys: Ctrl+Z and Backspace undo, Ctrl+Y and Ctrl+Shift+Z redo (and do nothing with
+    // nowhere to step), Escape ends a drag,
     // "+", "=" and keypad + zoom in, "-" and keypad - zoom out, the arrows pan by a quarter, Home
     // goes to the start, F5 computes again, "]" raises the step limit and "[" lowers it (and the
     // notice shows the new one). Returns whether the key was one of them.

@@ -153,6 +153,30 @@ INSTANTIATE_TEST_SUITE_P(
                             N.Key(Letter('Z'), CtrlMask | ShiftMask);
                         },
                         Out, 1},
+        // With nowhere to step a key computes nothing: at a raised limit that would take seconds.
+        cNavigationCase{"CtrlZAtTheOldestDoesNothing", [](cNavigation& N) { N.Key(Letter('Z'), CtrlMask); },
+                        std::nullopt, 0},
+        cNavigationCase{"BackspaceAtTheOldestDoesNothing", [](cNavigation& N) { N.Key(Back); }, std::nullopt,
+                        0},
+        cNavigationCase{"CtrlYAtTheNewestDoesNothing",
+                        [](cNavigation& N) {
+                            N.Key(Minus);
+                            const std::size_t Calls = N.Worker().Calls.size();
+                            N.Key(Letter('Y'), CtrlMask);
+                            N.Key(Letter('Z'), CtrlMask | ShiftMask);
+                            EXPECT_EQ(N.Worker().Calls.size(), Calls) << "nothing is computed";
+                        },
+                        Out, 1},
+        cNavigationCase{"HomeOnTheStartAddsNoStep", [](cNavigation& N) { N.Key(Home); }, std::nullopt, 0},
+        cNavigationCase{"HomeAfterUndoToTheStartKeepsTheStepsAhead",
+                        [](cNavigation& N) {
+                            N.Key(Minus);
+                            N.Key(Back);
+                            N.Key(Home);
+                            EXPECT_TRUE(N.View->GetHistory().RedoEnabled());
+                            N.Key(Letter('Y'), CtrlMask);
+                        },
+                        Out, 1},
         cNavigationCase{"F5ComputesTheSameAgain", [](cNavigation& N) { N.Key(F(5)); }, Start, 0},
         cNavigationCase{"EscapeDuringADragZoomsNothing",
                         [](cNavigation& N) {
@@ -282,10 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         std::nullopt, 0, Limit},
         cNavigationCase{"HalfTheLastStepIsRefused",
-                        [](cNavigation& N) {
-                            N.View->GoTo({1, 1, 400 * Ulp1, 1});
-                        },
-                        std::nullopt, 0, Limit}),
+                        [](cNavigation& N) { N.View->GoTo({1, 1, 400 * Ulp1, 1}); }, std::nullopt, 0, Limit}),
     [](const ::testing::TestParamInfo<cNavigationCase>& Info) { return std::string(Info.param.Name); });
 
 TEST(OrvaneViewNotice, ShowsOnTopOfTheButtonsAndFadesOutWithinTwoSeconds) {
