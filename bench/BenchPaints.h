@@ -2,8 +2,8 @@
 // The kit's tally of the paints that put something on a window, and a watch over it during one
 // picture, for the benchmarks that show pictures in a window.
 
-#include "App/modMain.h"
 #include "Kit.h"
+#include "KitHandles.h"
 
 #include <algorithm>
 #include <chrono>

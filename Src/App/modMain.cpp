@@ -3,7 +3,6 @@
 #include "App/cCommandLine.h"
 #include "App/cfMain.h"
 #include "App/modPictureFiles.h"
-#include "KitLoader.h"
 #include "View/cwOrvaneView.h"
 #include "View/modStepLimit.h"
 
@@ -13,12 +12,6 @@
 #include <exception>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
-#include <unistd.h>
-
-std::shared_ptr<cConstructor> KitRoot;
-std::shared_ptr<cThreadHost> KitThreads;
-std::shared_ptr<cGraphics> KitGraphics;
 
 namespace {
 
@@ -49,22 +42,6 @@ cfMain& MainWindow() {
 
 void ReleaseMainWindow() {
     MainWindowInstance.reset();
-}
-
-std::string BasePath() {
-    std::string Path(4096, '\0');
-    const ssize_t Length = readlink("/proc/self/exe", Path.data(), Path.size());
-    if (Length < 0) throw std::system_error(errno, std::generic_category(), "cannot read /proc/self/exe");
-    if (static_cast<std::size_t>(Length) >= Path.size())
-        throw std::runtime_error("the program's path is too long");
-    Path.resize(static_cast<std::size_t>(Length));
-    return Path.substr(0, Path.rfind('/')) + "/";
-}
-
-void StartKit(const std::string& Base) {
-    KitRoot = KitLoader::LoadKit(Base);
-    KitThreads = KitRoot->ThreadHost();
-    KitGraphics = KitRoot->Graphics();
 }
 
 void AddButtonImages(const std::string& Base) {

@@ -1,16 +1,12 @@
 #pragma once
-// The start-up module: the program's start routine, its base folder, and the kit's three central
-// objects that every part of the viewer reaches the kit through.
+// The start-up module: the program's start routine, the main window's lifetime and the start-up
+// failures' report. The kit's handles and the base folder are the kit interface's (KitHandles.h).
 
 #include "Kit.h"
+#include "KitHandles.h"
 
 #include <memory>
 #include <string>
-
-// Set once by Main before anything else runs, kept until the program ends.
-extern std::shared_ptr<cConstructor> KitRoot;
-extern std::shared_ptr<cThreadHost> KitThreads;
-extern std::shared_ptr<cGraphics> KitGraphics;
 
 class cfMain;
 
@@ -20,15 +16,9 @@ cfMain& MainWindow();
 // it before it lets go of the kit, so that every worker is joined while the kit is still alive.
 void ReleaseMainWindow();
 
-// The folder of the running program followed by "/"; everything the program loads lies below it.
-// Computed anew on every call.
-std::string BasePath();
-
-// The first steps of Main, which the tests take too. StartKit loads the kit from the kit folder
-// below Base (which ends in "/") and sets the three globals from its root; AddButtonImages stores
-// "Res/Undo.png" and "Res/Redo.png" below Base under "Undo" and "Redo", which the buttons look up
-// when they enter the tree, so it comes before the main window exists.
-void StartKit(const std::string& Base);
+// The step of Main after StartKit, which the tests take too: stores "Res/Undo.png" and
+// "Res/Redo.png" below Base under "Undo" and "Redo", which the buttons look up when they enter the
+// tree, so it comes before the main window exists.
 void AddButtonImages(const std::string& Base);
 
 class cCommandLine;

@@ -1,6 +1,6 @@
 #include "GlowButton/cwGlowButton.h"
 
-#include "App/modMain.h"
+#include "KitHandles.h"
 
 #include <cmath>
 #include <functional>

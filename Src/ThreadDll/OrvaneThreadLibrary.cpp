@@ -3,6 +3,7 @@
 
 #include "LibraryInterface.h"
 #include "cOrvaneThread.h"
+#include "modBandContract.h"
 
 #include <exception>
 #include <iterator>
@@ -13,26 +14,10 @@
 
 namespace {
 
-using cType = Variant::cType;
-
-// The band request, in the order in which callers pass it.
-constexpr Kit::cParameterInfo CalcOrvanePartParameters[] = {
-    {"RowStartIdx", cType::Int32}, {"RowCount", cType::Int32}, {"RowWidth", cType::Int32},
-    {"MX", cType::Double},         {"MY", cType::Double},      {"xStep", cType::Double},
-    {"yStep", cType::Double},
-};
-
-// The same band request with the step limit as an eighth value.
-constexpr Kit::cParameterInfo CalcOrvanePartAtLimitParameters[] = {
-    {"RowStartIdx", cType::Int32}, {"RowCount", cType::Int32},  {"RowWidth", cType::Int32},
-    {"MX", cType::Double},         {"MY", cType::Double},       {"xStep", cType::Double},
-    {"yStep", cType::Double},      {"StepLimit", cType::Int32},
-};
-
+// The band methods as the band contract describes them.
 constexpr Kit::cMethodInfo OrvaneThreadMethods[] = {
-    {"CalcOrvanePart", CalcOrvanePartParameters, std::size(CalcOrvanePartParameters), cType::Array},
-    {"CalcOrvanePartAtLimit", CalcOrvanePartAtLimitParameters, std::size(CalcOrvanePartAtLimitParameters),
-     cType::Array},
+    modBandContract::MethodInfo(modBandContract::CalcOrvanePart),
+    modBandContract::MethodInfo(modBandContract::CalcOrvanePartAtLimit),
 };
 
 constexpr Kit::cClassInfo LibraryClasses[] = {

@@ -1,6 +1,5 @@
 #include "cOrvaneThread.h"
 
-#include "DeepBandContract.h"
 #include "modRowKernel.h"
 
 #include <algorithm>
@@ -12,46 +11,39 @@ cOrvaneThread::cOrvaneThread() {
 }
 
 Variant cOrvaneThread::CallMethod(std::string_view Name, std::span<const Variant> Args) {
-    if (Name == "CalcOrvanePart") {
-        ExpectArguments(Name, Args, 7);
-        return CalcOrvanePart(Args[0].ToInt32(), Args[1].ToInt32(), Args[2].ToInt32(), Args[3].ToDouble(),
-                              Args[4].ToDouble(), Args[5].ToDouble(), Args[6].ToDouble());
-    }
-    if (Name == "CalcOrvanePartAtLimit") {
-        ExpectArguments(Name, Args, 8);
-        return CalcOrvanePartAtLimit(Args[0].ToInt32(), Args[1].ToInt32(), Args[2].ToInt32(),
-                                     Args[3].ToDouble(), Args[4].ToDouble(), Args[5].ToDouble(),
-                                     Args[6].ToDouble(), Args[7].ToInt32());
-    }
-    UnknownMember("method", Name);
+    const modBandContract::cBandMethod* Method = modBandContract::FindBandMethod(Name);
+    if (Method == nullptr) UnknownMember("method", Name);
+    ExpectArguments(Name, Args, Method->ValueCount);
+    return CalcBand(*Method, modBandContract::RequestOf(*Method, Args));
 }
 
 Variant cOrvaneThread::CalcOrvanePart(std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowWidth,
                                       double MX, double MY, double xStep, double yStep) {
-    return CalcBand(RowStartIdx, RowCount, RowWidth, MX, MY, xStep, yStep, modOrvane::DefaultStepLimit);
+    return CalcBand(modBandContract::CalcOrvanePart, {RowStartIdx, RowCount, RowWidth, MX, MY, xStep, yStep});
 }
 
 Variant cOrvaneThread::CalcOrvanePartAtLimit(std::int32_t RowStartIdx, std::int32_t RowCount,
                                              std::int32_t RowWidth, double MX, double MY, double xStep,
                                              double yStep, std::int32_t StepLimit) {
-    if (!modOrvane::IsStepLimit(StepLimit))
-        throw std::invalid_argument("cOrvaneThread.CalcOrvanePartAtLimit: the step limit " +
-                                    std::to_string(StepLimit) + " is not 2^k - 1 from 1023 to " +
-                                    std::to_string(modOrvane::MaxStepLimit));
-    return CalcBand(RowStartIdx, RowCount, RowWidth, MX, MY, xStep, yStep, StepLimit);
+    return CalcBand(modBandContract::CalcOrvanePartAtLimit,
+                    {RowStartIdx, RowCount, RowWidth, MX, MY, xStep, yStep, StepLimit});
 }
 
-Variant cOrvaneThread::CalcBand(std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowWidth,
-                                double MX, double MY, double xStep, double yStep, std::int32_t StepLimit) {
-    RowCount = std::clamp(RowCount, 1, MaxRows);
+Variant cOrvaneThread::CalcBand(const modBandContract::cBandMethod& Method,
+                                const modBandContract::cBandRequest& Request) {
+    if (!modBandContract::IsStepLimit(Request.StepLimit))
+        throw std::invalid_argument("cOrvaneThread." + std::string(Method.Name) + ": " +
+                                    modBandContract::StepLimitRefusal(Request.StepLimit));
+    const std::int32_t RowCount = std::clamp(Request.RowCount, 1, MaxRows);
     // A band row has room for RowPixels pixels only; a wider request gets its first RowPixels columns.
-    const std::int32_t Width = std::min(RowWidth, RowPixels);
+    const std::int32_t Width = std::min(Request.RowWidth, RowPixels);
     for (std::int32_t k = 0; k < RowCount; ++k) {
         // The row index is summed in 64 bits: a band starting near the largest 32-bit row would overflow.
-        const double y = static_cast<double>(std::int64_t{RowStartIdx} + k) * yStep + MY;
-        modRowKernel::CalcRowPixels(Palette.data(), MX, xStep, y, Width, &RowBuffer[k * RowPixels],
-                                    StepLimit);
+        const double y =
+            static_cast<double>(std::int64_t{Request.RowStartIdx} + k) * Request.yStep + Request.MY;
+        modRowKernel::CalcRowPixels(Palette.data(), Request.MX, Request.xStep, y, Width,
+                                    &RowBuffer[k * RowPixels], Request.StepLimit);
     }
-    return Variant(Variant::Array{Variant::FromAddress(RowBuffer.data()), Variant(RowStartIdx),
-                                  Variant(RowCount), Variant(RowStride)});
+    const auto Address = reinterpret_cast<std::intptr_t>(RowBuffer.data());
+    return modBandContract::ToVariant({Address, Request.RowStartIdx, RowCount, RowStride});
 }

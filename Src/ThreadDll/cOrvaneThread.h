@@ -3,6 +3,7 @@
 // into its own row buffer, which the viewer then reads in place through the address in the result.
 
 #include "Dispatch.h"
+#include "modBandContract.h"
 #include "modOrvane.h"
 
 #include <array>
@@ -12,16 +13,17 @@
 
 class cOrvaneThread : public cDispatch {
 public:
-    static constexpr std::int32_t MaxRows = 8;      // rows of one band
-    static constexpr std::int32_t RowPixels = 4096; // pixels of one band row, whatever the request's width
-    static constexpr std::int32_t RowStride = RowPixels * 4; // bytes from one band row to the next
+    // The band's size, as the band contract sets it.
+    static constexpr std::int32_t MaxRows = modBandContract::BandRows;
+    static constexpr std::int32_t RowPixels = modBandContract::RowPixels;
+    static constexpr std::int32_t RowStride = modBandContract::RowStride;
 
     // Builds the colour table; the row buffer starts all zero.
     cOrvaneThread();
 
     std::string_view ClassName() const override { return "cOrvaneThread"; }
-    // "CalcOrvanePart" with its seven arguments or "CalcOrvanePartAtLimit" with its eight, each
-    // converted to its declared type.
+    // Each band method of the band contract ("CalcOrvanePart" with its seven values,
+    // "CalcOrvanePartAtLimit" with its eight), the values converted to their declared types.
     Variant CallMethod(std::string_view Name, std::span<const Variant> Args) override;
 
     // Computes rows RowStartIdx to RowStartIdx + RowCount - 1 (RowCount clamped to 1..8), columns 0 to
@@ -32,7 +34,7 @@ public:
                            double MY, double xStep, double yStep);
 
     // CalcOrvanePart with the step limit StepLimit in place of 1023, which gives the same band as
-    // CalcOrvanePart. A StepLimit that modOrvane::IsStepLimit refuses fails the call with an error
+    // CalcOrvanePart. A StepLimit that modBandContract::IsStepLimit refuses fails the call with an error
     // naming it, and no pixel is written.
     Variant CalcOrvanePartAtLimit(std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowWidth,
                                   double MX, double MY, double xStep, double yStep, std::int32_t StepLimit);
@@ -44,6 +46,7 @@ public:
     alignas(64) std::array<std::uint32_t, MaxRows * RowPixels> RowBuffer{};
 
 private:
-    Variant CalcBand(std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowWidth, double MX,
-                     double MY, double xStep, double yStep, std::int32_t StepLimit);
+    // The band of Request, called as Method; a step limit that is not allowed fails naming Method.
+    Variant CalcBand(const modBandContract::cBandMethod& Method,
+                     const modBandContract::cBandRequest& Request);
 };

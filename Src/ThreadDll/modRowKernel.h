@@ -7,7 +7,7 @@
 namespace modRowKernel {
 
 // Writes Row[col] for col = 0 to Width - 1 (nothing when Width <= 0). x = col * xStep + MX, the
-// product rounded first and then the sum. Limit is one of the step limits of modOrvane::IsStepLimit.
+// product rounded first and then the sum. Limit is one of the step limits of modBandContract::IsStepLimit.
 // Runs on the best instruction set that the kernel was compiled for and the processor supports.
 void CalcRowPixels(const std::uint32_t* Palette, double MX, double xStep, double y, std::int32_t Width,
                    std::uint32_t* Row, std::int32_t Limit);

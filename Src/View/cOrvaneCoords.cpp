@@ -1,6 +1,6 @@
 #include "View/cOrvaneCoords.h"
 
-#include "App/modMain.h"
+#include "KitHandles.h"
 
 void cOrvaneCoords::SetValues(const Variant& x, const Variant& y, const Variant& Width,
                               const Variant& Height) {

@@ -1,6 +1,6 @@
 #include "View/cUndoRedo.h"
 
-#include "App/modMain.h"
+#include "KitHandles.h"
 
 cUndoRedo::cUndoRedo() : States(KitRoot->NewKeyedList(true, 1, true)) {}
 

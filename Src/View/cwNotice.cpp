@@ -1,6 +1,6 @@
 #include "View/cwNotice.h"
 
-#include "App/modMain.h"
+#include "KitHandles.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "View/cwOrvaneView.h"
 
-#include "App/modMain.h"
 #include "GlowButton/cwGlowButton.h"
+#include "KitHandles.h"
 #include "View/cOrvaneCoords.h"
 #include "View/cUndoRedo.h"
 #include "View/cwNotice.h"
@@ -17,8 +17,7 @@
 
 namespace {
 
-// Rows per band; a worker's band has room for at most this many.
-constexpr std::int32_t BandRows = 8;
+using modBandContract::BandRows;
 
 // Ends the access to a surface's pixels however the copy ends.
 class cMappedPixels {
@@ -127,17 +126,17 @@ void cwOrvaneView::Recalculate() {
         if (!Handle) throw std::runtime_error("worker " + std::to_string(I) + " of the view has no thread");
         Handle->CallMethod("CancelExecution", {});
         if (Empty) continue;
-        // At the default limit the band request is CalcOrvanePart's; a raised limit is an eighth value.
-        if (PictureStepLimit == modStepLimit::Default) {
-            const Variant Band[] = {BandRows * I, BandRows, ImageSurface->Width(), Coords->x, Coords->y,
-                                    xStep,        yStep};
-            Wrapper->CallMethod("CalcOrvanePart", Band);
-        } else {
-            const Variant Band[] = {BandRows * I, BandRows, ImageSurface->Width(), Coords->x, Coords->y,
-                                    xStep,        yStep,    PictureStepLimit};
-            Wrapper->CallMethod("CalcOrvanePartAtLimit", Band);
-        }
+        // The band contract sends the request as CalcOrvanePart at the default limit, with the limit
+        // as an eighth value (CalcOrvanePartAtLimit) at a raised one.
+        const modBandContract::cBandRequest Request = Band(BandRows * I, BandRows);
+        const modBandContract::cBandMethod& Method = modBandContract::MethodFor(Request);
+        Wrapper->CallMethod(Method.Name, modBandContract::cBandValues(Method, Request));
     }
+}
+
+modBandContract::cBandRequest cwOrvaneView::Band(std::int32_t RowStartIdx, std::int32_t RowCount) const {
+    return {RowStartIdx, RowCount, ImageSurface->Width(), Coords->x, Coords->y,
+            xStep,       yStep,    PictureStepLimit};
 }
 
 void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWrapper>& Sender,
@@ -169,7 +168,7 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
         const std::int64_t NextRow = std::int64_t{RowStartIdx} + std::int64_t{RowCount} * ThreadCount;
         if (NextRow < ImageSurface->Height()) {
             const auto Next = static_cast<std::int32_t>(NextRow);
-            Sender->CalcOrvanePart(Next, RowCount, ImageSurface->Width(), Coords->x, Coords->y, xStep, yStep);
+            Sender->CalcBand(Band(Next, RowCount));
             if (Next % (RowCount * ThreadCount * 8) == 0) RefreshFreshRows();
             return;
         }
@@ -180,8 +179,7 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
         // loop's paint pacing keeps the paints from holding up the results.
         const auto Next = static_cast<std::int32_t>(NextFreeBandRow);
         NextFreeBandRow += BandRows;
-        Sender->CalcOrvanePartAtLimit(Next, BandRows, ImageSurface->Width(), Coords->x, Coords->y, xStep,
-                                      yStep, PictureStepLimit);
+        Sender->CalcBand(Band(Next, BandRows));
         RefreshFreshRows();
         return;
     }
@@ -218,9 +216,7 @@ void cwOrvaneView::RefreshFreshRows() {
 
 void cwOrvaneView::SetStepLimit(std::int32_t Limit) {
     if (!modStepLimit::IsAllowed(Limit))
-        throw std::invalid_argument("the step limit " + std::to_string(Limit) + " is not 2^k - 1 from " +
-                                    std::to_string(modStepLimit::Default) + " to " +
-                                    std::to_string(modStepLimit::Max));
+        throw std::invalid_argument(modBandContract::StepLimitRefusal(Limit, modStepLimit::Max));
     StepLimit = Limit;
     Recalculate();
 }

@@ -25,9 +25,9 @@ class cOrvaneThreadWrapper;
 
 class cwOrvaneView : public cWidget {
 public:
-    // The widest surface the view makes: a band row of a worker holds 4096 pixels. A wider view
+    // The widest surface the view makes: a band row of a worker holds this many pixels. A wider view
     // shows a surface of this many columns stretched to its width.
-    static constexpr std::int32_t MaxSurfaceColumns = 4096;
+    static constexpr std::int32_t MaxSurfaceColumns = modBandContract::RowPixels;
 
     // Sets the start rectangle, saves it in the history, starts WorkerCount workers (the processor
     // core count when not given; at least 1) and adds the hidden selection rectangle "SelRect".
@@ -147,6 +147,8 @@ private:
     // The release's y of a drag to x that keeps the view's proportions (Shift held), or y itself.
     float SelectionBottom(std::int32_t Shift, float x, float y) const;
     modNavigation::cPlaneRect Rect() const;
+    // The request of the band of the picture being computed that starts at image row RowStartIdx.
+    modBandContract::cBandRequest Band(std::int32_t RowStartIdx, std::int32_t RowCount) const;
     // Keeps a copy of the finished surface and its rectangle for saving.
     void KeepFinishedPicture();
     // Asks for a repaint of the rows copied since the last such request, and only of them.

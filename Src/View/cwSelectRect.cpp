@@ -1,6 +1,6 @@
 #include "View/cwSelectRect.h"
 
-#include "App/modMain.h"
+#include "KitHandles.h"
 
 cwSelectRect::cwSelectRect() : W(KitGraphics->NewWidgetCore()) {
     Subscriptions.Add(W->Events.Paint, this, &cwSelectRect::W_Paint);

@@ -1,26 +1,29 @@
 #pragma once
-// The step limits a picture may be computed with, as the worker library accepts them: 2^k - 1 from
-// 1023, the limit of CalcOrvanePart, to 1048575. Raising doubles the steps, lowering halves them.
+// The step limits the viewer offers: those of the band contract up to Max. Raising doubles the
+// steps, lowering halves them.
+
+#include "modBandContract.h"
 
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace modStepLimit {
 
-constexpr std::int32_t Default = 1023;
-constexpr std::int32_t Max = 1048575;
+inline constexpr std::int32_t Default = modBandContract::DefaultStepLimit;
+inline constexpr std::int32_t Max = 1048575;
 
 constexpr bool IsAllowed(std::int64_t Limit) {
-    return Limit >= Default && Limit <= Max && ((Limit + 1) & Limit) == 0;
+    return modBandContract::IsStepLimit(Limit, Max);
 }
 
-// What the allowed limits are, for messages that refuse another.
-inline constexpr std::string_view AllowedText = "a step limit (2^k - 1 from 1023 to 1048575)";
+// What the offered limits are, for messages that refuse another.
+inline const std::string AllowedText = "a step limit (" + modBandContract::StepLimitRule(Max) + ")";
 
 // The limit that Text writes in decimal digits, with nothing before or after them; none when Text
-// is no such number or not an allowed limit.
+// is no such number or not an offered limit.
 inline std::optional<std::int32_t> Parse(std::string_view Text) {
     std::int64_t Value = 0;
     const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);

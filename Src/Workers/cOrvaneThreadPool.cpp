@@ -1,6 +1,6 @@
 #include "Workers/cOrvaneThreadPool.h"
 
-#include "App/modMain.h"
+#include "KitHandles.h"
 #include "Workers/cOrvaneThreadWrapper.h"
 
 cOrvaneThreadPool::cOrvaneThreadPool() : ThreadInstances(KitRoot->NewKeyedList(false, 1, true)) {}

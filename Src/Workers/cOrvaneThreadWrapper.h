@@ -4,6 +4,7 @@
 // "CalcOrvanePartAtLimit".
 
 #include "Kit.h"
+#include "modBandContract.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,12 +29,24 @@ public:
     const std::shared_ptr<cWorkerHandle>& GetTH() const { return TH; }
     // The index given to CreateThread.
     std::int32_t ThreadIdx() const { return Index; }
-    // Queues one band request with the worker and returns at once; nothing when there is no worker.
+    // Queues Request with the worker as the band method Method and returns at once; nothing when
+    // there is no worker.
+    void CalcBand(const modBandContract::cBandMethod& Method, const modBandContract::cBandRequest& Request);
+    // Queues Request as the band method that the band contract sends it with.
+    void CalcBand(const modBandContract::cBandRequest& Request) {
+        CalcBand(modBandContract::MethodFor(Request), Request);
+    }
+    // The band request at the default step limit, sent as the worker's CalcOrvanePart.
     void CalcOrvanePart(std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowWidth, double MX,
-                        double MY, double xStep, double yStep);
+                        double MY, double xStep, double yStep) {
+        CalcBand(modBandContract::CalcOrvanePart, {RowStartIdx, RowCount, RowWidth, MX, MY, xStep, yStep});
+    }
     // The same band request at the step limit StepLimit, sent as the worker's CalcOrvanePartAtLimit.
     void CalcOrvanePartAtLimit(std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowWidth,
-                               double MX, double MY, double xStep, double yStep, std::int32_t StepLimit);
+                               double MX, double MY, double xStep, double yStep, std::int32_t StepLimit) {
+        CalcBand(modBandContract::CalcOrvanePartAtLimit,
+                 {RowStartIdx, RowCount, RowWidth, MX, MY, xStep, yStep, StepLimit});
+    }
 
     // "OrvaneThread_" followed by the thread id and Address as signed 64-bit decimals: unique among
     // the live objects of a process and among processes running at once.
@@ -41,22 +54,20 @@ public:
 
     // "TH": the handle, or an empty object.
     Variant GetProperty(std::string_view Name) override;
-    // "CalcOrvanePart" with its seven values and "CalcOrvanePartAtLimit" with its eight, converted as
-    // the direct calls take them.
+    // Each band method of the band contract ("CalcOrvanePart" with its seven values,
+    // "CalcOrvanePartAtLimit" with its eight), converted as the direct calls take them.
     Variant CallMethod(std::string_view Name, std::span<const Variant> Args) override;
 
 private:
     // Replaces the handle, moving the MethodFinished subscription from the old one to the new one.
     void SetTH(std::shared_ptr<cWorkerHandle> Handle);
-    // A finished "CalcOrvanePart" or "CalcOrvanePartAtLimit" becomes one RowsFinished of the pool;
-    // other methods are ignored. A failed band, and one outside the band contract, fails the handler
-    // and raises nothing.
+    // A finished band method becomes one RowsFinished of the pool; other methods are ignored. A failed band,
+    // and one outside the band contract, fails the handler and raises nothing.
     void TH_MethodFinished(const std::string& MethodName, const Variant& Result, const std::string& ErrString,
                            const std::string& ErrSource, std::int32_t ErrNumber);
     // Why a band result breaks the band contract (a null address, a negative first row, a row count
     // outside 1 to 8, rows closer than a row of the requested width), or empty when it keeps it.
-    std::string BandContractBreach(std::intptr_t pRow, std::int32_t RowStartIdx, std::int32_t RowCount,
-                                   std::int32_t RowStride) const;
+    std::string BandContractBreach(const modBandContract::cBandResult& Band) const;
 
     // The wrapper is subscribed to its MethodFinished while it holds it.
     std::shared_ptr<cWorkerHandle> TH;

@@ -55,7 +55,7 @@ void KernelPicture(const cBenchView& View, std::uint32_t* Pixels, modRowKernel::
         const double y = static_cast<double>(r) * yStep + View.Y;
         modRowKernel::CalcRowPixelsWith(BenchPalette().data(), View.X, xStep, y, Width,
                                         Pixels + static_cast<std::size_t>(r) * Width,
-                                        modOrvane::DefaultStepLimit, CycleCheck);
+                                        modBandContract::DefaultStepLimit, CycleCheck);
     }
 }
 

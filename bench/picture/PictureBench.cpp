@@ -68,7 +68,7 @@ struct cGrid {
     }
     void KernelRow(std::vector<std::uint32_t>& Pixels, std::int32_t Row) const {
         modRowKernel::CalcRowPixels(BenchPalette().data(), MX, xStep, RowY(Row), Width, RowOf(Pixels, Row),
-                                    modOrvane::DefaultStepLimit);
+                                    modBandContract::DefaultStepLimit);
     }
 };
 

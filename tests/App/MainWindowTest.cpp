@@ -2,6 +2,7 @@
 // bubbling events it ignores, and how it sizes the view.
 
 #include "App/cfMain.h"
+#include "App/modMain.h"
 #include "App/modPictureFiles.h"
 #include "GlowButton/cwGlowButton.h"
 #include "Support/KitFixture.h"

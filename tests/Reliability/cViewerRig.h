@@ -4,6 +4,7 @@
 // event delivery drives it, as fast as the queue takes the events.
 
 #include "App/cfMain.h"
+#include "App/modMain.h"
 #include "MouseEvents.h"
 #include "Support/ExactPicture.h"
 #include "Support/KitFixture.h"

@@ -3,8 +3,8 @@
 // text and worker handles but no window: the workers record what they are asked and deliver only
 // when a test says so.
 
-#include "App/modMain.h"
 #include "Kit.h"
+#include "KitHandles.h"
 
 #include <cstring>
 #include <memory>

@@ -2,8 +2,8 @@
 // A widget with nothing of its own: a stand-in for the history buttons' places and a sender that is
 // not a glow button.
 
-#include "App/modMain.h"
 #include "Kit.h"
+#include "KitHandles.h"
 
 #include <memory>
 #include <string_view>

@@ -2,8 +2,8 @@
 // The view's parent, as the main window's client area is: it holds a view on the real kit and notes
 // every picture the view announces, for the tests and benchmarks that run whole pictures.
 
-#include "App/modMain.h"
 #include "Kit.h"
+#include "KitHandles.h"
 #include "View/cwOrvaneView.h"
 
 #include <chrono>

@@ -24,7 +24,7 @@ inline constexpr cBandView RimView{0.3736232474542219, 0.19273316839380574, 2e-3
 // Palette[EscapeCount(x, y, Limit) mod 256] for pixel (Row, Col) of View.
 inline std::uint32_t ReferencePixel(const modOrvane::cPalette& Palette, const cBandView& View,
                                     std::int64_t Row, std::int32_t Col,
-                                    std::int32_t Limit = modOrvane::DefaultStepLimit) {
+                                    std::int32_t Limit = modBandContract::DefaultStepLimit) {
     return Palette[static_cast<std::uint32_t>(modOrvane::EscapeCount(View.X(Col), View.Y(Row), Limit)) &
                    255u];
 }

@@ -38,7 +38,7 @@ std::uint32_t ReferencePixel(double x, double y) {
     return static_cast<std::uint32_t>(modOrvane::EscapeCount(x, y)) & 255u;
 }
 
-constexpr std::int32_t DefaultLimit = modOrvane::DefaultStepLimit;
+constexpr std::int32_t DefaultLimit = modBandContract::DefaultStepLimit;
 
 // The instruction sets to force, 0 meaning "as dispatched".
 struct cTargetMode {

@@ -2,6 +2,9 @@
 orvane_add_test(modOrvaneTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/modOrvaneTest.cpp LIBS OrvaneThreadCore
                 LABELS worker)
 
+orvane_add_test(modBandContractTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/modBandContractTest.cpp
+                LIBS OrvaneBandContract LABELS worker)
+
 # The worker object is compiled in, so that its members can be watched directly.
 orvane_add_test(cOrvaneThreadTest
                 SOURCES ${CMAKE_CURRENT_LIST_DIR}/cOrvaneThreadTest.cpp

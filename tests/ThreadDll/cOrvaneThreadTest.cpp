@@ -44,7 +44,7 @@ protected:
     // and stride: rows 0 to Rows - 1, columns 0 to Width - 1, are the reference pixels of image rows
     // RowStartIdx.., every other pixel still holds the sentinel.
     void ExpectBand(const Variant& Result, const cBandView& View, std::int64_t RowStartIdx, std::int32_t Rows,
-                    std::int32_t Width, std::int32_t Limit = modOrvane::DefaultStepLimit) {
+                    std::int32_t Width, std::int32_t Limit = modBandContract::DefaultStepLimit) {
         const auto* Base = static_cast<const unsigned char*>(Result.Element(0).ToAddress());
         const std::int32_t Stride = Result.Element(3).ToInt32();
         int Mismatches = 0;

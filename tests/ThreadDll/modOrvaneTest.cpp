@@ -162,10 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StepLimit, AllowsOnlyTwoToTheKMinusOneFrom1023ToTwoToThe30MinusOne) {
     for (std::int64_t Limit = 1023; Limit <= 1073741823; Limit = 2 * Limit + 1)
-        EXPECT_TRUE(modOrvane::IsStepLimit(Limit)) << Limit;
+        EXPECT_TRUE(modBandContract::IsStepLimit(Limit)) << Limit;
     for (const std::int64_t Limit : {-1LL, 0LL, 1LL, 511LL, 1022LL, 1024LL, 2046LL, 4096LL, 65534LL,
                                      1073741824LL, 2147483647LL, 4294967295LL})
-        EXPECT_FALSE(modOrvane::IsStepLimit(Limit)) << Limit;
+        EXPECT_FALSE(modBandContract::IsStepLimit(Limit)) << Limit;
 }
 
 } // namespace

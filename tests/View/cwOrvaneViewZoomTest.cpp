@@ -3,6 +3,7 @@
 // view and its buttons, and that the pictures they start are exact. The rules of the drag and of
 // the history steps are stated case by case by the view's tests on stand-ins of the kit.
 
+#include "App/modMain.h"
 #include "GlowButton/cwGlowButton.h"
 #include "MouseEvents.h"
 #include "Support/ExactPicture.h"

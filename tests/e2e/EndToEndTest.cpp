@@ -49,7 +49,7 @@ std::string RectText(const cPlaneRect& R) {
 // The picture of R at Width x Height pixels and the step limit Limit, from the worker library's own
 // numeric core.
 std::vector<std::uint32_t> ReferencePicture(const cPlaneRect& R, int Width, int Height,
-                                            std::int32_t Limit = modOrvane::DefaultStepLimit) {
+                                            std::int32_t Limit = modBandContract::DefaultStepLimit) {
     static const modOrvane::cPalette Palette = ReferencePalette();
     const cBandView View{R.x, R.y, R.Width / Width, R.Height / Height};
     std::vector<std::uint32_t> Pixels(static_cast<std::size_t>(Width) * Height);
@@ -211,7 +211,7 @@ protected:
     // Waits until the window shows exactly the picture of R at its current size and the step limit
     // Limit; returns the screenshot and the reference, and fails the test when it does not come.
     std::pair<cScreenshot, std::vector<std::uint32_t>>
-    ExpectExactPicture(const cPlaneRect& R, std::int32_t Limit = modOrvane::DefaultStepLimit) {
+    ExpectExactPicture(const cPlaneRect& R, std::int32_t Limit = modBandContract::DefaultStepLimit) {
         int Width = 0, Height = 0;
         X.ClientSize(Win, Width, Height);
         const auto Reference = ReferencePicture(R, Width, Height, Limit);
@@ -610,7 +610,7 @@ TEST_F(EndToEnd, WheelKeysClipboardAndASavedPictureThatOpensAgain) {
 
     // The saved picture opens again at its rectangle, with the same pixels as the file.
     ExpectSavedPictureOpensAt(
-        Home.Environment(), Saved, Wheeled, modOrvane::DefaultStepLimit, [&](const cScreenshot& Shot) {
+        Home.Environment(), Saved, Wheeled, modBandContract::DefaultStepLimit, [&](const cScreenshot& Shot) {
             int Width = 0, Height = 0;
             const auto FilePixels = PngPixels(Saved, Width, Height);
             int Wrong = 0;

@@ -1,0 +1,278 @@
+#pragma once
+// The band contract between the viewer and the worker library, in one place: the size of a band,
+// the step limits a band may be computed with, what a band request holds and in which order its
+// values travel, the methods that compute a band, and what a finished band returns. The worker
+// library, the viewer's dispatch of bands to the workers and the view all read it here.
+
+#include "LibraryInterface.h"
+#include "Variant.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace modBandContract {
+
+// A band is up to BandRows image rows; a worker's buffer holds RowPixels pixels for each of them,
+// whatever the width of the request, so a band row starts RowStride bytes after the one before.
+inline constexpr std::int32_t BandRows = 8;
+inline constexpr std::int32_t RowPixels = 4096;
+inline constexpr std::int32_t RowStride = RowPixels * 4;
+
+// The step limits a band may be computed with: 2^k - 1 from DefaultStepLimit, the limit of
+// CalcOrvanePart, to MaxStepLimit (deep places need millions of steps; a count of steps still fits an
+// int32 with room to spare). A caller may offer fewer of them: up to its own Top.
+inline constexpr std::int32_t DefaultStepLimit = 1023;
+inline constexpr std::int32_t MaxStepLimit = (1 << 30) - 1;
+
+constexpr bool IsStepLimit(std::int64_t Limit, std::int64_t Top = MaxStepLimit) {
+    return Limit >= DefaultStepLimit && Limit <= Top && ((Limit + 1) & Limit) == 0;
+}
+// "2^k - 1 from 1023 to Top", for messages that refuse another limit.
+inline std::string StepLimitRule(std::int64_t Top = MaxStepLimit) {
+    return "2^k - 1 from " + std::to_string(DefaultStepLimit) + " to " + std::to_string(Top);
+}
+// "the step limit Limit is not 2^k - 1 from 1023 to Top".
+inline std::string StepLimitRefusal(std::int64_t Limit, std::int64_t Top = MaxStepLimit) {
+    return "the step limit " + std::to_string(Limit) + " is not " + StepLimitRule(Top);
+}
+
+// One band: image rows RowStartIdx to RowStartIdx + RowCount - 1 (RowCount 1 to BandRows), columns 0
+// to RowWidth - 1 (at most RowPixels), the pixel of column c and row r at the plane point
+// (c * xStep + MX, r * yStep + MY), computed with StepLimit steps.
+struct cBandRequest {
+    std::int32_t RowStartIdx = 0;
+    std::int32_t RowCount = BandRows;
+    std::int32_t RowWidth = 0;
+    double MX = 0, MY = 0;
+    double xStep = 0, yStep = 0;
+    std::int32_t StepLimit = DefaultStepLimit;
+
+    // Every value of the request, with its name, in the order in which the values travel: the one
+    // place that lists them. A band method takes the first few of them. A request of another kind
+    // (another struct) lists its own values the same way and serves its own methods.
+    template <class cVisit> static constexpr void ForEachValue(cVisit&& Visit) {
+        Visit("RowStartIdx", &cBandRequest::RowStartIdx);
+        Visit("RowCount", &cBandRequest::RowCount);
+        Visit("RowWidth", &cBandRequest::RowWidth);
+        Visit("MX", &cBandRequest::MX);
+        Visit("MY", &cBandRequest::MY);
+        Visit("xStep", &cBandRequest::xStep);
+        Visit("yStep", &cBandRequest::yStep);
+        Visit("StepLimit", &cBandRequest::StepLimit);
+    }
+};
+
+// The type a request's value travels as, and the conversion the receiving side applies to it.
+template <class cValue> constexpr Variant::cType TypeOf() {
+    if constexpr (std::is_same_v<cValue, std::int32_t>)
+        return Variant::cType::Int32;
+    else if constexpr (std::is_same_v<cValue, double>)
+        return Variant::cType::Double;
+    else if constexpr (std::is_same_v<cValue, std::string>)
+        return Variant::cType::Text;
+    else if constexpr (std::is_same_v<cValue, Variant::Object>)
+        return Variant::cType::Object;
+    else
+        static_assert(std::is_same_v<cValue, void>,
+                      "a request value of a new type needs its conversion here");
+}
+template <class cValue> cValue Converted(const Variant& Value) {
+    if constexpr (std::is_same_v<cValue, std::int32_t>)
+        return Value.ToInt32();
+    else if constexpr (std::is_same_v<cValue, double>)
+        return Value.ToDouble();
+    else if constexpr (std::is_same_v<cValue, std::string>)
+        return Value.ToText();
+    else
+        return Value.ToObject();
+}
+
+template <class cRequest>
+inline constexpr std::size_t ValueCountOf = [] {
+    std::size_t Count = 0;
+    cRequest::ForEachValue([&](const char*, auto) { ++Count; });
+    return Count;
+}();
+
+// The values of a request as the worker library describes them.
+template <class cMember> struct cMemberType;
+template <class cRequest, class cValue> struct cMemberType<cValue cRequest::*> { using Type = cValue; };
+template <class cRequest>
+inline constexpr std::array<Kit::cParameterInfo, ValueCountOf<cRequest>> ParametersOf = [] {
+    std::array<Kit::cParameterInfo, ValueCountOf<cRequest>> Parameters{};
+    std::size_t I = 0;
+    cRequest::ForEachValue([&](const char* Name, auto Member) {
+        Parameters[I++] = {Name, TypeOf<typename cMemberType<decltype(Member)>::Type>()};
+    });
+    return Parameters;
+}();
+
+// A method of the worker (and of its wrapper in the viewer) that computes one band: its name, which
+// the system reaches it by, and the values of the request it takes, the first ValueCount of its
+// request's.
+struct cBandMethod {
+    const char* Name;
+    const Kit::cParameterInfo* Parameters;
+    std::size_t ValueCount;
+};
+
+// The band at the default step limit: the first seven values, StepLimit left out.
+inline constexpr cBandMethod CalcOrvanePart{"CalcOrvanePart", ParametersOf<cBandRequest>.data(), 7};
+// The band at any step limit: all eight values. At the default limit it gives CalcOrvanePart's band.
+inline constexpr cBandMethod CalcOrvanePartAtLimit{"CalcOrvanePartAtLimit", ParametersOf<cBandRequest>.data(),
+                                                   ValueCountOf<cBandRequest>};
+// Every band method; the wrapper and the worker serve each one listed here by its name.
+inline constexpr const cBandMethod* BandMethods[] = {&CalcOrvanePart, &CalcOrvanePartAtLimit};
+
+// The band method called Name, or null.
+inline const cBandMethod* FindBandMethod(std::string_view Name) {
+    for (const cBandMethod* Method : BandMethods)
+        if (Name == Method->Name) return Method;
+    return nullptr;
+}
+
+// The method a request is sent with: CalcOrvanePart at the default step limit, else
+// CalcOrvanePartAtLimit.
+inline const cBandMethod& MethodFor(const cBandRequest& Request) {
+    return Request.StepLimit == DefaultStepLimit ? CalcOrvanePart : CalcOrvanePartAtLimit;
+}
+
+// The worker library's description of Method.
+constexpr Kit::cMethodInfo MethodInfo(const cBandMethod& Method) {
+    return {Method.Name, Method.Parameters, Method.ValueCount, Variant::cType::Array};
+}
+
+// The values a call of Method passes for Request, in their order.
+template <class cRequest> class cBandValues {
+public:
+    cBandValues(const cBandMethod& Method, const cRequest& Request) : Count(Method.ValueCount) {
+        std::size_t I = 0;
+        cRequest::ForEachValue([&](const char*, auto Member) {
+            if (I < Count) Values[I] = Variant(Request.*Member);
+            ++I;
+        });
+    }
+    operator std::span<const Variant>() const { return {Values.data(), Count}; }
+
+private:
+    std::array<Variant, ValueCountOf<cRequest>> Values;
+    std::size_t Count;
+};
+
+// The request that the values of a call of Method give, each converted to its type; a value the
+// method does not take keeps its default. The caller has checked that there are Method.ValueCount.
+template <class cRequest = cBandRequest>
+cRequest RequestOf(const cBandMethod& Method, std::span<const Variant> Values) {
+    cRequest Request;
+    std::size_t I = 0;
+    cRequest::ForEachValue([&](const char*, auto Member) {
+        using cValue = typename cMemberType<decltype(Member)>::Type;
+        if (I < Method.ValueCount && I < Values.size()) Request.*Member = Converted<cValue>(Values[I]);
+        ++I;
+    });
+    return Request;
+}
+
+// What every band method returns, as an array of four: the address of the band's first row, its
+// first image row, its row count (the request's, clamped to 1 to BandRows) and the bytes from one
+// row to the next. The rows stay readable at the address until the worker's next band.
+struct cBandResult {
+    std::intptr_t pRow = 0;
+    std::int32_t RowStartIdx = 0;
+    std::int32_t RowCount = 0;
+    std::int32_t RowStride = 0;
+};
+
+inline Variant ToVariant(const cBandResult& Result) {
+    return Variant(Variant::Array{Variant(Result.pRow), Variant(Result.RowStartIdx), Variant(Result.RowCount),
+                                  Variant(Result.RowStride)});
+}
+// Fails as Variant's conversions do when Result is not such an array.
+inline cBandResult ResultOf(const Variant& Result) {
+    return {Result.Element(0).ToIntPtr(), Result.Element(1).ToInt32(), Result.Element(2).ToInt32(),
+            Result.Element(3).ToInt32()};
+}
+
+} // namespace modBandContract
+
+// The deep band request: what a caller passes to the worker object to compute a picture whose pixels
+// doubles cannot tell apart. One reference orbit per picture is computed in binary numbers of any
+// precision on a worker thread; every band then iterates each pixel's difference from it in hardware
+// floats. This part of the contract is the whole of what the caller needs to know.
+//
+// Step limits: every band method (CalcOrvanePartAtLimit, CalcOrvaneDeepPart) and CalcReferenceOrbit
+// take a StepLimit of 2^k - 1 from 1023 to 2^30 - 1 (DeepBand::MaxStepLimit); any other value fails
+// the call with an error naming it.
+//
+// Method "CalcReferenceOrbit", four values:
+//   CentreX        Text   real part of the reference point, as binary floating point text in base 0
+//                         notation (hexadecimal "-0x1.4b8p-3" as printf's %a or MPFR's %Ra
+//                         write it, or decimal); read exactly at PrecisionBits
+//   CentreY        Text   imaginary part of the reference point, the same way
+//   PrecisionBits  Int32  bits of the binary numbers the orbit is computed in, 53 to 1 << 24
+//   StepLimit      Int32  the picture's step limit, as above
+//   Result         Object the reference orbit (class "cDeepOrbit"): Z_0 = C, Z_(n+1) = Z_n^2 + C,
+//                         computed until |Z_n|^2 >= 4 or StepLimit + 1 steps; read-only once made, so
+//                         one object may be passed to the bands of every worker at once; it keeps at
+//                         most 64 bytes per step. Its properties, read by name:
+//                           "Steps"        Int32   points of the orbit kept (Z_0 to Z_(Steps-1))
+//                           "Escaped"      Boolean whether the reference itself reached |Z|^2 >= 4
+//                           "StepLimit"    Int32   the limit it was computed for
+//                           "BytesPerStep" Int32   memory kept per step
+//                         Cancelling the worker's calls stops the computation within 50 ms (the call's
+//                         outcome is then never delivered).
+//
+// Method "CalcOrvaneDeepPart", thirteen values; a wide number below is two values, Mantissa (Double,
+//   any finite value) and Exponent (Int32), and stands for Mantissa * 2^Exponent exactly:
+//   RowStartIdx    Int32  first row of the band, as for CalcOrvanePart
+//   RowCount       Int32  rows of the band, clamped to 1..8 as for CalcOrvanePart
+//   RowWidth       Int32  columns, at most 4096 computed, as for CalcOrvanePart
+//   Orbit          Object a cDeepOrbit made by CalcReferenceOrbit (on any worker) for this StepLimit
+//   Dx0, Dy0       wide   point of pixel (0, 0) minus the reference point C, real and imaginary part
+//   xStep, yStep   wide   distance from one column, one row, to the next
+//   StepLimit      Int32  the step limit; must equal the orbit's
+//   Result         Array  as CalcOrvanePart's: buffer address, RowStartIdx, clamped RowCount, stride
+// Pixel (col, row) of the picture has the point c = C + (Dx0 + col * xStep) + (Dy0 + row * yStep) i;
+// the row is the picture's row (RowStartIdx + k for band row k). As in the double picture, y grows with
+// the row: row 0 is the top of the screen and holds the smallest imaginary part when yStep > 0.
+// Its colour is the palette's entry for the escape count of c modulo 256, the count defined as for the
+// double picture: z_0 = c, z_(n+1) = z_n^2 + c, the count is the first n with |z_n|^2 >= 4, 0 when
+// there is none up to StepLimit. Cancelling the worker's calls stops a running band within 50 ms.
+
+namespace DeepBand {
+
+inline constexpr const char* ReferenceOrbitMethod = "CalcReferenceOrbit";
+inline constexpr const char* DeepPartMethod = "CalcOrvaneDeepPart";
+inline constexpr const char* OrbitClass = "cDeepOrbit";
+
+inline constexpr std::int32_t MaxStepLimit = modBandContract::MaxStepLimit;
+static_assert(MaxStepLimit == (1 << 30) - 1);
+
+// Bits the reference orbit may be computed in.
+inline constexpr std::int32_t MinPrecisionBits = 53;
+inline constexpr std::int32_t MaxPrecisionBits = 1 << 24;
+
+// The positions of CalcOrvaneDeepPart's values.
+enum eDeepPartValue : std::int32_t {
+    RowStartIdx = 0,
+    RowCount,
+    RowWidth,
+    Orbit,
+    Dx0Mantissa,
+    Dx0Exponent,
+    Dy0Mantissa,
+    Dy0Exponent,
+    xStepMantissa,
+    xStepExponent,
+    yStepMantissa,
+    yStepExponent,
+    StepLimit,
+    DeepPartValues // how many there are
+};
+
+} // namespace DeepBand
