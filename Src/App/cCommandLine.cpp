@@ -37,12 +37,12 @@ cCommandLine cCommandLine::Parse(std::span<const std::string> Arguments) {
             for (std::size_t K = I + 1; K <= I + 4; ++K)
                 if (Arguments[K].find_first_of(" \t\n\r") != std::string::npos || Arguments[K].empty())
                     return Refuse("--view: " + Quoted(Arguments[K]) + " is not a number");
+            // The window opens at 800 x 600: numbers whose doubles tell its pixels apart are read as
+            // doubles, deeper ones at the precision they need.
             const modNavigation::cParsedRect Parsed = modNavigation::ParseRect(
-                Arguments[I + 1] + " " + Arguments[I + 2] + " " + Arguments[I + 3] + " " + Arguments[I + 4]);
+                Arguments[I + 1] + " " + Arguments[I + 2] + " " + Arguments[I + 3] + " " + Arguments[I + 4],
+                {800, 600});
             if (!Parsed.Rect) return Refuse("--view: " + Parsed.Error);
-            // The window opens at 800 x 600; the doubles must tell its pixels apart.
-            if (!modNavigation::Resolvable(*Parsed.Rect, 800, 600))
-                return Refuse("--view: the limit of double precision is reached");
             Line.View = Parsed.Rect;
             I += 4;
         } else if (Argument == "--steps") {
@@ -71,7 +71,7 @@ std::string cCommandLine::Usage() {
     return "Usage: Orvane [--steps L] [--view X Y WIDTH HEIGHT | FILE.png]\n"
            "       Orvane --help | --version\n"
            "  --steps L                compute with the step limit L: 1023 (the default), 2047, 4095, ...\n"
-           "                           up to 1048575\n"
+           "                           up to 1073741823\n"
            "  --view X Y WIDTH HEIGHT  start at this rectangle of the plane (X, Y: its top-left point)\n"
            "  FILE.png                 start at the rectangle and step limit of a picture Orvane saved\n"
            "  --help                   show this text\n"

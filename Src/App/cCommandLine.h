@@ -29,7 +29,7 @@ public:
 
     cAction Action = cAction::Run;
     // The rectangle of --view.
-    std::optional<modNavigation::cPlaneRect> View;
+    std::optional<cExactRect> View;
     // The step limit of --steps.
     std::optional<std::int32_t> StepLimit;
     // The saved picture whose rectangle (and step limit) to start at; empty for none.

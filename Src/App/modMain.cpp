@@ -70,7 +70,7 @@ int ShowAndRun(const cCommandLine& Line) {
     StartKit(Base);
     AddButtonImages(Base);
 
-    std::optional<modNavigation::cPlaneRect> Start = Line.View;
+    std::optional<cExactRect> Start = Line.View;
     std::int32_t StepLimit = modStepLimit::Default;
     if (!Line.PictureFile.empty()) {
         try {

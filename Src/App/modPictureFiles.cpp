@@ -75,11 +75,12 @@ fs::path FreePicturePath(const fs::path& Folder, const std::tm& When) {
     return Candidate;
 }
 
-std::vector<cImageText> PictureTexts(const modNavigation::cPlaneRect& R, std::int32_t StepLimit) {
-    return {{ViewKey, modNavigation::FormatRect(R)}, {StepsKey, std::to_string(StepLimit)}};
+std::vector<cImageText> PictureTexts(const cExactRect& R, modNavigation::cPictureSize Size,
+                                     std::int32_t StepLimit) {
+    return {{ViewKey, modNavigation::FormatRect(R, Size)}, {StepsKey, std::to_string(StepLimit)}};
 }
 
-fs::path SavePicture(const std::shared_ptr<cPixelSurface>& Picture, const modNavigation::cPlaneRect& R,
+fs::path SavePicture(const std::shared_ptr<cPixelSurface>& Picture, const cExactRect& R,
                      std::int32_t StepLimit) {
     const fs::path Folder = PicturesFolder();
     std::error_code Error;
@@ -89,21 +90,19 @@ fs::path SavePicture(const std::shared_ptr<cPixelSurface>& Picture, const modNav
     std::tm Local{};
     localtime_r(&Now, &Local);
     const fs::path Path = FreePicturePath(Folder, Local);
-    KitGraphics->ImageStore()->SaveImageFile(Picture, Path.string(), PictureTexts(R, StepLimit));
+    KitGraphics->ImageStore()->SaveImageFile(
+        Picture, Path.string(), PictureTexts(R, {Picture->Width(), Picture->Height()}, StepLimit));
     return Path;
 }
 
-modNavigation::cPlaneRect ViewOfPicture(const std::string& Path) {
+cExactRect ViewOfPicture(const std::string& Path) {
     for (const cImageText& Text : KitGraphics->ImageStore()->ImageFileTexts(Path)) {
         if (Text.Key != ViewKey) continue;
-        const modNavigation::cParsedRect Parsed = modNavigation::ParseRect(Text.Value);
+        // As with --view: the window opens at 800 x 600.
+        const modNavigation::cParsedRect Parsed = modNavigation::ParseRect(Text.Value, {800, 600});
         if (!Parsed.Rect)
             throw std::runtime_error(Path + ": its rectangle '" + Text.Value.substr(0, 80) +
                                      "' is not valid: " + Parsed.Error);
-        // As with --view: the window opens at 800 x 600, and the doubles must tell its pixels apart.
-        if (!modNavigation::Resolvable(*Parsed.Rect, 800, 600))
-            throw std::runtime_error(Path + ": its rectangle '" + Text.Value.substr(0, 80) +
-                                     "' is past the limit of double precision");
         return *Parsed.Rect;
     }
     throw std::runtime_error(Path + " holds no Orvane view (no text chunk '" + ViewKey + "')");

@@ -33,17 +33,18 @@ std::filesystem::path PicturesFolderIn(const std::string& UserDirs, const std::f
 // on "orvane-YYYYMMDD-HHMMSS-2.png" and so on: the first name in Folder that no file has.
 std::filesystem::path FreePicturePath(const std::filesystem::path& Folder, const std::tm& When);
 
-// The text chunks a saved picture of R at the step limit StepLimit carries.
-std::vector<cImageText> PictureTexts(const modNavigation::cPlaneRect& R, std::int32_t StepLimit);
+// The text chunks a saved picture of R, Size pixels large, at the step limit StepLimit carries.
+std::vector<cImageText> PictureTexts(const cExactRect& R, modNavigation::cPictureSize Size,
+                                     std::int32_t StepLimit);
 
 // Writes Picture with the texts of R and StepLimit as a new file in the pictures folder and returns
 // its path. Fails with the reason when the folder cannot be made or written.
-std::filesystem::path SavePicture(const std::shared_ptr<cPixelSurface>& Picture,
-                                  const modNavigation::cPlaneRect& R, std::int32_t StepLimit);
+std::filesystem::path SavePicture(const std::shared_ptr<cPixelSurface>& Picture, const cExactRect& R,
+                                  std::int32_t StepLimit);
 
-// The rectangle a saved picture at Path holds. Fails naming the file when it cannot be read or
-// holds no valid rectangle.
-modNavigation::cPlaneRect ViewOfPicture(const std::string& Path);
+// The rectangle a saved picture at Path holds, at any depth, as it is read for a window of
+// 800 x 600. Fails naming the file when it cannot be read or holds no valid rectangle.
+cExactRect ViewOfPicture(const std::string& Path);
 
 // The step limit a saved picture at Path was computed with: 1023 when it holds none (it was saved
 // before there were others). Fails naming the file when it cannot be read or its limit is not one

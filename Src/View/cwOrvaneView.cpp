@@ -283,7 +283,9 @@ void cwOrvaneView::W_MouseUp(std::int32_t /*Button*/, std::int32_t Shift, float 
     DownX = PlaneX(PressX);
     DownY = PlaneY(PressY);
     const double NewUpX = PlaneX(x), NewUpY = PlaneY(y);
-    if (!GoTo({DownX, DownY, NewUpX - DownX, NewUpY - DownY})) return;
+    if (!GoTo(modNavigation::Selection(Coords->Exact(), PressX, PressY, x, y, W->ScaledWidth(),
+                                       W->ScaledHeight(), PictureSize())))
+        return;
     UpX = NewUpX;
     UpY = NewUpY;
 }
@@ -291,7 +293,8 @@ void cwOrvaneView::W_MouseUp(std::int32_t /*Button*/, std::int32_t Shift, float 
 void cwOrvaneView::W_MouseWheel(std::int32_t Delta, std::int32_t /*Shift*/, float x, float y) {
     const double Factor = Delta > 0 ? 0.5 : 2.0;
     for (std::int32_t Notch = 0; Notch < std::abs(Delta); ++Notch)
-        if (!GoTo(modNavigation::ZoomAbout(Rect(), x, y, W->ScaledWidth(), W->ScaledHeight(), Factor)))
+        if (!GoTo(modNavigation::ZoomAbout(Coords->Exact(), x, y, W->ScaledWidth(), W->ScaledHeight(), Factor,
+                                           PictureSize())))
             return;
 }
 
@@ -316,31 +319,34 @@ modNavigation::cPlaneRect cwOrvaneView::Rect() const {
     return {Coords->x, Coords->y, Coords->Width, Coords->Height};
 }
 
-void cwOrvaneView::StartAt(const modNavigation::cPlaneRect& R) {
-    Coords->SetValues(R.x, R.y, R.Width, R.Height);
+modNavigation::cPictureSize cwOrvaneView::PictureSize() const {
+    if (!ImageSurface) return {};
+    return {ImageSurface->Width(), ImageSurface->Height()};
+}
+
+void cwOrvaneView::StartAt(const cExactRect& R) {
+    Coords->SetExact(R);
     History->Clear();
     History->SaveState(Coords->Clone());
 }
 
-bool cwOrvaneView::GoTo(const modNavigation::cPlaneRect& R) {
-    const std::int32_t Columns = ImageSurface ? ImageSurface->Width() : 0;
-    const std::int32_t Rows = ImageSurface ? ImageSurface->Height() : 0;
-    if (!modNavigation::Resolvable(R, Columns, Rows)) {
-        Notify(PrecisionLimitText);
+bool cwOrvaneView::GoTo(const cExactRect& R) {
+    if (const std::string Fault = R.Fault(); !Fault.empty()) {
+        Notify(Fault);
         return false;
     }
-    Coords->SetValues(R.x, R.y, R.Width, R.Height);
+    Coords->SetExact(R);
     History->SaveState(Coords->Clone());
     Recalculate();
     return true;
 }
 
 bool cwOrvaneView::ZoomAboutCentre(double Factor) {
-    return GoTo(modNavigation::ZoomAboutCentre(Rect(), Factor));
+    return GoTo(modNavigation::ZoomAboutCentre(Coords->Exact(), Factor, PictureSize()));
 }
 
 bool cwOrvaneView::PanBy(double Across, double Down) {
-    return GoTo(modNavigation::Pan(Rect(), Across, Down));
+    return GoTo(modNavigation::Pan(Coords->Exact(), Across, Down, PictureSize()));
 }
 
 bool cwOrvaneView::GoHome() {
@@ -418,7 +424,7 @@ bool cwOrvaneView::KeyDown(std::int32_t KeyCode, std::int32_t Shift) {
 }
 
 bool cwOrvaneView::GoToText(std::string_view Text) {
-    const modNavigation::cParsedRect Parsed = modNavigation::ParseRect(Text);
+    const modNavigation::cParsedRect Parsed = modNavigation::ParseRect(Text, PictureSize());
     if (!Parsed.Rect) {
         Notify("not a rectangle: " + Parsed.Error);
         return false;
@@ -427,7 +433,7 @@ bool cwOrvaneView::GoToText(std::string_view Text) {
 }
 
 std::string cwOrvaneView::LocationText() const {
-    return modNavigation::FormatRect(Rect());
+    return modNavigation::FormatRect(Coords->Exact(), PictureSize());
 }
 
 void cwOrvaneView::ShowNoticesIn(std::shared_ptr<cwNotice> WindowNotice) {
@@ -445,7 +451,8 @@ void cwOrvaneView::Notify(std::string_view Text) {
 }
 
 void cwOrvaneView::KeepFinishedPicture() {
-    FinishedRect = Rect();
+    FinishedRect = Coords->Exact();
+    FinishedSize = PictureSize();
     FinishedStepLimit = PictureStepLimit;
     const std::int32_t Width = ImageSurface->Width(), Height = ImageSurface->Height();
     if (!FinishedPicture || FinishedPicture->Width() != Width || FinishedPicture->Height() != Height)

@@ -4,6 +4,7 @@
 // event "OrvaneSetDone", and turns mouse drags and the history buttons' clicks into new pictures.
 
 #include "Kit.h"
+#include "View/cExactRect.h"
 #include "View/modNavigation.h"
 #include "View/modStepLimit.h"
 
@@ -57,15 +58,13 @@ public:
     // --- Ways to move the view besides the drag and the buttons. Each one that changes the view
     // sets Coords, saves a copy in the history and starts its picture, as a zoom by drag does. ---
 
-    // The notice's text when a zoom would give neighbouring pixels the same point.
-    static constexpr std::string_view PrecisionLimitText = "the limit of double precision is reached";
-
     // Makes R the rectangle the view starts with, in place of the usual one, and the history's only
     // entry. For the start, before the first picture.
-    void StartAt(const modNavigation::cPlaneRect& R);
-    // Goes to R, unless the doubles can no longer tell the pixels of its picture apart: then the
-    // notice says so and nothing changes. Returns whether it went.
-    bool GoTo(const modNavigation::cPlaneRect& R);
+    void StartAt(const cExactRect& R);
+    // Goes to R, at any depth, unless it is no rectangle the view can show (past the exponent range):
+    // then the notice says why and nothing changes. Returns whether it went.
+    bool GoTo(const cExactRect& R);
+    bool GoTo(const modNavigation::cPlaneRect& R) { return GoTo(cExactRect(R)); }
     // Zooms by Factor (0.5 in, 2 out) about the view's centre.
     bool ZoomAboutCentre(double Factor);
     // Moves by the fractions Across and Down of the view.
@@ -84,10 +83,11 @@ public:
     // goes to the start, F5 computes again, "]" raises the step limit and "[" lowers it (and the
     // notice shows the new one). Returns whether the key was one of them.
     bool KeyDown(std::int32_t KeyCode, std::int32_t Shift);
-    // Goes to the rectangle that Text describes ("x y width height" or the caption's form), or
-    // shows in the notice why it is none.
+    // Goes to the rectangle that Text describes ("x y width height" or the caption's form, with as
+    // many digits as it has), or shows in the notice why it is none.
     bool GoToText(std::string_view Text);
-    // The rectangle shown now as "x y width height", to the last digit.
+    // The rectangle shown now as "x y width height", to the last digit: a view the doubles resolve
+    // as its doubles, a deeper one with the digits that read back to the same exact rectangle.
     std::string LocationText() const;
     // Shows Text in the notice over the top of the picture for about two seconds: in the notice
     // given by ShowNoticesIn, else in one of the view's own children.
@@ -100,7 +100,9 @@ public:
     // The last finished picture as the window shows it (every pixel opaque, the set black) and its
     // rectangle; none before the first picture is finished.
     std::shared_ptr<cPixelSurface> OpaqueFinishedPicture() const;
-    const std::optional<modNavigation::cPlaneRect>& GetFinishedRect() const { return FinishedRect; }
+    const std::optional<cExactRect>& GetFinishedRect() const { return FinishedRect; }
+    // The pixels across and down of the last finished picture.
+    modNavigation::cPictureSize GetFinishedSize() const { return FinishedSize; }
     // The step limit the last finished picture was computed with.
     std::int32_t GetFinishedStepLimit() const { return FinishedStepLimit; }
 
@@ -149,6 +151,8 @@ private:
     modNavigation::cPlaneRect Rect() const;
     // The request of the band of the picture being computed that starts at image row RowStartIdx.
     modBandContract::cBandRequest Band(std::int32_t RowStartIdx, std::int32_t RowCount) const;
+    // The picture's pixels across and down; none before the first resize.
+    modNavigation::cPictureSize PictureSize() const;
     // Keeps a copy of the finished surface and its rectangle for saving.
     void KeepFinishedPicture();
     // Asks for a repaint of the rows copied since the last such request, and only of them.
@@ -179,7 +183,8 @@ private:
     // Whether the view has added a notice of its own to its children (with no window notice given).
     bool NoticeIsChild = false;
     std::shared_ptr<cPixelSurface> FinishedPicture;
-    std::optional<modNavigation::cPlaneRect> FinishedRect;
+    std::optional<cExactRect> FinishedRect;
+    modNavigation::cPictureSize FinishedSize;
     std::int32_t FinishedStepLimit = modStepLimit::Default;
     std::int32_t StepLimit = modStepLimit::Default;
     // The step limit of the picture being computed: every band of one picture has the same.

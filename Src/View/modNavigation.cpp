@@ -2,10 +2,12 @@
 
 #include "NumberText.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -13,30 +15,10 @@ namespace {
 using modNavigation::cParsedRect;
 using modNavigation::cPlaneRect;
 
-// One number of the text, read whatever the locale; none unless the whole token is a number.
-std::optional<double> ReadNumber(std::string_view Token) {
-    if (!Token.empty() && Token.front() == '+') Token.remove_prefix(1);
-    double Value = 0;
-    const auto [End, Error] = std::from_chars(Token.data(), Token.data() + Token.size(), Value);
-    if (Error != std::errc() || End != Token.data() + Token.size()) return std::nullopt;
-    return Value;
-}
-
 // A piece of the text quoted for a message, cut short when it is long (a clipboard may hold anything).
 std::string Quoted(std::string_view Piece) {
     constexpr std::size_t Longest = 40;
     return "'" + std::string(Piece.substr(0, Longest)) + (Piece.size() > Longest ? "...'" : "'");
-}
-
-// Why Token is no number, telling apart digits beyond what a double holds.
-std::string NotANumber(std::string_view Token) {
-    std::string_view Digits = Token;
-    if (!Digits.empty() && Digits.front() == '+') Digits.remove_prefix(1);
-    double Value = 0;
-    const auto [End, Error] = std::from_chars(Digits.data(), Digits.data() + Digits.size(), Value);
-    if (Error == std::errc::result_out_of_range && End == Digits.data() + Digits.size())
-        return Quoted(Token) + " is beyond the range of doubles";
-    return Quoted(Token) + " is not a number";
 }
 
 bool IsBlank(char C) {
@@ -51,20 +33,79 @@ std::string_view Trimmed(std::string_view Text) {
     return Text;
 }
 
-cParsedRect Checked(const std::array<double, 4>& V) {
-    for (double Value : V)
-        if (!std::isfinite(Value)) return {std::nullopt, "the numbers must be finite"};
-    if (!(V[2] > 0) || !(V[3] > 0)) return {std::nullopt, "the width and the height must be above 0"};
-    return {cPlaneRect{V[0], V[1], V[2], V[3]}, ""};
+// The digits of a number's text from its first one other than 0, up to its exponent: the digits
+// it gives.
+std::size_t SignificantDigits(std::string_view Token) {
+    std::size_t Count = 0;
+    for (char C : Token) {
+        if (C == 'e' || C == 'E') break;
+        if (C >= '1' && C <= '9')
+            ++Count;
+        else if (C == '0' && Count > 0)
+            ++Count;
+    }
+    return Count;
+}
+
+// The four numbers of a text, each with a point for its decimals, and the rectangle they make.
+cParsedRect ReadRect(const std::array<std::string, 4>& Texts, modNavigation::cPictureSize Size) {
+    std::array<std::string_view, 4> Tokens;
+    std::array<double, 4> Doubles{};
+    bool AsDoubles = true;
+    for (std::size_t I = 0; I < Texts.size(); ++I) {
+        Tokens[I] = Texts[I];
+        if (!Tokens[I].empty() && Tokens[I].front() == '+') Tokens[I].remove_prefix(1);
+        const auto [End, Error] =
+            std::from_chars(Tokens[I].data(), Tokens[I].data() + Tokens[I].size(), Doubles[I]);
+        const bool Whole = End == Tokens[I].data() + Tokens[I].size();
+        const auto Exact = cMpfrFloat::FromDecimal(Tokens[I], 64);
+        // A number below the doubles' range is a place of a deep view; one above it is none.
+        if (Error == std::errc::result_out_of_range && Whole && Exact &&
+            std::abs(Exact->ToDouble()) > std::numeric_limits<double>::max())
+            return {std::nullopt, Quoted(Texts[I]) + " is beyond the range of doubles"};
+        if (!Exact && (Error != std::errc() || !Whole))
+            return {std::nullopt, Quoted(Texts[I]) + " is not a number"};
+        // "inf" and "nan" are numbers to the doubles, but no place.
+        if (!Exact) return {std::nullopt, "the numbers must be finite"};
+        if (Error != std::errc() || SignificantDigits(Tokens[I]) > 17) AsDoubles = false;
+    }
+    if (AsDoubles) {
+        const cPlaneRect R{Doubles[0], Doubles[1], Doubles[2], Doubles[3]};
+        if (!(R.Width > 0) || !(R.Height > 0))
+            return {std::nullopt, "the width and the height must be above 0"};
+        if (modNavigation::Resolvable(R, Size.Columns, Size.Rows)) return {cExactRect(R), ""};
+    }
+    // Read at the precision the rectangle needs, which its own values tell; a second reading at a
+    // precision one rounding changed settles it.
+    const auto ReadAt = [&Tokens](mpfr_prec_t Bits) {
+        std::array<cMpfrFloat, 4> V{cMpfrFloat(Bits), cMpfrFloat(Bits), cMpfrFloat(Bits), cMpfrFloat(Bits)};
+        for (std::size_t I = 0; I < Tokens.size(); ++I)
+            V[I] = *cMpfrFloat::FromDecimal(Tokens[I], Bits);
+        return V;
+    };
+    std::array<cMpfrFloat, 4> V = ReadAt(64);
+    for (std::size_t I = 0; I < Tokens.size(); ++I)
+        if (V[I].IsZero() && Tokens[I].find_first_of("123456789") < Tokens[I].find_first_of("eE"))
+            return {std::nullopt, Quoted(Texts[I]) + " is beyond the exponent range"};
+    // Before the precision it would take: past the range, a rectangle is none however it is read.
+    for (std::size_t I = 0; I < Tokens.size(); ++I)
+        if (!cExactRect::WithinRange(V[I], I >= 2)) return {std::nullopt, cExactRect::RangeLimitText};
+    for (mpfr_prec_t Bits = 0; Bits != cExactRect::PrecisionFor(V[0], V[1], V[2], V[3]);) {
+        Bits = cExactRect::PrecisionFor(V[0], V[1], V[2], V[3]);
+        V = ReadAt(Bits);
+    }
+    cExactRect R(V[0], V[1], V[2], V[3]);
+    if (std::string Fault = R.Fault(); !Fault.empty()) return {std::nullopt, Fault};
+    return {std::move(R), ""};
 }
 
 // "(x=-2, y=-1.21, Width=3.2, Height=2.4)", the numbers in the system's number format.
-cParsedRect ParseCaptionForm(std::string_view Text) {
+cParsedRect ParseCaptionForm(std::string_view Text, modNavigation::cPictureSize Size) {
     static constexpr std::array<std::string_view, 4> Names{"x=", "y=", "Width=", "Height="};
     const std::string Separator = NumberText::DecimalSeparator();
     if (Text.size() < 2 || Text.back() != ')') return {std::nullopt, "the text does not end with ')'"};
     Text = Text.substr(1, Text.size() - 2);
-    std::array<double, 4> Values{};
+    std::array<std::string, 4> Numbers;
     for (std::size_t I = 0; I < Names.size(); ++I) {
         if (Text.substr(0, Names[I].size()) != Names[I])
             return {std::nullopt, "'" + std::string(Names[I]) + "' is missing"};
@@ -78,19 +119,34 @@ cParsedRect ParseCaptionForm(std::string_view Text) {
                  At = Number.find(Separator))
                 Number.replace(At, Separator.size(), ".");
         // The caption writes exponents as "1.5E-20" and the extremes as "Inf" and "NaN".
-        const auto Value = ReadNumber(Number);
-        if (!Value) {
-            if (Number == "Inf" || Number == "-Inf" || Number == "NaN")
-                Values[I] = std::nan("");
-            else
-                return {std::nullopt, NotANumber(Number)};
-        } else {
-            Values[I] = *Value;
-        }
+        if (Number == "Inf" || Number == "-Inf" || Number == "NaN") Number = "nan";
+        Numbers[I] = std::move(Number);
         Text.remove_prefix(End);
         if (I + 1 < Names.size()) Text.remove_prefix(2);
     }
-    return Checked(Values);
+    return ReadRect(Numbers, Size);
+}
+
+// The exact move Exact, or the move in doubles Doubles where R is doubles and the doubles of its
+// result still resolve the picture.
+template <typename cDoubleMove, typename cExactMove>
+cExactRect Moved(const cExactRect& R, modNavigation::cPictureSize Size, cDoubleMove Doubles,
+                 cExactMove Exact) {
+    if (R.IsDoubles()) {
+        const cPlaneRect InDoubles = Doubles(R.Nearest());
+        if (modNavigation::Resolvable(InDoubles, Size.Columns, Size.Rows)) return cExactRect(InDoubles);
+    }
+    return Exact();
+}
+
+// V at Bits, for the arithmetic of a move.
+cMpfrFloat At(const cMpfrFloat& V, mpfr_prec_t Bits) {
+    return V.Rounded(Bits);
+}
+
+// The precision a move of R to extents Width x Height computes at: R's own or the deeper result's.
+mpfr_prec_t WorkingBits(const cExactRect& R, const cMpfrFloat& Width, const cMpfrFloat& Height) {
+    return std::max(R.Precision(), cExactRect::PrecisionFor(R.x, R.y, Width, Height));
 }
 
 } // namespace
@@ -116,6 +172,67 @@ cPlaneRect ZoomAboutCentre(const cPlaneRect& R, double Factor) {
 
 cPlaneRect Pan(const cPlaneRect& R, double Across, double Down) {
     return {R.x + Across * R.Width, R.y + Down * R.Height, R.Width, R.Height};
+}
+
+cPlaneRect Selection(const cPlaneRect& R, float x0, float y0, float x1, float y1, double ViewWidth,
+                     double ViewHeight) {
+    const double DownX = static_cast<double>(x0) * R.Width / ViewWidth + R.x;
+    const double DownY = static_cast<double>(y0) * R.Height / ViewHeight + R.y;
+    const double UpX = static_cast<double>(x1) * R.Width / ViewWidth + R.x;
+    const double UpY = static_cast<double>(y1) * R.Height / ViewHeight + R.y;
+    return {DownX, DownY, UpX - DownX, UpY - DownY};
+}
+
+cExactRect ZoomAbout(const cExactRect& R, double px, double py, double ViewWidth, double ViewHeight,
+                     double Factor, cPictureSize Size) {
+    return Moved(
+        R, Size, [&](const cPlaneRect& D) { return ZoomAbout(D, px, py, ViewWidth, ViewHeight, Factor); },
+        [&] {
+            const cMpfrFloat Width = R.Width * Factor, Height = R.Height * Factor;
+            const mpfr_prec_t Bits = WorkingBits(R, Width, Height);
+            // The plane point under (px, py) keeps its place: x + t * Width = x' + t * Width'.
+            const cMpfrFloat tx = cMpfrFloat(px, Bits) / ViewWidth, ty = cMpfrFloat(py, Bits) / ViewHeight;
+            return cExactRect(At(R.x, Bits) + tx * (At(R.Width, Bits) - Width),
+                              At(R.y, Bits) + ty * (At(R.Height, Bits) - Height), Width, Height);
+        });
+}
+
+cExactRect ZoomAboutCentre(const cExactRect& R, double Factor, cPictureSize Size) {
+    return Moved(
+        R, Size, [&](const cPlaneRect& D) { return ZoomAboutCentre(D, Factor); },
+        [&] {
+            const cMpfrFloat Width = R.Width * Factor, Height = R.Height * Factor;
+            const mpfr_prec_t Bits = WorkingBits(R, Width, Height);
+            return cExactRect(At(R.x, Bits) + (At(R.Width, Bits) - Width) / 2.0,
+                              At(R.y, Bits) + (At(R.Height, Bits) - Height) / 2.0, Width, Height);
+        });
+}
+
+cExactRect Pan(const cExactRect& R, double Across, double Down, cPictureSize Size) {
+    return Moved(
+        R, Size, [&](const cPlaneRect& D) { return Pan(D, Across, Down); },
+        [&] {
+            const mpfr_prec_t Bits = WorkingBits(R, R.Width, R.Height);
+            return cExactRect(At(R.x, Bits) + At(R.Width, Bits) * Across,
+                              At(R.y, Bits) + At(R.Height, Bits) * Down, R.Width, R.Height);
+        });
+}
+
+cExactRect Selection(const cExactRect& R, float x0, float y0, float x1, float y1, double ViewWidth,
+                     double ViewHeight, cPictureSize Size) {
+    return Moved(
+        R, Size, [&](const cPlaneRect& D) { return Selection(D, x0, y0, x1, y1, ViewWidth, ViewHeight); },
+        [&] {
+            const double Across = static_cast<double>(x1) - x0, Down = static_cast<double>(y1) - y0;
+            // The extents first: the precision follows from them.
+            const mpfr_prec_t Bits =
+                WorkingBits(R, R.Width * (Across / ViewWidth), R.Height * (Down / ViewHeight));
+            const cMpfrFloat Width = At(R.Width, Bits) * (cMpfrFloat(Across, Bits) / ViewWidth);
+            const cMpfrFloat Height = At(R.Height, Bits) * (cMpfrFloat(Down, Bits) / ViewHeight);
+            return cExactRect(At(R.x, Bits) + At(R.Width, Bits) * (cMpfrFloat(x0, Bits) / ViewWidth),
+                              At(R.y, Bits) + At(R.Height, Bits) * (cMpfrFloat(y0, Bits) / ViewHeight), Width,
+                              Height);
+        });
 }
 
 float ProportionalHeight(float SelectionWidth, float ViewWidth, float ViewHeight) {
@@ -144,6 +261,20 @@ bool Resolvable(const cPlaneRect& R, int Columns, int Rows) {
     return Distinct(R.x, R.Width, Columns) && Distinct(R.y, R.Height, Rows);
 }
 
+bool Resolvable(const cExactRect& R, cPictureSize Size) {
+    return Resolvable(R.Nearest(), Size.Columns, Size.Rows);
+}
+
+std::string FormatRect(const cExactRect& R, cPictureSize Size) {
+    if (R.IsDoubles() && Resolvable(R, Size)) return FormatRect(R.Nearest());
+    std::string Text;
+    for (const cMpfrFloat* V : {&R.x, &R.y, &R.Width, &R.Height}) {
+        if (!Text.empty()) Text += ' ';
+        Text += V->ToRoundTripText();
+    }
+    return Text;
+}
+
 std::string FormatRect(const cPlaneRect& R) {
     std::string Text;
     for (double V : {R.x, R.y, R.Width, R.Height}) {
@@ -156,13 +287,13 @@ std::string FormatRect(const cPlaneRect& R) {
     return Text;
 }
 
-cParsedRect ParseRect(std::string_view Text) {
+cParsedRect ParseRect(std::string_view Text, cPictureSize Size) {
     Text = Trimmed(Text);
     if (Text.empty()) return {std::nullopt, "the text is empty"};
     // The caption copied whole ends with its rectangle: "WorkerThreads: ..., OrvaneSet: (x=...)".
     if (const std::size_t At = Text.rfind("(x="); At != std::string_view::npos)
-        return ParseCaptionForm(Text.substr(At));
-    if (Text.front() == '(') return ParseCaptionForm(Text);
+        return ParseCaptionForm(Text.substr(At), Size);
+    if (Text.front() == '(') return ParseCaptionForm(Text, Size);
 
     std::vector<std::string_view> Tokens;
     // A fifth token already says enough.
@@ -176,13 +307,9 @@ cParsedRect ParseRect(std::string_view Text) {
     if (Tokens.size() != 4)
         return {std::nullopt, "four numbers are needed (x y width height), not " +
                                   (Tokens.size() > 4 ? std::string("more") : std::to_string(Tokens.size()))};
-    std::array<double, 4> Values{};
-    for (std::size_t I = 0; I < Tokens.size(); ++I) {
-        const auto Value = ReadNumber(Tokens[I]);
-        if (!Value) return {std::nullopt, NotANumber(Tokens[I])};
-        Values[I] = *Value;
-    }
-    return Checked(Values);
+    return ReadRect(
+        {std::string(Tokens[0]), std::string(Tokens[1]), std::string(Tokens[2]), std::string(Tokens[3])},
+        Size);
 }
 
 } // namespace modNavigation

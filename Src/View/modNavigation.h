@@ -1,8 +1,16 @@
 #pragma once
 // The arithmetic of moving the view, apart from the view itself: zooming about a point, panning,
 // the start rectangle, the proportional selection, whether doubles can still tell a picture's
-// pixels apart, and the rectangle as text that reads back to the same doubles.
+// pixels apart, and the rectangle as text that reads back to the same rectangle.
+//
+// Every move comes twice: in doubles, and at any depth on the exact rectangle. A move of an exact
+// rectangle that holds doubles is made in doubles, exactly as ever, wherever its result's doubles
+// still tell the picture's pixels apart; only past that, or from a rectangle that is no longer
+// doubles, is it made at the precision the depth needs, each value rounded to nearest once.
 
+#include "View/cExactRect.h"
+
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +35,24 @@ cPlaneRect ZoomAboutCentre(const cPlaneRect& R, double Factor);
 // R moved by the fractions Across and Down of its own width and height.
 cPlaneRect Pan(const cPlaneRect& R, double Across, double Down);
 
+// The rectangle from the view point (x0, y0) to (x1, y1) of R, shown in a view ViewWidth x
+// ViewHeight units large: its top-left corner and extents as a drag maps them.
+cPlaneRect Selection(const cPlaneRect& R, float x0, float y0, float x1, float y1, double ViewWidth,
+                     double ViewHeight);
+
+// The picture the doubles are judged on: its pixels across and down.
+struct cPictureSize {
+    std::int32_t Columns = 0, Rows = 0;
+};
+
+// The same moves at any depth, for a picture of Size.
+cExactRect ZoomAbout(const cExactRect& R, double px, double py, double ViewWidth, double ViewHeight,
+                     double Factor, cPictureSize Size);
+cExactRect ZoomAboutCentre(const cExactRect& R, double Factor, cPictureSize Size);
+cExactRect Pan(const cExactRect& R, double Across, double Down, cPictureSize Size);
+cExactRect Selection(const cExactRect& R, float x0, float y0, float x1, float y1, double ViewWidth,
+                     double ViewHeight, cPictureSize Size);
+
 // The height of a selection SelectionWidth wide that has the proportions of the view.
 float ProportionalHeight(float SelectionWidth, float ViewWidth, float ViewHeight);
 
@@ -35,19 +61,28 @@ float ProportionalHeight(float SelectionWidth, float ViewWidth, float ViewHeight
 // Fewer than one column or row asks only for the extents.
 bool Resolvable(const cPlaneRect& R, int Columns, int Rows);
 
+// Whether the doubles of R tell the pixels of a picture of Size apart, as above.
+bool Resolvable(const cExactRect& R, cPictureSize Size);
+
 // "x y width height", each with 17 significant digits and a point for the decimals whatever the
 // locale, so the text reads back to the same doubles.
 std::string FormatRect(const cPlaneRect& R);
+// The same for an exact rectangle: a rectangle of doubles that resolve a picture of Size is written
+// as above; any other with at least 18 significant digits each, as many as read back to the same
+// values at its precision (which places the top-left pixel far closer than a hundredth of a pixel).
+std::string FormatRect(const cExactRect& R, cPictureSize Size);
 
 // A rectangle read from text, or why the text is none.
 struct cParsedRect {
-    std::optional<cPlaneRect> Rect;
+    std::optional<cExactRect> Rect;
     std::string Error;
 };
 // Reads "x y width height" (numbers with a point, separated by blanks) or the caption's
 // "(x=..., y=..., Width=..., Height=...)", whose numbers may use the locale's decimal separator, also
-// at the end of the whole caption.
-// Four finite numbers with a positive width and height make a rectangle.
-cParsedRect ParseRect(std::string_view Text);
+// at the end of the whole caption. Four finite numbers with a positive width and height make a
+// rectangle. Numbers of at most 17 significant digits whose doubles resolve a picture of Size are
+// read as those doubles; all others are read at the precision the rectangle needs, however many
+// digits they have, down to the exponent range's limit.
+cParsedRect ParseRect(std::string_view Text, cPictureSize Size);
 
 } // namespace modNavigation

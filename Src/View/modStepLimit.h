@@ -13,7 +13,7 @@
 namespace modStepLimit {
 
 inline constexpr std::int32_t Default = modBandContract::DefaultStepLimit;
-inline constexpr std::int32_t Max = 1048575;
+inline constexpr std::int32_t Max = modBandContract::MaxStepLimit;
 
 constexpr bool IsAllowed(std::int64_t Limit) {
     return modBandContract::IsStepLimit(Limit, Max);

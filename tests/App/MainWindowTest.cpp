@@ -198,39 +198,47 @@ TEST_F(MainWindowTest, KeepsTheViewOverTheClientAreaAndShowsItsFirstPicture) {
     EXPECT_EQ(Window().Form->Root()->ImageKey().rfind("BackGnd", 0), 0u);
 }
 
-// A saved picture opens at its rectangle only where the window's pixels can tell it apart, as with
-// --view; a rectangle the doubles cannot resolve is refused, naming the file.
-TEST_F(MainWindowTest, APictureFileOpensOnlyARectangleTheDoublesCanResolve) {
-    const auto Picture = KitGraphics->NewSurface(4, 4, 0, Variant(), 0, 0);
-    struct cCase {
-        modNavigation::cPlaneRect Rect;
-        bool Opens;
-    };
-    for (const cCase& C : {cCase{{-2, -1.21, 3.2, 2.4}, true}, cCase{{1, 1, 1e-17, 1e-17}, false}}) {
-        SCOPED_TRACE(modNavigation::FormatRect(C.Rect));
+// A saved picture opens at its rectangle at any depth: the doubles of a view they resolve as those
+// doubles, a deeper one as the same exact rectangle; a rectangle that is none is refused, naming the
+// file.
+TEST_F(MainWindowTest, APictureFileOpensAtItsRectangleAtAnyDepth) {
+    const auto Picture = KitGraphics->NewSurface(800, 600, 0, Variant(), 0, 0);
+    const cExactRect Start(modNavigation::StartRect());
+    const cExactRect PastTheDoubles(modNavigation::cPlaneRect{1, 1, 1e-17, 1e-17});
+    const cExactRect Deep =
+        *modNavigation::ParseRect("-1.2951890821477774570170641771856819267065664608848884692174"
+                                  " 0.440936982678320138880903678356262613213214627431 1e-400 "
+                                  "7.5e-401",
+                                  {800, 600})
+             .Rect;
+    int Index = 0;
+    for (const cExactRect* R : {&Start, &PastTheDoubles, &Deep}) {
+        SCOPED_TRACE(modNavigation::FormatRect(*R, {800, 600}));
         const auto Path =
             std::filesystem::temp_directory_path() /
-            ("orvane-mainwindow-" + std::to_string(getpid()) + "-" + std::to_string(C.Opens) + ".png");
+            ("orvane-mainwindow-" + std::to_string(getpid()) + "-" + std::to_string(Index++) + ".png");
         std::filesystem::remove(Path);
         KitGraphics->ImageStore()->SaveImageFile(Picture, Path.string(),
-                                                 modPictureFiles::PictureTexts(C.Rect, 1023));
-        if (C.Opens) {
-            const modNavigation::cPlaneRect Opened = modPictureFiles::ViewOfPicture(Path.string());
-            EXPECT_EQ(Opened.Width, C.Rect.Width);
-            EXPECT_EQ(Opened.x, C.Rect.x);
-        } else {
-            try {
-                modPictureFiles::ViewOfPicture(Path.string());
-                ADD_FAILURE() << "a rectangle past the limit of double precision opened";
-            } catch (const std::runtime_error& Failure) {
-                EXPECT_NE(std::string(Failure.what()).find("limit of double precision"), std::string::npos)
-                    << Failure.what();
-                EXPECT_NE(std::string(Failure.what()).find(Path.string()), std::string::npos)
-                    << Failure.what();
-            }
-        }
+                                                 modPictureFiles::PictureTexts(*R, {800, 600}, 1023));
+        EXPECT_TRUE(modPictureFiles::ViewOfPicture(Path.string()) == *R);
         std::filesystem::remove(Path);
     }
+    EXPECT_EQ(modPictureFiles::PictureTexts(Start, {800, 600}, 1023).front().Value,
+              "-2 -1.21 3.2000000000000002 2.3999999999999999")
+        << "a view of doubles keeps its text";
+
+    const auto Path = std::filesystem::temp_directory_path() /
+                      ("orvane-mainwindow-" + std::to_string(getpid()) + "-bad.png");
+    const std::vector<cImageText> NoWidth{{modPictureFiles::ViewKey, "1 1 0 1"}};
+    KitGraphics->ImageStore()->SaveImageFile(Picture, Path.string(), NoWidth);
+    try {
+        modPictureFiles::ViewOfPicture(Path.string());
+        ADD_FAILURE() << "a rectangle of no width opened";
+    } catch (const std::runtime_error& Failure) {
+        EXPECT_NE(std::string(Failure.what()).find("above 0"), std::string::npos) << Failure.what();
+        EXPECT_NE(std::string(Failure.what()).find(Path.string()), std::string::npos) << Failure.what();
+    }
+    std::filesystem::remove(Path);
 }
 
 } // namespace

@@ -167,9 +167,9 @@ TEST_F(BadInputOnTheKit, BrokenButtonImageFilesFailNamingTheFile) {
 
 // Zooms into a spot again and again, each time to a few pixels of the last picture: the rectangle
 // comes down to the last steps a double can tell apart, every picture on the way finishes and
-// matches the iteration of its points, and the zoom that would give two pixels the same point is
-// refused with the notice.
-TEST_F(BadInputOnTheKit, ZoomsDownToTheLastStepOfADoubleFinishWithExactPicturesAndStopThere) {
+// matches the iteration of its points, and the zoom past them goes on to a rectangle that only the
+// exact form holds, its doubles the nearest ones.
+TEST_F(BadInputOnTheKit, ZoomsDownToTheLastStepOfADoubleWithExactPicturesAndOnPastIt) {
     cViewerRig Rig;
     const auto& View = *Rig.View();
     ASSERT_TRUE(Rig.WaitForFirstPicture());
@@ -177,27 +177,28 @@ TEST_F(BadInputOnTheKit, ZoomsDownToTheLastStepOfADoubleFinishWithExactPicturesA
     Rig.Drain();
     ASSERT_TRUE(Rig.WaitForPicture());
     double Smallest = View.GetCoords().Width;
-    bool Refused = false;
-    for (int Zoom = 0; Zoom < 40 && !Refused; ++Zoom) {
+    for (int Zoom = 0; Zoom < 40; ++Zoom) {
         const auto Entries = View.GetHistory().Count();
         Rig.Drag(SDL_BUTTON_LEFT, 70, 50, 73, 53);
         Rig.Drain();
-        if (View.GetHistory().Count() == Entries) {
-            Refused = true;
-            break;
-        }
+        ASSERT_EQ(View.GetHistory().Count(), Entries + 1) << "zoom " << Zoom << " was refused";
+        const auto& C = View.GetCoords();
+        if (!modNavigation::Resolvable({C.x, C.y, C.Width, C.Height}, 160, 120)) break;
         ASSERT_TRUE(Rig.WaitForPicture()) << "zoom " << Zoom << " to " << View.GetCoords().ToString();
         Smallest = std::min(Smallest, std::abs(View.GetCoords().Width));
         ExpectExactPicture(View);
         if (HasFailure()) return;
     }
-    ASSERT_TRUE(Refused) << "40 zooms went on past the limit of double precision";
-    ASSERT_TRUE(View.GetNotice());
-    EXPECT_EQ(View.GetNotice()->Text(), cwOrvaneView::PrecisionLimitText);
-    // The last picture is within a few hundred steps of a double of the end.
+    EXPECT_FALSE(View.GetNotice() && View.GetNotice()->Widget()->Visible()) << View.GetNotice()->Text();
+    // The last double picture is within a few hundred steps of a double of the end.
     EXPECT_LE(Smallest, std::abs(View.GetCoords().x) * 1e-12) << "the zooms stopped short of the limit";
     const auto& C = View.GetCoords();
-    EXPECT_TRUE(modNavigation::Resolvable({C.x, C.y, C.Width, C.Height}, 160, 120));
+    ASSERT_FALSE(modNavigation::Resolvable({C.x, C.y, C.Width, C.Height}, 160, 120))
+        << "40 zooms stayed in doubles";
+    const cExactRect Exact = C.Exact();
+    EXPECT_FALSE(Exact.IsDoubles());
+    EXPECT_EQ(Exact.x.ToDouble(), C.x);
+    EXPECT_EQ(Exact.Width.ToDouble(), C.Width);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "View/cOrvaneCoords.h"
 #include "Support/FakeKit.h"
+#include "View/modNavigation.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,36 @@ INSTANTIATE_TEST_SUITE_P(
                       cTextCase{"Integers", Variant(std::int32_t{7}), Variant(std::int16_t{-3}),
                                 Variant(true), Variant(), "(x=7, y=-3, Width=-1, Height=0)"}),
     [](const ::testing::TestParamInfo<cTextCase>& Info) { return std::string(Info.param.Name); });
+
+// At depth the caption keeps its form, and the extents show their magnitude, never 0.
+TEST(OrvaneCoords, TheCaptionAtDepthShowsTheExtentsMagnitude) {
+    cFakeKitScope Kit;
+    struct cCase {
+        const char* Text;
+        const char* Caption;
+    };
+    for (const cCase& C :
+         {cCase{"-1."
+                "99996619445037030418434688506350579675531241540724851511761922944801584242342684381376129778"
+                "868913812"
+                " -3."
+                "0013824367909383240724973039775924987346831190773335270174257280120474975614823581185647299e"
+                "-34"
+                " 1.8e-157 1.35e-157",
+                "(x=-1.99996619445037, y=-3.00138243679094E-34, Width=1.8E-157, Height=1.35E-157)"},
+          cCase{"0.25 -0.5 1e-5000 7.5e-5001", "(x=0.25, y=-0.5, Width=1E-5000, Height=7.5E-5001)"},
+          cCase{"0.25 -0.5 2.5e-12 1e-400", "(x=0.25, y=-0.5, Width=2.5E-12, Height=1E-400)"}}) {
+        const auto Parsed = modNavigation::ParseRect(C.Text, {800, 600});
+        ASSERT_TRUE(Parsed.Rect) << Parsed.Error;
+        cOrvaneCoords Coords;
+        Coords.SetExact(*Parsed.Rect);
+        EXPECT_EQ(Coords.ToString(), C.Caption);
+        // The caption copied reads back to the same place, as far as its digits go.
+        const auto Back = modNavigation::ParseRect(Coords.ToString(), {800, 600});
+        ASSERT_TRUE(Back.Rect) << Back.Error;
+        EXPECT_EQ(Back.Rect->Width.ToText(), Parsed.Rect->Width.ToText());
+    }
+}
 
 TEST(OrvaneCoords, NewObjectIsAllZero) {
     cFakeKitScope Kit;

@@ -271,7 +271,7 @@ TEST_F(OrvaneViewOnFakes, StepLimitOutsideTheAllowedOnesFailsAndChangesNothing) 
     Resize(160, 100);
     View->SetStepLimit(4095);
     const auto Calls = CallCount();
-    for (const std::int32_t Limit : {0, 511, 1022, 1024, 4096, 2097151, -1})
+    for (const std::int32_t Limit : {0, 511, 1022, 1024, 4096, 2147483647, -1})
         EXPECT_THROW(View->SetStepLimit(Limit), std::invalid_argument) << Limit;
     EXPECT_EQ(View->GetStepLimit(), 4095);
     EXPECT_EQ(CallCount(), Calls);

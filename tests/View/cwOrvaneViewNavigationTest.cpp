@@ -1,9 +1,10 @@
 // The ways to move the view besides the drag and the buttons, on stand-ins of the kit: the wheel,
-// the keys, Shift with a drag, a rectangle from text, and the end of double precision. Each case
+// the keys, Shift with a drag, a rectangle from text, and every move far past the doubles. Each case
 // starts at the start rectangle in an 800 x 600 view with its first picture finished.
 
 #include "Support/FakeGraphics.h"
 #include "Support/cPlainWidget.h"
+#include "View/cMpfrFloat.h"
 #include "View/cOrvaneCoords.h"
 #include "View/cUndoRedo.h"
 #include "View/cwNotice.h"
@@ -17,6 +18,8 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -109,7 +112,7 @@ TEST_P(OrvaneViewNavigation, ChangesTheViewThroughTheZoomsPath) {
 const cPlaneRect Start = modNavigation::StartRect();
 // Zoomed in by 2 about the centre, and out.
 const cPlaneRect In{-1.2, -0.61, 1.6, 1.2}, Out{-3.6, -2.41, 6.4, 4.8};
-constexpr const char* Limit = "the limit of double precision is reached";
+constexpr const char* RangeLimit = "the limit of the exponent range is reached";
 constexpr const char* NotARectangle = "not a rectangle: ";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -259,9 +262,11 @@ INSTANTIATE_TEST_SUITE_P(
                         NotARectangle},
         cNavigationCase{"TooLarge", [](cNavigation& N) { N.View->GoToText("1 2 1e999 4"); }, std::nullopt, 0,
                         "not a rectangle: '1e999' is beyond the range of doubles"},
-        cNavigationCase{"TooSmallInTheCaption",
-                        [](cNavigation& N) { N.View->GoToText("(x=1, y=2, Width=1E-999, Height=1)"); },
-                        std::nullopt, 0, "not a rectangle: '1E-999' is beyond the range of doubles"},
+        cNavigationCase{"PastTheExponentRangeInTheCaption",
+                        [](cNavigation& N) { N.View->GoToText("(x=1, y=2, Width=1E-99999999, Height=1)"); },
+                        std::nullopt, 0, "not a rectangle: the limit of the exponent range is reached"},
+        cNavigationCase{"PastTheExponentsOfMpfr", [](cNavigation& N) { N.View->GoToText("1 2 1e-9999999999999 1"); },
+                        std::nullopt, 0, "not a rectangle: '1e-9999999999999' is beyond the exponent range"},
         cNavigationCase{"AHugeText",
                         [](cNavigation& N) {
                             N.View->GoToText(std::string(1 << 20, '7') + " 1 2 3 " +
@@ -275,25 +280,25 @@ INSTANTIATE_TEST_SUITE_P(
         cNavigationCase{"ACaptionWithInf",
                         [](cNavigation& N) { N.View->GoToText("(x=1, y=2, Width=Inf, Height=1)"); },
                         std::nullopt, 0, NotARectangle},
-        // At one step of a double per pixel the next zoom in, by any way, is refused; out still goes.
-        cNavigationCase{"AtTheLimitTheWheelIsRefused",
+        // At one step of a double per pixel the doubles end, and every zoom in goes on past them.
+        cNavigationCase{"AtTheLimitTheWheelGoesDeeper",
                         [](cNavigation& N) {
                             ASSERT_TRUE(N.View->GoTo(AtTheLimit));
                             N.Wheel(1, 400, 300);
                         },
-                        AtTheLimit, 1, Limit},
-        cNavigationCase{"AtTheLimitPlusIsRefused",
+                        cPlaneRect{1 + 200 * Ulp1, 1 + 150 * Ulp1, 400 * Ulp1, 300 * Ulp1}, 2},
+        cNavigationCase{"AtTheLimitPlusGoesDeeper",
                         [](cNavigation& N) {
                             ASSERT_TRUE(N.View->GoTo(AtTheLimit));
                             N.Key(KeypadAdd);
                         },
-                        AtTheLimit, 1, Limit},
-        cNavigationCase{"AtTheLimitADragIsRefused",
+                        cPlaneRect{1 + 200 * Ulp1, 1 + 150 * Ulp1, 400 * Ulp1, 300 * Ulp1}, 2},
+        cNavigationCase{"AtTheLimitADragGoesDeeper",
                         [](cNavigation& N) {
                             ASSERT_TRUE(N.View->GoTo(AtTheLimit));
                             N.Drag(100, 100, 500, 400);
                         },
-                        AtTheLimit, 1, Limit},
+                        cPlaneRect{1 + 100 * Ulp1, 1 + 100 * Ulp1, 400 * Ulp1, 300 * Ulp1}, 2},
         cNavigationCase{"AtTheLimitZoomingOutGoes",
                         [](cNavigation& N) {
                             ASSERT_TRUE(N.View->GoTo(AtTheLimit));
@@ -304,10 +309,190 @@ INSTANTIATE_TEST_SUITE_P(
                         [](cNavigation& N) {
                             N.View->GoTo({1, 1, 0, 1});
                         },
-                        std::nullopt, 0, Limit},
-        cNavigationCase{"HalfTheLastStepIsRefused",
-                        [](cNavigation& N) { N.View->GoTo({1, 1, 400 * Ulp1, 1}); }, std::nullopt, 0, Limit}),
+                        std::nullopt, 0, "the width and the height must be above 0"},
+        cNavigationCase{"AWidthPastTheRangeOfDoublesIsRefused",
+                        [](cNavigation& N) {
+                            N.View->GoTo(modNavigation::ZoomAboutCentre(cExactRect({1, 1, 1e308, 1}), 2, {800, 600}));
+                        },
+                        std::nullopt, 0, RangeLimit},
+        cNavigationCase{"HalfTheLastStepGoes",
+                        [](cNavigation& N) {
+                            N.View->GoTo({1, 1, 400 * Ulp1, 1});
+                        },
+                        cPlaneRect{1, 1, 400 * Ulp1, 1}, 1}),
     [](const ::testing::TestParamInfo<cNavigationCase>& Info) { return std::string(Info.param.Name); });
+
+// --- At any depth. ---
+
+// Digits that no short number has, the same every run.
+std::string Digits(std::size_t Count, unsigned Seed) {
+    std::string Text;
+    for (std::size_t I = 0; I < Count; ++I) {
+        Seed = Seed * 1103515245u + 12345u;
+        Text += static_cast<char>('0' + (Seed >> 16) % 10);
+    }
+    return Text;
+}
+
+// A place near the seahorse valley at width 10^-Depth, its coordinates with a few more digits than
+// the depth needs and the height three quarters of the width.
+std::string PlaceText(int Depth) {
+    const auto Count = static_cast<std::size_t>(Depth) + 40;
+    return "-0.743643887037158704752191506114774" + Digits(Count, 1) +
+           " 0.131825904205311970493132056385139" + Digits(Count, 2) + " 1e-" + std::to_string(Depth) +
+           " 7.5e-" + std::to_string(Depth + 1);
+}
+
+// The expected rectangle of a move, worked out here at four times the rectangle's precision from
+// its own formula: the top-left corner moves by fractions of the extents.
+struct cExpectedMove {
+    double Across, Down; // the corner moves by these fractions of the old extents
+    double WidthFactor, HeightFactor;
+};
+
+struct cDeepMove {
+    const char* Name;
+    std::function<void(cNavigation&)> Act;
+    cExpectedMove Expected;
+    int NewEntries;
+};
+
+void PrintTo(const cDeepMove& Move, std::ostream* Out) {
+    *Out << Move.Name;
+}
+
+class OrvaneViewAtDepth : public ::testing::TestWithParam<std::tuple<int, cDeepMove>> {};
+
+// Each move at each depth gives the rectangle its own formula gives, to far below a pixel, at the
+// precision the depth needs; the doubles beside it are its nearest ones.
+TEST_P(OrvaneViewAtDepth, EveryMoveKeepsTheRectangleExactAndTheDoublesNearest) {
+    const auto& [Depth, Move] = GetParam();
+    cNavigation N;
+    ASSERT_TRUE(N.View->GoToText(PlaceText(Depth))) << N.View->GetNotice()->Text();
+    const cExactRect Before = N.View->GetCoords().Exact();
+    const int Entries = N.View->GetHistory().Count();
+    Move.Act(N);
+
+    const cOrvaneCoords& Coords = N.View->GetCoords();
+    const cExactRect After = Coords.Exact();
+    EXPECT_EQ(N.View->GetHistory().Count() - Entries, Move.NewEntries);
+    const mpfr_prec_t Bits = 4 * Before.Precision();
+    const auto Moved = [Bits](const cMpfrFloat& Corner, const cMpfrFloat& Extent, double Fraction) {
+        return Corner.Rounded(Bits) + Extent.Rounded(Bits) * Fraction;
+    };
+    const cMpfrFloat WantX = Moved(Before.x, Before.Width, Move.Expected.Across);
+    const cMpfrFloat WantY = Moved(Before.y, Before.Height, Move.Expected.Down);
+    const cMpfrFloat WantWidth = Before.Width.Rounded(Bits) * Move.Expected.WidthFactor;
+    const cMpfrFloat WantHeight = Before.Height.Rounded(Bits) * Move.Expected.HeightFactor;
+    // A pixel of 800 across is 2^-9.6 of the width: 2^-70 of it is far below the hundredth.
+    const cMpfrFloat Tolerance = WantWidth * std::ldexp(1.0, -70);
+    const auto Near = [&](const cMpfrFloat& Got, const cMpfrFloat& Want) {
+        return !(Tolerance < (Got.Rounded(Bits) - Want).Abs());
+    };
+    EXPECT_TRUE(Near(After.x, WantX)) << After.x.ToText(40) << " for " << WantX.ToText(40);
+    EXPECT_TRUE(Near(After.y, WantY)) << After.y.ToText(40) << " for " << WantY.ToText(40);
+    EXPECT_TRUE(Near(After.Width, WantWidth)) << After.Width.ToText(40) << " for " << WantWidth.ToText(40);
+    EXPECT_TRUE(Near(After.Height, WantHeight))
+        << After.Height.ToText(40) << " for " << WantHeight.ToText(40);
+    // Enough bits to place each of 4096 pixels 64 bits below its step.
+    EXPECT_GE(After.Precision(), 12 + 64 - After.Width.Exponent());
+    EXPECT_EQ(Coords.x, After.x.ToDouble());
+    EXPECT_EQ(Coords.y, After.y.ToDouble());
+    EXPECT_EQ(Coords.Width, After.Width.ToDouble());
+    EXPECT_EQ(Coords.Height, After.Height.ToDouble());
+    // No notice of a limit: only "]" says something, its new step limit.
+    if (N.View->GetNotice() && N.View->GetNotice()->Widget()->Visible()) {
+        EXPECT_EQ(N.View->GetNotice()->Text(), "Step limit: 2047");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, OrvaneViewAtDepth,
+    ::testing::Combine(
+        ::testing::Values(12, 60, 400, 5000),
+        ::testing::Values(
+            cDeepMove{"WheelIn", [](cNavigation& N) { N.Wheel(1, 200, 150); }, {0.125, 0.125, 0.5, 0.5}, 1},
+            cDeepMove{"WheelOut", [](cNavigation& N) { N.Wheel(-1, 800, 0); }, {-1, 0, 2, 2}, 1},
+            cDeepMove{"Plus", [](cNavigation& N) { N.Key(KeypadAdd); }, {0.25, 0.25, 0.5, 0.5}, 1},
+            cDeepMove{"Minus", [](cNavigation& N) { N.Key(Minus); }, {-0.5, -0.5, 2, 2}, 1},
+            cDeepMove{"Right", [](cNavigation& N) { N.Key(Right); }, {0.25, 0, 1, 1}, 1},
+            cDeepMove{"Up", [](cNavigation& N) { N.Key(Up); }, {0, -0.25, 1, 1}, 1},
+            cDeepMove{"Drag", [](cNavigation& N) { N.Drag(100, 300, 300, 450); }, {0.125, 0.5, 0.25, 0.25}, 1},
+            cDeepMove{"ShiftDrag", [](cNavigation& N) { N.Drag(400, 0, 600, 10, ShiftMask); }, {0.5, 0, 0.25, 0.25}, 1},
+            cDeepMove{"UndoAndRedo",
+                      [](cNavigation& N) {
+                          const cExactRect Here = N.View->GetCoords().Exact();
+                          N.Wheel(3, 0, 0);
+                          const cExactRect Zoomed = N.View->GetCoords().Exact();
+                          N.Key(Letter('Z'), CtrlMask);
+                          N.Key(Letter('Z'), CtrlMask);
+                          N.Key(Letter('Z'), CtrlMask);
+                          EXPECT_TRUE(N.View->GetCoords().Exact() == Here) << "Undo brings the rectangle back";
+                          for (int I = 0; I < 3; ++I)
+                              N.Key(Letter('Y'), CtrlMask);
+                          EXPECT_TRUE(N.View->GetCoords().Exact() == Zoomed) << "Redo brings the zoom back";
+                      },
+                      {0, 0, 0.125, 0.125}, 3},
+            cDeepMove{"DoubleClickResizeAndStepLimitKeepIt",
+                      [](cNavigation& N) {
+                          N.Core->Events.DblClick();
+                          N.Core->Move(0, 0, 640, 480);
+                          N.Key(RightBracket);
+                          N.Core->Move(0, 0, 800, 600);
+                      },
+                      {0, 0, 1, 1}, 0})),
+    [](const ::testing::TestParamInfo<std::tuple<int, cDeepMove>>& Info) {
+        return std::get<1>(Info.param).Name + std::string("At1em") + std::to_string(std::get<0>(Info.param));
+    });
+
+// Home from any depth is the start rectangle of doubles again; a zoom out from depth back to where
+// the doubles resolve the view computes its picture with CalcOrvanePart on the nearest doubles.
+TEST(OrvaneViewAtDepthTest, HomeAndZoomingOutReturnToTheDoubles) {
+    cNavigation N;
+    ASSERT_TRUE(N.View->GoToText(PlaceText(60)));
+    N.Key(Home);
+    EXPECT_TRUE(N.View->GetCoords().Exact() == cExactRect(modNavigation::StartRect()));
+    EXPECT_EQ(N.View->LocationText(), modNavigation::FormatRect(modNavigation::StartRect()));
+
+    ASSERT_TRUE(N.View->GoToText(PlaceText(15)));
+    for (int I = 0; I < 8; ++I)
+        N.Key(Minus);
+    const cOrvaneCoords& C = N.View->GetCoords();
+    ASSERT_TRUE(modNavigation::Resolvable({C.x, C.y, C.Width, C.Height}, 800, 600));
+    EXPECT_FALSE(C.Exact().IsDoubles()) << "the rectangle stays exact";
+    const auto& Call = N.Worker().Calls.back();
+    EXPECT_EQ(Call.MethodName, "CalcOrvanePart");
+    EXPECT_EQ(Call.Values.at(3), Variant(C.x));
+    EXPECT_EQ(Call.Values.at(5), Variant(C.Width / 800));
+}
+
+// The place as text at every depth: Ctrl+C's text reads back to the same exact rectangle, with
+// thousands of digits where the depth needs them, enough to place the top-left pixel to a hundredth
+// of a pixel; what is not a number is refused as ever.
+TEST(OrvaneViewAtDepthTest, TheTextOfAPlaceReadsBackToTheSameRectangle) {
+    for (const int Depth : {12, 60, 400, 5000}) {
+        SCOPED_TRACE("width 1e-" + std::to_string(Depth));
+        cNavigation N;
+        ASSERT_TRUE(N.View->GoToText(PlaceText(Depth)));
+        N.Wheel(1, 123, 456);
+        const cExactRect Here = N.View->GetCoords().Exact();
+        const std::string Text = N.View->LocationText();
+        EXPECT_GT(Text.size(), static_cast<std::size_t>(2 * Depth)) << Text.substr(0, 200);
+        N.Key(Home);
+        ASSERT_TRUE(N.View->GoToText(Text));
+        EXPECT_TRUE(N.View->GetCoords().Exact() == Here) << Text.substr(0, 200);
+
+        // Each number's digits alone place the corner to far below a hundredth of a pixel.
+        const std::string X = Text.substr(0, Text.find(' '));
+        const auto Decimal = cMpfrFloat::FromDecimal(X, 4 * Here.Precision());
+        ASSERT_TRUE(Decimal);
+        EXPECT_TRUE((*Decimal - Here.x.Rounded(4 * Here.Precision())).Abs() < Here.Width / 80000.0);
+
+        EXPECT_FALSE(N.View->GoToText(Text.substr(0, Text.size() / 2) + "x" + Text.substr(Text.size() / 2)));
+        EXPECT_EQ(N.View->GetNotice()->Text().rfind("not a rectangle: ", 0), 0u);
+        EXPECT_TRUE(N.View->GetCoords().Exact() == Here);
+    }
+}
 
 TEST(OrvaneViewNotice, ShowsOnTopOfTheButtonsAndFadesOutWithinTwoSeconds) {
     cNavigation N;
@@ -348,7 +533,7 @@ TEST(OrvaneViewNotice, ShowsOnTopOfTheButtonsAndFadesOutWithinTwoSeconds) {
     EXPECT_TRUE(N.View->Widgets()->Item("Undo")->Widget()->Enabled());
 }
 
-// "]" raises the step limit and "[" lowers it, within 1023 to 1048575: each computes the same
+// "]" raises the step limit and "[" lowers it, within 1023 to 1073741823: each computes the same
 // rectangle again at the new limit and says so in the notice, and the history stays as it was.
 TEST(OrvaneViewStepLimitKeys, BracketsRaiseAndLowerTheLimit) {
     cNavigation N;
@@ -370,13 +555,13 @@ TEST(OrvaneViewStepLimitKeys, BracketsRaiseAndLowerTheLimit) {
         EXPECT_EQ(N.Rect(), modNavigation::StartRect());
         EXPECT_EQ(N.View->GetHistory().Count(), 1);
     }
-    N.View->SetStepLimit(1048575);
+    N.View->SetStepLimit(1073741823);
     N.Key(RightBracket);
-    EXPECT_EQ(N.View->GetStepLimit(), 1048575);
-    EXPECT_EQ(N.View->GetNotice()->Text(), "Step limit: 1048575");
+    EXPECT_EQ(N.View->GetStepLimit(), 1073741823);
+    EXPECT_EQ(N.View->GetNotice()->Text(), "Step limit: 1073741823");
     // With Ctrl the brackets are no keys of the view.
     EXPECT_FALSE(N.View->KeyDown(LeftBracket, CtrlMask));
-    EXPECT_EQ(N.View->GetStepLimit(), 1048575);
+    EXPECT_EQ(N.View->GetStepLimit(), 1073741823);
 }
 
 } // namespace
