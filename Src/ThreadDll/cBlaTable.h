@@ -1,0 +1,108 @@
+#pragma once
+// The bilinear approximation of one reference orbit: a table of stretches of the reference over
+// which a pixel's difference from it follows a linear map, so that a deep band can skip the steps of
+// a stretch at once instead of running them one by one.
+//
+// A pixel near the reference has z_n = W_m + dz, where W_m is point m of the reference, and its
+// difference steps as dz <- 2 W_m dz + dz^2 + dc. While dz^2 is negligible beside 2 W_m dz, that step
+// is the linear map dz <- A dz + B dc with A = 2 W_m, B = 1; two neighbouring stretches x then y
+// compose to one, A = A_y A_x, B = A_y B_x + B_y. Each stretch carries a radius R: the map holds
+// while |dz_m| < R (modulus of the difference at the stretch's first point).
+// - One step from point m: R = min(Epsilon |2 W_m|, 2 - |W_m|). Below the first bound the neglected
+//   dz^2 is at most Epsilon times the kept term 2 W_m dz; below the second the step's own escape test
+//   |W_m + dz|^2 < 4 passes, so a skip never jumps over an escape. Points with |W_m| below 2^-1000 get
+//   R = 0: their doubles have too few digits to be multiplied by, and near 0 the map is not linear
+//   anyway.
+// - Stretch x then y: R = min(R_x, (R_y - |B_x| |c|) / |A_x|), clamped at 0, where |c| bounds |dc|
+//   over the picture (DcMax): |dz| < R keeps |dz| < R_x for x and |A_x dz + B_x dc| < R_y for y.
+//   A stretch whose R is 0 is never valid, and every stretch that contains it has R = 0 too.
+//
+// Levels: level j holds the stretches of 2^j steps that start at the points m = 1 + k 2^j (a pixel
+// steps from point 1 on; point 0 is the zero a rebased pixel starts from, and the last point is
+// never stepped from). Levels below FirstLevel are not kept: a skip of fewer steps costs about as
+// much as stepping them. Level FirstLevel is composed step by step (which gives radii at least as
+// large as composing pairs), each level above from pairs of the level below.
+//
+// Numbers: A and B are a complex double mantissa with one exponent each and R a float mantissa with
+// an exponent, rounded down; so the table serves pictures of any depth (1e-1000 and far below),
+// where |A| and |B| are far beyond the doubles' range, with a double's precision.
+//
+// Memory: sizeof(cStretch) = 48 bytes per stretch; the levels from FirstLevel up hold fewer than
+// 2^(1 - FirstLevel) stretches per reference step, so at most BytesPerStepBound(FirstLevel) bytes
+// per step (12 at FirstLevel 3).
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class cBlaTable {
+public:
+    // One stretch of 2^Level steps: dz_(m+l) = A dz_m + B dc while |dz_m| < R, with
+    // A = (Ar + Ai i) 2^Ae, B = (Br + Bi i) 2^Be and R = Rm 2^Re (Rm = 0: never valid).
+    struct cStretch {
+        double Ar, Ai, Br, Bi;
+        float Rm;
+        std::int32_t Ae, Be, Re;
+    };
+    static_assert(sizeof(cStretch) == 48);
+
+    struct cSettings {
+        double Epsilon = 0x1p-40; // bound on the neglected term of one step, relative to the kept one
+        int FirstLevel = 3;       // the shortest stretch kept has 2^FirstLevel steps
+        int Threads = 0;          // threads that build the table; 0: one per core
+    };
+
+    // A magnitude m 2^e with 1 <= m < 2, or m = 0 for zero.
+    struct cMagnitude {
+        double Mantissa = 0.0;
+        std::int32_t Exponent = ZeroExponent;
+    };
+    static constexpr std::int32_t ZeroExponent = INT32_MIN;
+
+    // A skip: the stretch to apply and how many steps it covers; Stretch is null when none is valid.
+    struct cSkip {
+        const cStretch* Stretch = nullptr;
+        std::int64_t Steps = 0;
+    };
+
+    // The table of the orbit whose points are Re[k] + Im[k] i in the band's layout (point 0 is 0, a
+    // pixel steps from points 1 to Points - 2), for pictures whose pixels' |dc| stays below
+    // DcMax = DcMaxMantissa 2^DcMaxExponent. Fails for spans of different sizes, a DcMax that is not
+    // finite and positive, an Epsilon outside (0, 1/4] or a FirstLevel outside 0 to 30.
+    cBlaTable(std::span<const double> Re, std::span<const double> Im, double DcMaxMantissa,
+              std::int32_t DcMaxExponent, const cSettings& Settings);
+
+    // The longest stretch from point m that is valid for a difference whose modulus is at most
+    // Magnitude; none when m is not a stretch's first point or no stretch from it is valid.
+    cSkip Longest(std::int64_t m, cMagnitude Magnitude) const;
+    // The same for a difference in doubles, bounded by |DzRe| + |DzIm|.
+    cSkip Longest(std::int64_t m, double DzRe, double DzIm) const {
+        return Longest(m, MagnitudeOf(DzRe, DzIm));
+    }
+
+    // Dz <- A Dz + B Dc in doubles, for a picture whose differences doubles hold.
+    static void Apply(const cStretch& S, double& DzRe, double& DzIm, double DcRe, double DcIm);
+
+    // |Re| + |Im| as a magnitude (an upper bound of the modulus, rounded).
+    static cMagnitude MagnitudeOf(double Re, double Im);
+
+    // The table's settings, and the |dc| it was built for.
+    const cSettings& Settings() const { return Config; }
+    cMagnitude DcMax() const { return Dc; }
+    // Levels kept: FirstLevel to FirstLevel + Levels() - 1; the stretches of level j.
+    int Levels() const { return static_cast<int>(LevelStart.size()) - 1; }
+    std::span<const cStretch> Level(int j) const;
+    // Memory the stretches take, and the bound per reference step.
+    std::size_t Bytes() const { return Stretches.capacity() * sizeof(cStretch); }
+    static constexpr double BytesPerStepBound(int FirstLevel) {
+        return 2.0 * sizeof(cStretch) / static_cast<double>(std::int64_t{1} << FirstLevel);
+    }
+
+private:
+    cSettings Config;
+    cMagnitude Dc;
+    std::vector<cStretch> Stretches;
+    std::vector<std::size_t>
+        LevelStart; // level FirstLevel + i is Stretches[LevelStart[i], LevelStart[i + 1])
+};
