@@ -1,5 +1,6 @@
 #include "App/cCommandLine.h"
 
+#include "App/cfMain.h"
 #include "View/modStepLimit.h"
 
 #include <cstdio>
@@ -37,11 +38,11 @@ cCommandLine cCommandLine::Parse(std::span<const std::string> Arguments) {
             for (std::size_t K = I + 1; K <= I + 4; ++K)
                 if (Arguments[K].find_first_of(" \t\n\r") != std::string::npos || Arguments[K].empty())
                     return Refuse("--view: " + Quoted(Arguments[K]) + " is not a number");
-            // The window opens at 800 x 600: numbers whose doubles tell its pixels apart are read as
+            // At the size the window opens at, numbers whose doubles tell its pixels apart are read as
             // doubles, deeper ones at the precision they need.
             const modNavigation::cParsedRect Parsed = modNavigation::ParseRect(
                 Arguments[I + 1] + " " + Arguments[I + 2] + " " + Arguments[I + 3] + " " + Arguments[I + 4],
-                {800, 600});
+                cfMain::StartSize);
             if (!Parsed.Rect) return Refuse("--view: " + Parsed.Error);
             Line.View = Parsed.Rect;
             I += 4;

@@ -12,7 +12,7 @@
 
 cfMain::cfMain() {
     Form = KitGraphics->FormSet()->CreateForm(
-        2, "MainWindow (BackGround is automatically stretched on Resize)", true, 800, 600, 0);
+        2, "MainWindow (BackGround is automatically stretched on Resize)", true, StartWidth, StartHeight, 0);
     Subscriptions.Add(Form->Events.ResizeWithDimensions, this, &cfMain::Form_ResizeWithDimensions);
     Subscriptions.Add(Form->Events.BubblingEvent, this, &cfMain::Form_BubblingEvent);
     Subscriptions.Add(Form->Events.KeyDown, this, &cfMain::Form_KeyDown);

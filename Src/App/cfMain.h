@@ -4,6 +4,7 @@
 // caption reports the worker threads, the time the picture took and its plane rectangle.
 
 #include "Kit.h"
+#include "View/modNavigation.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,11 @@ public:
     cfMain();
     cfMain(const cfMain&) = delete;
     cfMain& operator=(const cfMain&) = delete;
+
+    // The size the window opens at, in the desktop's units; a start rectangle (given with --view or
+    // read from a picture) is read for a picture of this size.
+    static constexpr std::int32_t StartWidth = 800, StartHeight = 600;
+    static constexpr modNavigation::cPictureSize StartSize{StartWidth, StartHeight};
 
     // The caption's elapsed-time text: 1000 x Seconds in single precision, rounded to a whole number
     // with halves away from zero, followed by " msec" ("123 msec", "-250 msec").

@@ -1,5 +1,6 @@
 #include "App/modPictureFiles.h"
 
+#include "App/cfMain.h"
 #include "App/modMain.h"
 #include "View/modStepLimit.h"
 
@@ -98,8 +99,8 @@ fs::path SavePicture(const std::shared_ptr<cPixelSurface>& Picture, const cExact
 cExactRect ViewOfPicture(const std::string& Path) {
     for (const cImageText& Text : KitGraphics->ImageStore()->ImageFileTexts(Path)) {
         if (Text.Key != ViewKey) continue;
-        // As with --view: the window opens at 800 x 600.
-        const modNavigation::cParsedRect Parsed = modNavigation::ParseRect(Text.Value, {800, 600});
+        // As with --view: read for the window as it opens.
+        const modNavigation::cParsedRect Parsed = modNavigation::ParseRect(Text.Value, cfMain::StartSize);
         if (!Parsed.Rect)
             throw std::runtime_error(Path + ": its rectangle '" + Text.Value.substr(0, 80) +
                                      "' is not valid: " + Parsed.Error);

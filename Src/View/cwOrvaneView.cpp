@@ -48,8 +48,7 @@ cwOrvaneView::cwOrvaneView(std::optional<std::int32_t> WorkerCount)
     Subscriptions.Add(W->Events.MouseWheel, this, &cwOrvaneView::W_MouseWheel);
     Subscriptions.Add(W->Events.BubblingEvent, this, &cwOrvaneView::W_BubblingEvent);
 
-    Coords->SetValues(Variant(std::int16_t{-2}), -1.21, 3.2, 2.4);
-    History->SaveState(Coords->Clone());
+    StartAt(cExactRect(modNavigation::StartRect()));
 
     ThreadPool = std::make_shared<cOrvaneThreadPool>();
     Subscriptions.Add(ThreadPool->Events.RowsFinished, this, &cwOrvaneView::ThreadPool_RowsFinished);
