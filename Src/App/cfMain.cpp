@@ -59,7 +59,7 @@ void cfMain::Form_KeyDown(std::int32_t KeyCode, std::int32_t Shift) {
     if (CtrlOnly && KeyCode == Letter('S')) return SavePicture();
     if (CtrlOnly && KeyCode == Letter('C')) {
         KitGraphics->FormSet()->SetClipboardText(OrvaneView->LocationText());
-        return OrvaneView->Notify("copied " + OrvaneView->LocationText());
+        return OrvaneView->Notify("copied " + OrvaneView->LocationText(), cNoticeKind::Information);
     }
     if (CtrlOnly && KeyCode == Letter('V')) {
         OrvaneView->GoToText(KitGraphics->FormSet()->ClipboardText());
@@ -71,16 +71,16 @@ void cfMain::Form_KeyDown(std::int32_t KeyCode, std::int32_t Shift) {
 void cfMain::SavePicture() {
     const auto Picture = OrvaneView->OpaqueFinishedPicture();
     if (!Picture || !OrvaneView->GetFinishedRect())
-        return OrvaneView->Notify("nothing saved: no picture is finished yet");
+        return OrvaneView->Notify("nothing saved: no picture is finished yet", cNoticeKind::Error);
     try {
         const auto Path = modPictureFiles::SavePicture(Picture, *OrvaneView->GetFinishedRect(),
                                                        OrvaneView->GetFinishedStepLimit());
         std::printf("saved %s\n", Path.c_str());
         std::fflush(stdout);
-        OrvaneView->Notify("saved " + Path.string());
+        OrvaneView->Notify("saved " + Path.string(), cNoticeKind::Information);
     } catch (const std::exception& Failure) {
         // The picture stays as it is; the user can free the folder and save again.
         std::fprintf(stderr, "Orvane: nothing saved: %s\n", Failure.what());
-        OrvaneView->Notify(std::string("nothing saved: ") + Failure.what());
+        OrvaneView->Notify(std::string("nothing saved: ") + Failure.what(), cNoticeKind::Error);
     }
 }

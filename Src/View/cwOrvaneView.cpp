@@ -83,7 +83,7 @@ void cwOrvaneView::W_Resize() {
     // The new size repaints the whole view; rows of the old surface need no marks of their own.
     FreshFirst = 0;
     FreshLast = -1;
-    if (Notice) Notice->Centre(W->ScaledWidth());
+    if (Notice) Notice->Centre(NoticeArea());
     Recalculate();
 }
 
@@ -220,15 +220,30 @@ void cwOrvaneView::SetStepLimit(std::int32_t Limit) {
     Recalculate();
 }
 
-void cwOrvaneView::UpdateHistoryButtons() {
+std::shared_ptr<cWidgetCore> cwOrvaneView::HistoryButton(std::string_view Key) const {
     const auto Children = Widgets();
     // "SelRect" is always there, the view's own notice once it has been shown; the buttons may not
     // be yet.
-    if (Children->Count() <= (NoticeIsChild ? 2 : 1)) return;
-    Children->Item("Redo")->GetProperty("Widget").ToObject()->SetProperty("Enabled",
-                                                                          Variant(History->RedoEnabled()));
-    Children->Item("Undo")->GetProperty("Widget").ToObject()->SetProperty("Enabled",
-                                                                          Variant(History->UndoEnabled()));
+    if (Children->Count() <= (NoticeIsChild ? 2 : 1)) return nullptr;
+    return std::dynamic_pointer_cast<cWidgetCore>(Children->Item(Key)->GetProperty("Widget").ToObject());
+}
+
+void cwOrvaneView::UpdateHistoryButtons() {
+    const auto Redo = HistoryButton("Redo"), Undo = HistoryButton("Undo");
+    if (!Redo || !Undo) return;
+    Redo->SetProperty("Enabled", Variant(History->RedoEnabled()));
+    Undo->SetProperty("Enabled", Variant(History->UndoEnabled()));
+}
+
+cwNotice::cArea cwOrvaneView::NoticeArea() const {
+    cwNotice::cArea Area{W->ScaledWidth(), 0, 0};
+    for (const std::string_view Key : {"Undo", "Redo"}) {
+        const auto Button = HistoryButton(Key);
+        if (!Button) continue;
+        Area.ClearRight = std::max(Area.ClearRight, Button->Left() + Button->ScaledWidth());
+        Area.ClearBottom = std::max(Area.ClearBottom, Button->Top() + Button->ScaledHeight());
+    }
+    return Area;
 }
 
 double cwOrvaneView::PlaneX(float x) const {
@@ -331,7 +346,7 @@ void cwOrvaneView::StartAt(const cExactRect& R) {
 
 bool cwOrvaneView::GoTo(const cExactRect& R) {
     if (const std::string Fault = R.Fault(); !Fault.empty()) {
-        Notify(Fault);
+        Notify(Fault, cNoticeKind::Error);
         return false;
     }
     Coords->SetExact(R);
@@ -415,7 +430,7 @@ bool cwOrvaneView::KeyDown(std::int32_t KeyCode, std::int32_t Shift) {
     case LeftBracket:
         SetStepLimit(KeyCode == RightBracket ? modStepLimit::Raised(StepLimit)
                                              : modStepLimit::Lowered(StepLimit));
-        Notify("Step limit: " + std::to_string(StepLimit));
+        Notify("Step limit: " + std::to_string(StepLimit), cNoticeKind::Information);
         return true;
     default:
         return false;
@@ -425,7 +440,7 @@ bool cwOrvaneView::KeyDown(std::int32_t KeyCode, std::int32_t Shift) {
 bool cwOrvaneView::GoToText(std::string_view Text) {
     const modNavigation::cParsedRect Parsed = modNavigation::ParseRect(Text, PictureSize());
     if (!Parsed.Rect) {
-        Notify("not a rectangle: " + Parsed.Error);
+        Notify("not a rectangle: " + Parsed.Error, cNoticeKind::Error);
         return false;
     }
     return GoTo(*Parsed.Rect);
@@ -440,13 +455,13 @@ void cwOrvaneView::ShowNoticesIn(std::shared_ptr<cwNotice> WindowNotice) {
     Notice = std::move(WindowNotice);
 }
 
-void cwOrvaneView::Notify(std::string_view Text) {
+void cwOrvaneView::Notify(std::string_view Text, cNoticeKind Kind) {
     if (!Notice) {
         Notice = std::dynamic_pointer_cast<cwNotice>(
             Widgets()->Add(std::make_shared<cwNotice>(), "Notice", 0, 0, 0, 0, false, 0));
         NoticeIsChild = true;
     }
-    Notice->Show(Text, W->ScaledWidth());
+    Notice->Show(Text, Kind, NoticeArea());
 }
 
 void cwOrvaneView::KeepFinishedPicture() {

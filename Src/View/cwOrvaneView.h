@@ -5,6 +5,7 @@
 
 #include "Kit.h"
 #include "View/cExactRect.h"
+#include "View/cwNotice.h"
 #include "View/modNavigation.h"
 #include "View/modStepLimit.h"
 
@@ -20,7 +21,6 @@
 class cOrvaneCoords;
 class cUndoRedo;
 class cwSelectRect;
-class cwNotice;
 class cOrvaneThreadPool;
 class cOrvaneThreadWrapper;
 
@@ -89,9 +89,10 @@ public:
     // The rectangle shown now as "x y width height", to the last digit: a view the doubles resolve
     // as its doubles, a deeper one with the digits that read back to the same exact rectangle.
     std::string LocationText() const;
-    // Shows Text in the notice over the top of the picture for about two seconds: in the notice
-    // given by ShowNoticesIn, else in one of the view's own children.
-    void Notify(std::string_view Text);
+    // Shows Text in the notice over the top of the picture, clear of the history buttons, for about
+    // two seconds, an error for five: in the notice given by ShowNoticesIn, else in one of the view's
+    // own children.
+    void Notify(std::string_view Text, cNoticeKind Kind);
     // The notice the view shows its texts in from now on. The view is hidden until its first picture,
     // and its children with it, so a window gives the view a notice of its own, over the view, to
     // show texts given before the first picture too. It lies at the view's top left.
@@ -143,6 +144,10 @@ private:
     void Recalculate();
     // The "Undo" and "Redo" buttons' Enabled follow the history, once the buttons are there.
     void UpdateHistoryButtons();
+    // The core of the history button under Key; null until the window has added the buttons.
+    std::shared_ptr<cWidgetCore> HistoryButton(std::string_view Key) const;
+    // Where the notice may lie: the view's width, clear of the history buttons.
+    cwNotice::cArea NoticeArea() const;
     // The plane point of the view point (x, y), in the units of the mouse coordinates.
     double PlaneX(float x) const;
     double PlaneY(float y) const;

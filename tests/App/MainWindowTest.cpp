@@ -120,7 +120,7 @@ TEST_F(MainWindowTest, IsCreatedOnceOnFirstUseWithTheViewAndTheTwoButtons) {
 // the view: a text given before the first picture (Ctrl+S with nothing to save) shows at once.
 TEST_F(MainWindowTest, ANoticeBeforeTheFirstPictureShows) {
     ASSERT_FALSE(View()->Widget()->Visible()) << "the first picture is not there yet";
-    View()->Notify("nothing saved: no picture is finished yet");
+    View()->Notify("nothing saved: no picture is finished yet", cNoticeKind::Error);
     const auto Notice = std::dynamic_pointer_cast<cwNotice>(Window().Form->Widgets()->Item("Notice"));
     ASSERT_TRUE(Notice);
     EXPECT_EQ(View()->GetNotice(), Notice);

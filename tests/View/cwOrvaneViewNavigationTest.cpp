@@ -496,7 +496,7 @@ TEST(OrvaneViewAtDepthTest, TheTextOfAPlaceReadsBackToTheSameRectangle) {
 
 TEST(OrvaneViewNotice, ShowsOnTopOfTheButtonsAndFadesOutWithinTwoSeconds) {
     cNavigation N;
-    N.View->Notify("saved somewhere");
+    N.View->Notify("saved somewhere", cNoticeKind::Information);
     const auto Notice = N.View->GetNotice();
     ASSERT_TRUE(Notice);
     EXPECT_EQ(N.View->Widgets()->Count(), 4) << "SelRect, Undo, Redo and the notice";
@@ -527,7 +527,7 @@ TEST(OrvaneViewNotice, ShowsOnTopOfTheButtonsAndFadesOutWithinTwoSeconds) {
     EXPECT_FALSE(Notice->Widget()->Visible());
     EXPECT_EQ(Ticks * Timer->IntervalMs, 2000);
     // A notice shown again is whole again; the view's buttons still follow the history.
-    N.View->Notify("again");
+    N.View->Notify("again", cNoticeKind::Information);
     EXPECT_EQ(Notice->Strength(), 1.0);
     N.Key(Minus);
     EXPECT_TRUE(N.View->Widgets()->Item("Undo")->Widget()->Enabled());
