@@ -14,10 +14,34 @@
 
 namespace {
 
-// The band methods as the band contract describes them.
+using cType = Variant::cType;
+
+// The reference orbit of a deep picture (the band contract's deep part).
+constexpr Kit::cParameterInfo CalcReferenceOrbitParameters[] = {
+    {"CentreX", cType::Text},
+    {"CentreY", cType::Text},
+    {"PrecisionBits", cType::Int32},
+    {"StepLimit", cType::Int32},
+};
+
+// A deep band: the band request's shape, the orbit, then wide numbers as mantissa and exponent.
+constexpr Kit::cParameterInfo CalcOrvaneDeepPartParameters[] = {
+    {"RowStartIdx", cType::Int32},   {"RowCount", cType::Int32},       {"RowWidth", cType::Int32},
+    {"Orbit", cType::Object},        {"Dx0Mantissa", cType::Double},   {"Dx0Exponent", cType::Int32},
+    {"Dy0Mantissa", cType::Double},  {"Dy0Exponent", cType::Int32},    {"xStepMantissa", cType::Double},
+    {"xStepExponent", cType::Int32}, {"yStepMantissa", cType::Double}, {"yStepExponent", cType::Int32},
+    {"StepLimit", cType::Int32},
+};
+static_assert(std::size(CalcOrvaneDeepPartParameters) == DeepBand::DeepPartValues);
+
+// The band methods as the band contract describes them, then the deep ones.
 constexpr Kit::cMethodInfo OrvaneThreadMethods[] = {
     modBandContract::MethodInfo(modBandContract::CalcOrvanePart),
     modBandContract::MethodInfo(modBandContract::CalcOrvanePartAtLimit),
+    {DeepBand::ReferenceOrbitMethod, CalcReferenceOrbitParameters, std::size(CalcReferenceOrbitParameters),
+     cType::Object},
+    {DeepBand::DeepPartMethod, CalcOrvaneDeepPartParameters, std::size(CalcOrvaneDeepPartParameters),
+     cType::Array},
 };
 
 constexpr Kit::cClassInfo LibraryClasses[] = {

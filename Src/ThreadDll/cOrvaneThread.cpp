@@ -1,5 +1,8 @@
 #include "cOrvaneThread.h"
 
+#include "cDeepOrbit.h"
+#include "modDeepBand.h"
+#include "modDeepOrbit.h"
 #include "modRowKernel.h"
 
 #include <algorithm>
@@ -11,6 +14,22 @@ cOrvaneThread::cOrvaneThread() {
 }
 
 Variant cOrvaneThread::CallMethod(std::string_view Name, std::span<const Variant> Args) {
+    if (Name == DeepBand::ReferenceOrbitMethod) {
+        ExpectArguments(Name, Args, 4);
+        return CalcReferenceOrbit(Args[0].ToText(), Args[1].ToText(), Args[2].ToInt32(), Args[3].ToInt32());
+    }
+    if (Name == DeepBand::DeepPartMethod) {
+        using namespace DeepBand;
+        ExpectArguments(Name, Args, DeepPartValues);
+        const auto Wide = [&Args](std::int32_t Mantissa, std::int32_t Exponent) {
+            return cFloat53Exp32::FromParts(Args[Mantissa].ToDouble(), Args[Exponent].ToInt32());
+        };
+        return CalcOrvaneDeepPart(Args[DeepBand::RowStartIdx].ToInt32(), Args[DeepBand::RowCount].ToInt32(),
+                                  Args[DeepBand::RowWidth].ToInt32(), Args[DeepBand::Orbit],
+                                  Wide(Dx0Mantissa, Dx0Exponent), Wide(Dy0Mantissa, Dy0Exponent),
+                                  Wide(xStepMantissa, xStepExponent), Wide(yStepMantissa, yStepExponent),
+                                  Args[DeepBand::StepLimit].ToInt32());
+    }
     const modBandContract::cBandMethod* Method = modBandContract::FindBandMethod(Name);
     if (Method == nullptr) UnknownMember("method", Name);
     ExpectArguments(Name, Args, Method->ValueCount);
@@ -46,4 +65,33 @@ Variant cOrvaneThread::CalcBand(const modBandContract::cBandMethod& Method,
     }
     const auto Address = reinterpret_cast<std::intptr_t>(RowBuffer.data());
     return modBandContract::ToVariant({Address, Request.RowStartIdx, RowCount, RowStride});
+}
+
+Variant cOrvaneThread::CalcReferenceOrbit(const std::string& CentreX, const std::string& CentreY,
+                                          std::int32_t PrecisionBits, std::int32_t StepLimit) {
+    return Variant(std::make_shared<cDeepOrbit>(
+        modDeepOrbit::Compute(CentreX, CentreY, PrecisionBits, StepLimit, *Stop)));
+}
+
+Variant cOrvaneThread::CalcOrvaneDeepPart(std::int32_t RowStartIdx, std::int32_t RowCount,
+                                          std::int32_t RowWidth, const Variant& Orbit, cFloat53Exp32 Dx0,
+                                          cFloat53Exp32 Dy0, cFloat53Exp32 xStep, cFloat53Exp32 yStep,
+                                          std::int32_t StepLimit) {
+    const auto Held = Orbit.As<cDeepOrbit>();
+    if (!Held) throw std::invalid_argument("cOrvaneThread.CalcOrvaneDeepPart: no reference orbit was given");
+    const modDeepOrbit::cOrbit& Points = Held->Points();
+    if (StepLimit != Points.StepLimit)
+        throw std::invalid_argument("cOrvaneThread.CalcOrvaneDeepPart: the step limit " +
+                                    std::to_string(StepLimit) + " is not the orbit's " +
+                                    std::to_string(Points.StepLimit));
+    RowCount = std::clamp(RowCount, 1, MaxRows);
+    // A band row has room for RowPixels pixels only; a wider request gets its first RowPixels columns.
+    const std::int32_t Width = std::min(RowWidth, RowPixels);
+    const modDeepBand::cBand Band(Points, Dx0, Dy0, xStep, yStep);
+    modDeepBand::cStopPoll Poll(*Stop);
+    for (std::int32_t k = 0; k < RowCount; ++k)
+        modDeepBand::CalcRowScalar(Palette.data(), Band, std::int64_t{RowStartIdx} + k, Width,
+                                   &RowBuffer[k * RowPixels], Poll);
+    const auto Address = reinterpret_cast<std::intptr_t>(RowBuffer.data());
+    return modBandContract::ToVariant({Address, RowStartIdx, RowCount, RowStride});
 }

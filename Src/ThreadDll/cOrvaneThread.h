@@ -3,12 +3,15 @@
 // into its own row buffer, which the viewer then reads in place through the address in the result.
 
 #include "Dispatch.h"
+#include "cCallStop.h"
+#include "cFloat53Exp32.h"
 #include "modBandContract.h"
 #include "modOrvane.h"
 
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 class cOrvaneThread : public cDispatch {
@@ -23,7 +26,8 @@ public:
 
     std::string_view ClassName() const override { return "cOrvaneThread"; }
     // Each band method of the band contract ("CalcOrvanePart" with its seven values,
-    // "CalcOrvanePartAtLimit" with its eight), the values converted to their declared types.
+    // "CalcOrvanePartAtLimit" with its eight), and the deep ones ("CalcReferenceOrbit" with its four,
+    // "CalcOrvaneDeepPart" with its thirteen), the values converted to their declared types.
     Variant CallMethod(std::string_view Name, std::span<const Variant> Args) override;
 
     // Computes rows RowStartIdx to RowStartIdx + RowCount - 1 (RowCount clamped to 1..8), columns 0 to
@@ -39,6 +43,20 @@ public:
     Variant CalcOrvanePartAtLimit(std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowWidth,
                                   double MX, double MY, double xStep, double yStep, std::int32_t StepLimit);
 
+    // The orbit of the reference point CentreX + CentreY i (texts of binary floating point numbers),
+    // computed at PrecisionBits bits for StepLimit, as a cDeepOrbit object (see the band contract).
+    Variant CalcReferenceOrbit(const std::string& CentreX, const std::string& CentreY,
+                               std::int32_t PrecisionBits, std::int32_t StepLimit);
+
+    // A deep band: like CalcOrvanePartAtLimit, with pixel (col, row) at the reference point of Orbit
+    // plus (Dx0 + col * xStep, Dy0 + row * yStep). Orbit must be a cDeepOrbit made for StepLimit.
+    Variant CalcOrvaneDeepPart(std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowWidth,
+                               const Variant& Orbit, cFloat53Exp32 Dx0, cFloat53Exp32 Dy0,
+                               cFloat53Exp32 xStep, cFloat53Exp32 yStep, std::int32_t StepLimit);
+
+    // What a running call polls to stop early; never requested unless the host gives one.
+    const cCallStop* Stop = &NeverStop;
+
     // Colour of each escape count modulo 256; built once, only read afterwards.
     modOrvane::cPalette Palette;
     // Band row k occupies pixels k * RowPixels to k * RowPixels + RowPixels - 1. It is the last member
@@ -46,6 +64,8 @@ public:
     alignas(64) std::array<std::uint32_t, MaxRows * RowPixels> RowBuffer{};
 
 private:
+    static inline const cCallStop NeverStop{};
+
     // The band of Request, called as Method; a step limit that is not allowed fails naming Method.
     Variant CalcBand(const modBandContract::cBandMethod& Method,
                      const modBandContract::cBandRequest& Request);

@@ -7,3 +7,6 @@ find_program(ORVANE_OBJDUMP objdump REQUIRED)
 add_test(NAME NoFusedMultiplyAdd
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/NoFusedMultiplyAdd.sh ${ORVANE_OBJDUMP} $<TARGET_FILE:OrvaneThreadCore>)
 set_tests_properties(NoFusedMultiplyAdd PROPERTIES LABELS kernel)
+
+# The deep path: the wide number, the reference orbit and whole small pictures against a direct count.
+orvane_add_test(DeepBandTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/DeepBandTest.cpp LIBS OrvaneThreadCore LABELS kernel)

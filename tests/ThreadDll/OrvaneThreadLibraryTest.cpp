@@ -14,6 +14,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -73,10 +74,10 @@ TEST_F(WorkerLibrary, DescribesItsClassAndMethod) {
     ASSERT_EQ(Info->ClassCount, 1u);
     const Kit::cClassInfo* Class = Kit::FindClass(*Info, "cOrvaneThread");
     ASSERT_NE(Class, nullptr);
-    ASSERT_EQ(Class->MethodCount, 2u);
+    ASSERT_EQ(Class->MethodCount, 4u);
 
     struct cExpected {
-        const char* Name;
+        std::string Name;
         Variant::cType Type;
     };
     const std::vector<cExpected> BandRequest = {
@@ -87,14 +88,28 @@ TEST_F(WorkerLibrary, DescribesItsClassAndMethod) {
     };
     std::vector<cExpected> WithLimit = BandRequest;
     WithLimit.push_back({"StepLimit", Variant::cType::Int32});
-    for (const auto& [Name, Parameters] :
-         {std::pair{"CalcOrvanePart", BandRequest}, std::pair{"CalcOrvanePartAtLimit", WithLimit}}) {
+    const std::vector<cExpected> Orbit = {{"CentreX", Variant::cType::Text},
+                                          {"CentreY", Variant::cType::Text},
+                                          {"PrecisionBits", Variant::cType::Int32},
+                                          {"StepLimit", Variant::cType::Int32}};
+    std::vector<cExpected> Deep(BandRequest.begin(), BandRequest.begin() + 3);
+    Deep.push_back({"Orbit", Variant::cType::Object});
+    for (const char* Wide : {"Dx0", "Dy0", "xStep", "yStep"}) {
+        Deep.push_back({std::string(Wide) + "Mantissa", Variant::cType::Double});
+        Deep.push_back({std::string(Wide) + "Exponent", Variant::cType::Int32});
+    }
+    Deep.push_back({"StepLimit", Variant::cType::Int32});
+    for (const auto& [Name, Parameters, Result] :
+         {std::tuple{"CalcOrvanePart", BandRequest, Variant::cType::Array},
+          std::tuple{"CalcOrvanePartAtLimit", WithLimit, Variant::cType::Array},
+          std::tuple{"CalcReferenceOrbit", Orbit, Variant::cType::Object},
+          std::tuple{"CalcOrvaneDeepPart", Deep, Variant::cType::Array}}) {
         const Kit::cMethodInfo* Method = Kit::FindMethod(*Class, Name);
         ASSERT_NE(Method, nullptr) << Name;
-        EXPECT_EQ(Method->Result, Variant::cType::Array) << Name;
+        EXPECT_EQ(Method->Result, Result) << Name;
         ASSERT_EQ(Method->ParameterCount, Parameters.size()) << Name;
         for (std::size_t I = 0; I < Parameters.size(); ++I) {
-            EXPECT_STREQ(Method->Parameters[I].Name, Parameters[I].Name) << Name << " parameter " << I;
+            EXPECT_EQ(Method->Parameters[I].Name, Parameters[I].Name) << Name << " parameter " << I;
             EXPECT_EQ(Method->Parameters[I].Type, Parameters[I].Type)
                 << Name << " parameter " << I << " is " << Variant::TypeName(Method->Parameters[I].Type);
         }

@@ -1,0 +1,185 @@
+// The deep band's scalar iteration; the vector code (modDeepBandKernel.cpp) runs the very same
+// steps in its lanes and hands pixels back here where the wide form is needed.
+//
+// The iteration. The reference orbit keeps Point 0 = 0 and Point k = Z_(k-1), the orbit of the
+// reference point C. A pixel c = C + dc has z_n = Point m + dz, starting with m = 1, dz = dc (z_0 = c).
+// Each step, with W = Point m:
+//   z = W + dz;                          the count is n when |z|^2 >= 4 (as in EscapeCount)
+//   rebase when max(|Re z|, |Im z|) < max(|Re dz|, |Im dz|), or when W is the orbit's last point:
+//                                        dz <- z, m <- 0, W <- 0   (z unchanged: Point 0 is 0)
+//   dz <- (2 W + dz) dz + dc,  m <- m + 1,  n <- n + 1;  count 0 once n > StepLimit.
+// (2 W + dz) dz + dc is (W + dz)^2 + C + dc - (W^2 + C), the exact difference of the next iterates,
+// and Point m+1 = W^2 + C; so z_(n+1) = Point (m+1) + dz again. Rebasing restates the same z against
+// the orbit from its start, which keeps dz smaller than z whenever z passes near 0, the one place
+// where a difference from the reference loses its digits; it also carries pixels on past the end of
+// a reference that escapes early.
+//
+// Why the counts agree with the direct count. The escape test is the one of EscapeCount on z = W +
+// dz, where W carries 53 bits of the exact orbit point and dz carries the pixel's own difference to
+// 53 bits relative to itself: the computed z differs from the pixel's exact iterate by a few units
+// of its last place, not more (rebasing keeps that true near 0). A count can then differ from the
+// exact one only where an iterate lands within that distance of |z| = 2, which is rare, and then by
+// one step; the tests measure it against a direct count in binary numbers of the picture's precision.
+//
+// Where the wide form takes over. Doubles hold dz to 53 bits only above 2^-1022. A picture whose step
+// is below 2^-900 starts its pixels in cFloat53Exp32 (the same 53 bits, an exponent without bounds)
+// and moves a pixel to doubles once its dz reaches 2^-960; dz grows by about |2 W| a step, so that is
+// soon. In doubles a dz that falls below 2^-1000 (near a point of the orbit close to 0) goes back to
+// the wide form. Above 2^-1000 every rounding to the subnormal range costs at most 2^-1075 in absolute
+// terms, below 2^-75 of dz, far inside the 2^-53 that every operation costs anyway. Pictures with
+// larger steps stay in doubles all the way: their differences never matter below 2^-1000.
+
+#include "modDeepBand.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace modDeepBand {
+
+namespace {
+
+const cFloat53Exp32 Zero{};
+
+cFloat53Exp32 MaxAbs(cFloat53Exp32 Re, cFloat53Exp32 Im) {
+    return cFloat53Exp32::AbsMax(Re, Im);
+}
+
+} // namespace
+
+cBand::cBand(const modDeepOrbit::cOrbit& Orbit, cFloat53Exp32 Dx0, cFloat53Exp32 Dy0, cFloat53Exp32 xStep,
+             cFloat53Exp32 yStep)
+    : Orbit(&Orbit), Dx0(Dx0), Dy0(Dy0), xStep(xStep), yStep(yStep), Limit(Orbit.StepLimit) {
+    const cFloat53Exp32 Step = cFloat53Exp32::AbsMax(xStep, yStep);
+    Wide = Step.IsZero() || Step.Exponent() < WideStepExponent;
+}
+
+cOffset OffsetOf(const cBand& Band, std::int64_t Col, std::int64_t Row) {
+    cOffset O;
+    O.Re = Band.Dx0 + cFloat53Exp32(static_cast<double>(Col)) * Band.xStep;
+    O.Im = Band.Dy0 + cFloat53Exp32(static_cast<double>(Row)) * Band.yStep;
+    O.ReD = O.Re.ToDouble();
+    O.ImD = O.Im.ToDouble();
+    return O;
+}
+
+cPixel StartOf(const cBand& Band, const cOffset& Dc) {
+    cPixel P;
+    P.Dc = Dc;
+    P.Wide = Band.Wide && (Dc.Re.IsZero() || Dc.Re.Exponent() < DoubleFromExponent) &&
+             (Dc.Im.IsZero() || Dc.Im.Exponent() < DoubleFromExponent);
+    if (P.Wide) {
+        P.WzRe = Dc.Re;
+        P.WzIm = Dc.Im;
+    } else {
+        P.DzRe = Dc.ReD;
+        P.DzIm = Dc.ImD;
+    }
+    return P;
+}
+
+bool RunWide(const cBand& Band, cPixel& P, std::int32_t& Count, cStopPoll& Poll) {
+    const modDeepOrbit::cOrbit& O = *Band.Orbit;
+    const std::int64_t Last = O.Points() - 1;
+    while (P.Wide) {
+        const modDeepOrbit::cWidePoint& Point = O.Wide[static_cast<std::size_t>(P.m)];
+        cFloat53Exp32 Wr = Point.Re(), Wi = Point.Im();
+        const cFloat53Exp32 Zr = Wr + P.WzRe, Zi = Wi + P.WzIm;
+        const double Zrd = Zr.ToDouble(), Zid = Zi.ToDouble();
+        if (!(Zrd * Zrd + Zid * Zid < 4.0)) {
+            Count = static_cast<std::int32_t>(P.n);
+            return true;
+        }
+        if (cFloat53Exp32::AbsLess(MaxAbs(Zr, Zi), MaxAbs(P.WzRe, P.WzIm)) || P.m == Last) {
+            P.WzRe = Zr;
+            P.WzIm = Zi;
+            P.m = 0;
+            Wr = Wi = Zero;
+        }
+        const cFloat53Exp32 Ar = Wr.Scaled(1) + P.WzRe, Ai = Wi.Scaled(1) + P.WzIm;
+        const cFloat53Exp32 NewRe = (Ar * P.WzRe - Ai * P.WzIm) + P.Dc.Re;
+        const cFloat53Exp32 NewIm = (Ar * P.WzIm + Ai * P.WzRe) + P.Dc.Im;
+        P.WzRe = NewRe;
+        P.WzIm = NewIm;
+        ++P.m;
+        if (++P.n > Band.Limit) {
+            Count = 0;
+            return true;
+        }
+        Poll.Steps(1);
+        const cFloat53Exp32 Size = MaxAbs(P.WzRe, P.WzIm);
+        if (!Size.IsZero() && Size.Exponent() >= DoubleFromExponent) {
+            // dz is at least 2^-960 and so a normal double in its larger part: exact there, and the
+            // smaller part rounds by at most 2^-1075.
+            P.DzRe = P.WzRe.ToDouble();
+            P.DzIm = P.WzIm.ToDouble();
+            P.Wide = false;
+        }
+    }
+    return false;
+}
+
+std::int32_t Finish(const cBand& Band, cPixel& P, cStopPoll& Poll) {
+    const modDeepOrbit::cOrbit& O = *Band.Orbit;
+    const double* Re = O.Re.data();
+    const double* Im = O.Im.data();
+    const std::int64_t Last = O.Points() - 1;
+    const double BackBelow = Band.Wide ? WideBelow : 0.0;
+    for (;;) {
+        std::int32_t Count = 0;
+        if (P.Wide && RunWide(Band, P, Count, Poll)) return Count;
+        std::int64_t Steps = 0;
+        for (;;) {
+            double Wr = Re[P.m], Wi = Im[P.m];
+            const double Zr = Wr + P.DzRe, Zi = Wi + P.DzIm;
+            if (!(Zr * Zr + Zi * Zi < 4.0)) {
+                Poll.Steps(Steps);
+                return static_cast<std::int32_t>(P.n);
+            }
+            if (std::max(std::fabs(Zr), std::fabs(Zi)) < std::max(std::fabs(P.DzRe), std::fabs(P.DzIm)) ||
+                P.m == Last) {
+                P.DzRe = Zr;
+                P.DzIm = Zi;
+                P.m = 0;
+                Wr = Wi = 0.0;
+            }
+            const double Ar = (Wr + Wr) + P.DzRe, Ai = (Wi + Wi) + P.DzIm;
+            const double NewRe = (Ar * P.DzRe - Ai * P.DzIm) + P.Dc.ReD;
+            const double NewIm = (Ar * P.DzIm + Ai * P.DzRe) + P.Dc.ImD;
+            P.DzRe = NewRe;
+            P.DzIm = NewIm;
+            ++P.m;
+            ++Steps;
+            if (++P.n > Band.Limit) {
+                Poll.Steps(Steps);
+                return 0;
+            }
+            if (std::max(std::fabs(P.DzRe), std::fabs(P.DzIm)) < BackBelow) {
+                // Exact: both parts are doubles.
+                P.WzRe = cFloat53Exp32(P.DzRe);
+                P.WzIm = cFloat53Exp32(P.DzIm);
+                P.Wide = true;
+                break;
+            }
+            if ((Steps & 4095) == 0) {
+                Poll.Steps(Steps);
+                Steps = 0;
+            }
+        }
+        Poll.Steps(Steps);
+    }
+}
+
+std::int32_t EscapeCount(const cBand& Band, const cOffset& Dc, cStopPoll& Poll) {
+    cPixel P = StartOf(Band, Dc);
+    return Finish(Band, P, Poll);
+}
+
+void CalcRowScalar(const std::uint32_t* Palette, const cBand& Band, std::int64_t Row, std::int32_t Width,
+                   std::uint32_t* Out, cStopPoll& Poll) {
+    for (std::int32_t Col = 0; Col < Width; ++Col) {
+        const std::int32_t Count = EscapeCount(Band, OffsetOf(Band, Col, Row), Poll);
+        Out[Col] = Palette[static_cast<std::uint32_t>(Count) & 255u];
+    }
+}
+
+} // namespace modDeepBand

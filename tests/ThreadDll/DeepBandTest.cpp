@@ -1,0 +1,310 @@
+// The deep path checked against the direct count: the wide number's rounding against the binary
+// library at 53 bits, the reference orbit's kept points and refusals, and the counts of whole small
+// pictures at places from just past the doubles' end to below 1e-1000.
+
+#include "Support/DirectCount.h"
+#include "cFloat53Exp32.h"
+#include "modDeepBand.h"
+#include "modDeepOrbit.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <ostream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using DirectCount::cBig;
+
+// The exact value of a wide number, in the binary library with an exponent range beyond any here.
+void Exact(mpfr_ptr Into, const cFloat53Exp32& V) {
+    mpfr_set_d(Into, V.Mantissa(), MPFR_RNDN);
+    if (!V.IsZero()) mpfr_mul_2si(Into, Into, V.Exponent(), MPFR_RNDN);
+}
+
+// Whether V is exactly the 53-bit rounding of Value.
+::testing::AssertionResult IsRoundingOf(const cFloat53Exp32& V, mpfr_srcptr Value) {
+    cBig Rounded(53), Got(53);
+    mpfr_set(Rounded.get(), Value, MPFR_RNDN);
+    Exact(Got.get(), V);
+    const bool Normal = V.IsZero() || (std::fabs(V.Mantissa()) >= 1.0 && std::fabs(V.Mantissa()) < 2.0);
+    if (Normal && mpfr_equal_p(Rounded.get(), Got.get())) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got " << V.Mantissa() << " * 2^" << V.Exponent();
+}
+
+class WideNumber : public testing::Test {
+protected:
+    void SetUp() override {
+        mpfr_set_emin(mpfr_get_emin_min());
+        mpfr_set_emax(mpfr_get_emax_max());
+    }
+};
+
+// Sums and products of operands across the whole range of exponents, and at the edges where a sum
+// cancels, where the smaller operand falls out of the larger's last place (60 and 61 apart), and ties.
+TEST_F(WideNumber, EveryOperationIsTheExactResultRoundedOnce) {
+    std::vector<std::pair<cFloat53Exp32, cFloat53Exp32>> Cases = {
+        {cFloat53Exp32(1.0), cFloat53Exp32(-1.0)},
+        {cFloat53Exp32(1.0), cFloat53Exp32::FromParts(1.0, -53)},  // a tie: stays 1
+        {cFloat53Exp32(1.0), cFloat53Exp32::FromParts(3.0, -54)},  // above the tie: rounds up
+        {cFloat53Exp32(1.0), cFloat53Exp32::FromParts(-1.0, -60)}, // 60 apart
+        {cFloat53Exp32(1.0), cFloat53Exp32::FromParts(-1.0, -61)}, // 61 apart
+        {cFloat53Exp32(1.0), cFloat53Exp32::FromParts(-1.0, -54)}, // just below a power of two
+        {cFloat53Exp32::FromParts(1.5, -4000), cFloat53Exp32::FromParts(-1.5, -4000)},
+        {cFloat53Exp32::FromParts(1.0 + 0x1p-52, -3000), cFloat53Exp32::FromParts(-1.0, -3000)},
+        {cFloat53Exp32(0.0), cFloat53Exp32::FromParts(-1.25, -70000)},
+        {cFloat53Exp32::FromParts(std::nextafter(2.0, 0.0), 5),
+         cFloat53Exp32::FromParts(std::nextafter(2.0, 0.0), 5)},
+    };
+    std::mt19937_64 Random(22);
+    std::uniform_real_distribution<double> Mantissa(-2.0, 2.0);
+    std::uniform_int_distribution<std::int32_t> Exponent(-5000, 100), Near(-70, 70);
+    for (int i = 0; i < 20000; ++i) {
+        const std::int32_t E = Exponent(Random);
+        Cases.push_back(
+            {cFloat53Exp32::FromParts(Mantissa(Random), E),
+             cFloat53Exp32::FromParts(Mantissa(Random), i % 2 ? E + Near(Random) : Exponent(Random))});
+    }
+    // Wide enough for the exact sum of operands 5170 exponents apart.
+    cBig A(60), B(60), R(5400);
+    for (const auto& [X, Y] : Cases) {
+        Exact(A.get(), X);
+        Exact(B.get(), Y);
+        mpfr_add(R.get(), A.get(), B.get(), MPFR_RNDN);
+        ASSERT_TRUE(IsRoundingOf(X + Y, R.get()))
+            << X.Mantissa() << "*2^" << X.Exponent() << " + " << Y.Mantissa() << "*2^" << Y.Exponent();
+        mpfr_sub(R.get(), A.get(), B.get(), MPFR_RNDN);
+        ASSERT_TRUE(IsRoundingOf(X - Y, R.get()));
+        mpfr_mul(R.get(), A.get(), B.get(), MPFR_RNDN);
+        ASSERT_TRUE(IsRoundingOf(X * Y, R.get()));
+    }
+}
+
+// Operands far apart: the sum is the larger one, as the exact sum rounds to it.
+TEST_F(WideNumber, ASumOfOperandsFarApartIsTheLargerOne) {
+    const cFloat53Exp32 Big = cFloat53Exp32::FromParts(-1.0, 10),
+                        Small = cFloat53Exp32::FromParts(1.75, -5000);
+    EXPECT_EQ(Big + Small, Big);
+    EXPECT_EQ(Small + Big, Big);
+    EXPECT_EQ(Big - Small, Big);
+}
+
+// Values come in as any mantissa and exponent and leave as the nearest double, subnormal or zero
+// below the double range; what is not finite or out of range is refused.
+TEST_F(WideNumber, ConvertsExactlyAndRefusesWhatItCannotHold) {
+    const cFloat53Exp32 V = cFloat53Exp32::FromParts(12.0, -3);
+    EXPECT_EQ(V.Mantissa(), 1.5);
+    EXPECT_EQ(V.Exponent(), 0);
+    EXPECT_EQ(V.ToDouble(), 1.5);
+    EXPECT_EQ(cFloat53Exp32::FromParts(0x1.8p-1030, 0).Exponent(), -1030);
+    EXPECT_EQ(cFloat53Exp32::FromParts(1.0, -1074).ToDouble(), 0x1p-1074);
+    EXPECT_EQ(cFloat53Exp32::FromParts(1.5, -1075).ToDouble(), 0x1p-1074); // rounds up to the least subnormal
+    EXPECT_EQ(cFloat53Exp32::FromParts(1.0, -1075).ToDouble(), 0.0);       // a tie rounds to even, 0
+    EXPECT_EQ(cFloat53Exp32::FromParts(-1.0, -90000).ToDouble(), -0.0);
+    EXPECT_TRUE(std::isinf(cFloat53Exp32::FromParts(1.0, 5000).ToDouble()));
+    EXPECT_THROW(cFloat53Exp32::FromParts(std::nan(""), 0), std::invalid_argument);
+    EXPECT_THROW(cFloat53Exp32::FromParts(1.0, std::int64_t{1} << 31), std::out_of_range);
+}
+
+// The orbit keeps 0, then Z_0 = C to the first point outside the circle, or to Z_L.
+TEST(ReferenceOrbit, KeepsThePointsToTheEscapeOrTheLimit) {
+    const cCallStop Never;
+    const auto Escaping = modDeepOrbit::Compute("1", "0", 64, 1023, Never); // 1, then 2 is outside
+    ASSERT_EQ(Escaping->Points(), 3);
+    EXPECT_TRUE(Escaping->Escaped);
+    EXPECT_EQ(Escaping->Re, (std::vector<double>{0.0, 1.0, 2.0}));
+    const auto Cycle = modDeepOrbit::Compute("0x1p0", "0", 64, 1023, Never); // base 0 reads hexadecimal
+    EXPECT_EQ(Cycle->Re, Escaping->Re);
+    const auto Inside = modDeepOrbit::Compute("-1", "0", 64, 2047, Never); // 0, -1, 0, -1, ...
+    EXPECT_FALSE(Inside->Escaped);
+    ASSERT_EQ(Inside->Points(), 2049);
+    EXPECT_EQ(Inside->Re[2047], -1.0); // Z_2046
+    EXPECT_EQ(Inside->Re[2048], 0.0);  // Z_2047, the last
+    EXPECT_EQ(Inside->StepLimit, 2047);
+    // A point below the doubles' range keeps its digits in the wide form.
+    const auto Tiny = modDeepOrbit::Compute("1e-2000", "-3e-2000", 7000, 1023, Never);
+    EXPECT_EQ(Tiny->Re[1], 0.0);
+    cBig Expected(7000);
+    mpfr_set_str(Expected.get(), "-3e-2000", 10, MPFR_RNDN);
+    EXPECT_TRUE(IsRoundingOf(Tiny->Wide[1].Im(), Expected.get()));
+}
+
+TEST(ReferenceOrbit, RefusesBadValuesNamingThem) {
+    const cCallStop Never;
+    const auto Message = [&](const char* X, const char* Y, std::int32_t Bits, std::int32_t Limit) {
+        try {
+            modDeepOrbit::Compute(X, Y, Bits, Limit, Never);
+        } catch (const std::invalid_argument& E) {
+            return std::string(E.what());
+        }
+        return std::string("accepted");
+    };
+    EXPECT_NE(Message("-0.5x", "0", 64, 1023).find("'-0.5x' is not a number"), std::string::npos);
+    EXPECT_NE(Message("0", "", 64, 1023).find("'' is not a number"), std::string::npos);
+    EXPECT_NE(Message("0", "nan", 64, 1023).find("'nan' is not a number"), std::string::npos);
+    EXPECT_NE(Message("0", "0", 52, 1023).find("precision of 52 bits"), std::string::npos);
+    EXPECT_NE(Message("0", "0", 64, 1024).find("step limit 1024"), std::string::npos);
+}
+
+// A requested stop ends the orbit's computation with the stop's exception.
+TEST(ReferenceOrbit, StopsWhenAsked) {
+    std::atomic<std::uint64_t> Cancellations{1};
+    const cCallStop Stop(Cancellations, 0);
+    EXPECT_THROW(modDeepOrbit::Compute("-1", "0", 64, (1 << 30) - 1, Stop), cCallStop::cStopped);
+}
+
+// The real Misiurewicz point c^3 + 2c^2 + 2c + 2 = 0 (the orbit of 0 lands on a repelling fixed point
+// after three steps), by Newton's method from -1.54 in Bits bits, as decimal text.
+std::string MisiurewiczPoint(std::int32_t Bits) {
+    cBig C(Bits), P(Bits), D(Bits), T(Bits);
+    mpfr_set_d(C.get(), -1.54, MPFR_RNDN);
+    for (int i = 0; i < 40; ++i) {
+        mpfr_add_ui(P.get(), C.get(), 2, MPFR_RNDN); // ((c + 2) c + 2) c + 2
+        mpfr_mul(P.get(), P.get(), C.get(), MPFR_RNDN);
+        mpfr_add_ui(P.get(), P.get(), 2, MPFR_RNDN);
+        mpfr_mul(P.get(), P.get(), C.get(), MPFR_RNDN);
+        mpfr_add_ui(P.get(), P.get(), 2, MPFR_RNDN);
+        mpfr_mul_ui(D.get(), C.get(), 3, MPFR_RNDN); // (3c + 4) c + 2
+        mpfr_add_ui(D.get(), D.get(), 4, MPFR_RNDN);
+        mpfr_mul(D.get(), D.get(), C.get(), MPFR_RNDN);
+        mpfr_add_ui(D.get(), D.get(), 2, MPFR_RNDN);
+        mpfr_div(T.get(), P.get(), D.get(), MPFR_RNDN);
+        mpfr_sub(C.get(), C.get(), T.get(), MPFR_RNDN);
+    }
+    char* Text = nullptr;
+    mpfr_asprintf(&Text, "%.*Re", static_cast<int>(Bits * 0.302), C.get());
+    std::string Copy(Text);
+    mpfr_free_str(Text);
+    return Copy;
+}
+
+// Decimal text of a + b * 10^Exponent for a decimal a.
+std::string Offset(const std::string& A, double B, int Exponent) {
+    cBig R(8000), S(8000);
+    DirectCount::Set(R.get(), A);
+    DirectCount::Set(S.get(), std::to_string(B) + "e" + std::to_string(Exponent));
+    mpfr_add(R.get(), R.get(), S.get(), MPFR_RNDN);
+    char* Text = nullptr;
+    mpfr_asprintf(&Text, "%.2300Re", R.get());
+    std::string Copy(Text);
+    mpfr_free_str(Text);
+    return Copy;
+}
+
+std::vector<DirectCount::cPlace> Places() {
+    const std::string Misiurewicz = MisiurewiczPoint(1400);
+    return {
+        // The first wheel notch past the doubles' end in the seahorse valley: 800 pixels across 3.2 / 2^45.
+        {"SeahorseFirstDeep", "-0.743643887037151", "0.131825904205330", "9.094947017729282e-14", 8191},
+        {"Width5e55", "-1.29518908214777745701706417718568192670656646088488846921745350",
+         "0.44093698267832013888090367835626261211321462743139620368266100", "5.1e-55", 16383},
+        {"Width1_8e157",
+         "-1."
+         "999966194450370304184346885063505796755312415407248515117619229448015842423426843813761297788689138"
+         "12287046406560949864353810575744772166485672496092803920095332",
+         "-3."
+         "001382436790938324072497303977592498734683119077333527017425728012047497561482358118564729928841407"
+         "5519224186504978181625478529e-34",
+         "1.8e-157", 1048575},
+        {"Width4e311", Offset(Misiurewicz, 1.3, -311), Offset("0", 0.7, -311), "4e-311", 16383},
+        {"Width3e1001", Offset("0", 0.9, -1001), Offset("1", 0.4, -1001), "3e-1001", 16383},
+    };
+}
+
+struct cCompared {
+    std::int64_t Pixels = 0, Equal = 0, OffByOne = 0, Worse = 0, IllConditioned = 0;
+};
+
+// The deep path's counts of every pixel of Picture, against the reference point it holds now.
+std::vector<std::int32_t> DeepCounts(const DirectCount::cDeepPicture& Picture, std::int32_t& OrbitSteps) {
+    const cCallStop Never;
+    const auto Orbit = modDeepOrbit::Compute(Picture.ReferenceX(), Picture.ReferenceY(), Picture.ViewBits,
+                                             Picture.Place.Limit, Never);
+    OrbitSteps = Orbit->Steps();
+    const auto Wide = [](DirectCount::cWide W) { return cFloat53Exp32::FromParts(W.Mantissa, W.Exponent); };
+    const modDeepBand::cBand Band(*Orbit, Wide(Picture.Dx0()), Wide(Picture.Dy0()), Wide(Picture.PixelStep()),
+                                  Wide(Picture.PixelStep()));
+    std::vector<std::int32_t> Counts;
+    modDeepBand::cStopPoll Poll(Never);
+    for (std::int32_t Row = 0; Row < Picture.Rows; ++Row)
+        for (std::int32_t Col = 0; Col < Picture.Columns; ++Col)
+            Counts.push_back(modDeepBand::EscapeCount(Band, modDeepBand::OffsetOf(Band, Col, Row), Poll));
+    return Counts;
+}
+
+class DeepPicture : public testing::TestWithParam<DirectCount::cPlace> {};
+
+// Every pixel of a 64 x 36 picture against the direct count. A pixel more than one step off must be
+// one whose own direct count changes when its point moves by 2^-45 of a pixel step, about the last
+// place of its 53-bit difference from the reference: no iteration of 53-bit differences can count
+// such a point, and near the boundary a few of them are found at every depth. At least 99.5 % of the
+// pixels give the direct count (the share is printed).
+// The reference is the centre; where the centre's orbit ends before the picture's deepest pixels,
+// it moves to the pixel of the highest count (a point of the set when there is one), as a viewer
+// does with a first pass: a pixel that outlives its reference goes on from the reference's start
+// with a difference as large as itself, and keeps no more digits than a double iteration would.
+TEST_P(DeepPicture, CountsAgreeWithTheDirectCount) {
+    DirectCount::cDeepPicture Picture(GetParam(), 64, 36);
+    std::int32_t OrbitSteps = 0;
+    std::vector<std::int32_t> Deep = DeepCounts(Picture, OrbitSteps);
+    const auto Deepest = [&Deep] {
+        std::size_t Best = 0;
+        const auto Depth = [](std::int32_t Count) { return Count == 0 ? std::int64_t{1} << 40 : Count; };
+        for (std::size_t i = 1; i < Deep.size(); ++i)
+            if (Depth(Deep[i]) > Depth(Deep[Best])) Best = i;
+        return Best;
+    }();
+    const bool Moved =
+        OrbitSteps <= Picture.Place.Limit && (Deep[Deepest] == 0 || Deep[Deepest] >= OrbitSteps);
+    if (Moved) {
+        Picture.MoveReference(static_cast<std::int32_t>(Deepest % Picture.Columns),
+                              static_cast<std::int32_t>(Deepest / Picture.Columns));
+        Deep = DeepCounts(Picture, OrbitSteps);
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>> Pixels;
+    for (std::int32_t Row = 0; Row < Picture.Rows; ++Row)
+        for (std::int32_t Col = 0; Col < Picture.Columns; ++Col)
+            Pixels.emplace_back(Col, Row);
+    const std::vector<std::int32_t> Direct = Picture.Counts(Pixels);
+    cCompared Result;
+    std::int64_t Distinct = 0, Escaped = 0;
+    for (std::size_t i = 0; i < Pixels.size(); ++i) {
+        ++Result.Pixels;
+        const std::int64_t Off = std::abs(std::int64_t{Deep[i]} - Direct[i]);
+        (Off == 0 ? Result.Equal : Off == 1 ? Result.OffByOne : Result.Worse) += 1;
+        if (Off > 1) {
+            const auto [Col, Row] = Pixels[i];
+            const bool IllConditioned = Picture.Count(Col, Row, 0x1p-45) != Direct[i] ||
+                                        Picture.Count(Col, Row, -0x1p-45) != Direct[i];
+            Result.IllConditioned += IllConditioned;
+            if (!IllConditioned)
+                ADD_FAILURE() << "pixel (" << Col << ", " << Row << "): " << Deep[i]
+                              << ", the direct count is " << Direct[i] << ", also a little to either side";
+        }
+        Escaped += Direct[i] != 0;
+        Distinct += i > 0 && Direct[i] != Direct[i - 1];
+    }
+    std::cout << GetParam().Name << ": " << Result.Equal << " of " << Result.Pixels << " equal, "
+              << Result.OffByOne << " one step off, " << Result.Worse << " further (" << Result.IllConditioned
+              << " of them change their direct count 2^-45 steps aside); " << Escaped << " escape; reference "
+              << (Moved ? "moved to the deepest pixel" : "at the centre") << ", its orbit " << OrbitSteps
+              << " steps at " << Picture.ViewBits << " bits\n";
+    EXPECT_EQ(Result.Worse, Result.IllConditioned);
+    EXPECT_GE(Result.Equal * 1000, Result.Pixels * 995);
+    // A picture of one colour would prove little: the places show structure.
+    EXPECT_GT(Distinct, Result.Pixels / 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, DeepPicture, testing::ValuesIn(Places()),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+} // namespace
