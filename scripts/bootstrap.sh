@@ -15,9 +15,11 @@ while read -r pkg; do
 done <"$here/packages.txt"
 if [[ ${#missing[@]} -ne 0 ]]; then
     echo "bootstrap: installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get update -qq >/dev/null
-    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    # sudo clears the environment, so the front end is set on the command itself: without it, a
+    # package that asks a question would wait for an answer.
+    apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
+    "${apt[@]}" update -qq >/dev/null
+    "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 # Debian generates only the locales that /etc/locale.gen lists; locale -a writes this one de_DE.utf8.
