@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package that `cpack -G DEB` makes from the build folder: its control fields, its
 # dependencies (found by dpkg-shlibdeps, each a package of this system), its files (exactly those of
-# an installed copy, below /usr), and binaries stripped of everything that names the build.
+# an installed copy, below /usr), binaries stripped of everything that names the build, no
+# maintainer scripts, and nothing that lintian objects to.
 # Usage: DebianPackageTest.sh BUILD_FOLDER SOURCE_FOLDER VERSION
 set -euo pipefail
 source "$(dirname "$0")/TestFrame.sh"
@@ -54,7 +55,7 @@ dpkg-deb -x "$deb" "$work/root"
     fail "usr/bin/orvane is not the link ../lib/orvane/Orvane"
 [[ -x "$work/root/usr/lib/orvane/Orvane" ]] || fail "the program is not executable"
 while IFS= read -r f; do
-    [[ "$(head -c 4 "$f")" == $'\x7fELF' ]] || continue
+    [[ "$(head -c 4 "$f" | tr -d '\0')" == $'\x7fELF' ]] || continue
     if readelf -S "$f" | grep -q '\.debug_'; then fail "${f#"$work/root/"} keeps its debug information"; fi
     if grep -qaF -e "$build" -e "$source" "$f"; then fail "${f#"$work/root/"} names the build or source folder"; fi
 done < <(find "$work/root" -type f)
@@ -63,6 +64,19 @@ done < <(find "$work/root" -type f)
 dpkg-deb -e "$deb" "$work/control"
 [[ "$(wc -l <"$work/control/md5sums")" -eq "$(find "$work/root" -type f | wc -l)" ]] ||
     fail "md5sums does not cover every file"
+# Nothing needs doing when the package comes or goes: the libraries are opened by path, and the
+# desktop's menus and icon caches are refreshed by their own triggers.
+for script in preinst postinst prerm postrm; do
+    [[ -e "$work/control/$script" ]] && fail "the package has a $script: $(cat "$work/control/$script")"
+done
 
-[[ $failures -eq 0 ]] && echo "$(basename "$deb"): control fields, dependencies and files as they should be"
+# Debian's own judge of a package, at its default level: any error or warning is a fault (the
+# manual page is rendered by man there too, and its warnings count).
+# Its tags come on standard output; standard error has its own notes, such as that it runs as root.
+if ! lintian --fail-on error,warning "$deb" >"$work/lintian.out" 2>"$work/lintian.err" || [[ -s "$work/lintian.out" ]]; then
+    fail "lintian finds faults in the package:"
+    cat "$work/lintian.out" "$work/lintian.err"
+fi
+
+[[ $failures -eq 0 ]] && echo "$(basename "$deb"): control fields, dependencies and files as they should be; lintian finds nothing"
 exit $((failures > 0))

@@ -46,7 +46,7 @@ check_tree() {
         fail "$what: appstreamcli validate-tree finds faults: $(cat "$work/validate-tree")"
     local f
     while IFS= read -r f; do
-        [[ "$(head -c 4 "$f")" == $'\x7fELF' ]] || continue
+        [[ "$(head -c 4 "$f" | tr -d '\0')" == $'\x7fELF' ]] || continue
         if readelf -d "$f" | grep -qE 'RPATH|RUNPATH'; then
             fail "$what: ${f#"$root"/} carries a library search path: $(readelf -d "$f" | grep -E 'RPATH|RUNPATH')"
         fi
