@@ -8,8 +8,15 @@
 //   paint_share  the share of that time the loop spent painting;
 //   paint_gap_ms the longest time between two paints from the double click on (or until the first);
 //   paints       paints per picture.
+//   caption_ms   from the picture's announcement (its caption) until it is on the screen.
+// BM_RaisedLimit shows the boundary view at a raised step limit, where each band goes to the worker
+// that is free first: gap_ms is the longest time without new rows on the screen from the first rows
+// on, paint_share the share of the picture's time the loop spent painting.
 // BM_RubberBand measures a drag's moves over a window while a picture is being computed: from the
 // move's arrival until the loop has painted it.
+// BM_PointerMove moves the pointer over the finished picture with no button held, one move every
+// 10 ms as a hand makes them, and counts the process's CPU time per move, every thread's.
+// At the end the goals are printed, each beside the figure of the configurations that ran.
 // Run with SDL_VIDEODRIVER=dummy, or on an X server; --benchmark_filter picks single configurations,
 // for instance to compare two builds run by turns.
 
@@ -24,10 +31,15 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -41,6 +53,8 @@ public:
                                  std::span<const Variant> P) {
                               if (EventName != "OrvaneSetDone") return;
                               Seconds.push_back(P[1].ToSingle());
+                              AnnouncedAt = std::chrono::steady_clock::now();
+                              PaintsAtAnnouncement = cPaints::Now().Count;
                               // As the main window does: the finished picture becomes the window's
                               // background.
                               if (const auto Root = Core->Root()) Root->SetImageKey(P[0].ToText());
@@ -52,7 +66,28 @@ public:
     std::shared_ptr<cWidgetCore> Core;
     cSubscriptions Subscriptions;
     std::vector<float> Seconds;
+    // When the last picture was announced, and the paints made until then.
+    std::chrono::steady_clock::time_point AnnouncedAt;
+    double PaintsAtAnnouncement = 0;
 };
+
+// The figures the goals are judged by, of the configurations that ran: each under its name, the
+// last run's value.
+std::map<std::string, double>& Figures() {
+    static std::map<std::string, double> Kept;
+    return Kept;
+}
+
+std::string SizeName(float Width, float Height) {
+    return std::to_string(static_cast<int>(Width)) + "x" + std::to_string(static_cast<int>(Height));
+}
+
+// The CPU time of every thread of the process, in seconds.
+double ProcessCpuSeconds() {
+    timespec T{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+    return static_cast<double>(T.tv_sec) + 1e-9 * static_cast<double>(T.tv_nsec);
+}
 
 double Since(cClock::time_point Begin) {
     return std::chrono::duration<double>(cClock::now() - Begin).count();
@@ -94,6 +129,14 @@ struct cBenchWindow {
                 60))
             throw std::runtime_error("no picture within a minute");
     }
+    // Runs the loop until a paint has been made since the last picture was announced; the seconds
+    // from the announcement until then.
+    double AwaitShown() {
+        if (!KitGraphics->FormSet()->RunMessageLoopUntil(
+                [&] { return cPaints::Now().Count > Host->PaintsAtAnnouncement; }, 60))
+            throw std::runtime_error("the finished picture was not painted within a minute");
+        return Since(Host->AnnouncedAt);
+    }
 };
 
 void BM_Picture(benchmark::State& State) {
@@ -107,12 +150,15 @@ void BM_Picture(benchmark::State& State) {
     ShowBenchView(*Bench.View, Rectangle);
     // The first picture of the window is started by its first size; the figures are of later ones.
     Bench.AwaitPicture(0);
-    double Shown = 0, Busy = 0, LongestGap = 0, Paints = 0;
+    if (InWindow) Bench.AwaitShown();
+    double Shown = 0, Busy = 0, LongestGap = 0, Paints = 0, Caption = 0, Announced = 0;
     for (auto _ : State) {
         const std::size_t Before = Bench.Host->Seconds.size();
         cPaintWatch Watch;
         Bench.View->Widget()->Events.DblClick();
         Bench.AwaitPicture(Before, [&] { Watch.Pass(); });
+        if (InWindow) Caption += Bench.AwaitShown();
+        Announced += Bench.Host->Seconds.back();
         Shown += Watch.Elapsed();
         const cPaints Made = Watch.Made();
         Busy += Made.Seconds;
@@ -123,12 +169,20 @@ void BM_Picture(benchmark::State& State) {
     State.counters["workers"] = Bench.View->GetThreadCount();
     State.counters["Mpixel/s"] =
         benchmark::Counter(Width * Height / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    const auto Iterations = static_cast<double>(State.iterations());
+    const std::string Name =
+        std::string(Rectangle.Name) + " " + SizeName(Width, Height) + " workers " + std::to_string(Workers);
     if (InWindow) {
-        const auto Iterations = static_cast<double>(State.iterations());
         State.counters["shown_ms"] = 1e3 * Shown / Iterations;
         State.counters["paint_share"] = Shown > 0 ? Busy / Shown : 0;
         State.counters["paint_gap_ms"] = 1e3 * LongestGap;
         State.counters["paints"] = Paints / Iterations;
+        State.counters["caption_ms"] = 1e3 * Caption / Iterations;
+        Figures()["caption " + Name] = 1e3 * Caption / Iterations;
+        Figures()["window " + Name] = 1e3 * Shown / Iterations;
+        Figures()["window announced " + Name] = 1e3 * Announced / Iterations;
+    } else {
+        Figures()["headless " + Name] = 1e3 * Announced / Iterations;
     }
 }
 
@@ -145,6 +199,7 @@ void PictureArguments(benchmark::internal::Benchmark* B) {
             B->Args({Workers, 800, 600, View, 1});
             B->Args({Workers, 1920, 1080, View, 1});
         }
+        B->Args({0, 3840, 2160, View, 0});
         B->Args({0, 3840, 2160, View, 1});
     }
 }
@@ -173,7 +228,7 @@ void BM_RubberBand(benchmark::State& State) {
     Until([&] { return Bench.View->GetSelRect()->Widget()->Visible(); });
     std::size_t Pictures = Bench.Host->Seconds.size();
     Bench.View->Widget()->Events.DblClick();
-    double Longest = 0;
+    double Longest = 0, Total = 0;
     int Step = 0;
     for (auto _ : State) {
         if (Bench.Host->Seconds.size() != Pictures || Bench.View->GetActiveThreads() == 0) {
@@ -189,21 +244,165 @@ void BM_RubberBand(benchmark::State& State) {
         Until([&] { return cPaints::Now().Count > Before; });
         const double Seconds = Since(Begin);
         Longest = std::max(Longest, Seconds);
+        Total += Seconds;
         State.SetIterationTime(Seconds);
     }
     Push(MouseButtonEvent(Window, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 101, 101));
     Until([&] { return !Bench.View->GetSelRect()->Widget()->Visible(); });
     State.counters["longest_ms"] = 1e3 * Longest;
     State.counters["workers"] = Bench.View->GetThreadCount();
+    Figures()["rubber band " + SizeName(Width, Height) + " workers " + std::to_string(Workers)] =
+        1e3 * Total / static_cast<double>(State.iterations());
 }
 
 BENCHMARK(BM_RubberBand)
     ->ArgNames({"workers", "width", "height"})
     ->Args({0, 1920, 1080})
     ->Args({1, 1920, 1080})
+    ->Args({0, 3840, 2160})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Pointer moves over the finished boundary picture in a window of Width x Height with no button
+// held, one every 10 ms, as a hand moves a mouse across the window: the reported time is the CPU
+// time of the whole process per move, all threads counted (the renderer's too).
+void BM_PointerMove(benchmark::State& State) {
+    const auto Width = static_cast<float>(State.range(0));
+    const auto Height = static_cast<float>(State.range(1));
+    cBenchWindow Bench(0, Width, Height, true);
+    ShowBenchView(*Bench.View, BenchViews[1]);
+    Bench.AwaitPicture(0);
+    Bench.AwaitShown();
+    const std::uint32_t Window = Bench.Form->NativeWindowId();
+    int Step = 0;
+    double Total = 0;
+    for (auto _ : State) {
+        ++Step;
+        const int x = 200 + (Step * 37) % static_cast<int>(Width - 300);
+        const int y = 200 + (Step * 23) % static_cast<int>(Height - 300);
+        SDL_Event Event = MouseMotionEvent(Window, 0, x, y);
+        const double Cpu = ProcessCpuSeconds();
+        const auto Next = cClock::now() + std::chrono::milliseconds(10);
+        if (SDL_PushEvent(&Event) != 1) throw std::runtime_error(SDL_GetError());
+        // The loop runs until the next move is due, and sleeps when it has nothing to do.
+        KitGraphics->FormSet()->RunMessageLoopUntil(
+            [&] { return cClock::now() >= Next; },
+            std::chrono::duration<double>(Next - cClock::now()).count());
+        const double Used = ProcessCpuSeconds() - Cpu;
+        Total += Used;
+        State.SetIterationTime(Used);
+    }
+    State.counters["workers"] = Bench.View->GetThreadCount();
+    Figures()["pointer move " + SizeName(Width, Height)] =
+        1e3 * Total / static_cast<double>(State.iterations());
+}
+
+BENCHMARK(BM_PointerMove)
+    ->ArgNames({"width", "height"})
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Iterations(300)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The boundary view at a raised step limit in a window of Width x Height, from the double click to
+// its announcement: the time is the view's, gap_ms the longest time without new rows on the screen
+// from the first rows on, paint_share the share of the picture's time spent painting.
+void BM_RaisedLimit(benchmark::State& State) {
+    const auto Width = static_cast<float>(State.range(0));
+    const auto Height = static_cast<float>(State.range(1));
+    const auto Limit = static_cast<std::int32_t>(State.range(2));
+    cBenchWindow Bench(0, Width, Height, true);
+    ShowBenchView(*Bench.View, BenchViews[1]);
+    Bench.AwaitPicture(0);
+    Bench.View->SetStepLimit(Limit);
+    Bench.AwaitPicture(1);
+    double LongestGap = 0, Share = 0;
+    for (auto _ : State) {
+        const std::size_t Before = Bench.Host->Seconds.size();
+        const cPaints First = cPaints::Now();
+        const auto Begin = cClock::now();
+        auto LastPaint = Begin;
+        double LastCount = First.Count, Gap = 0;
+        bool Shown = false;
+        Bench.View->Widget()->Events.DblClick();
+        Bench.AwaitPicture(Before, [&] {
+            const double Count = cPaints::Now().Count;
+            if (Count == LastCount) return;
+            const auto Now = cClock::now();
+            if (Shown) Gap = std::max(Gap, std::chrono::duration<double>(Now - LastPaint).count());
+            Shown = true;
+            LastPaint = Now;
+            LastCount = Count;
+        });
+        const double Elapsed = Since(Begin);
+        LongestGap = std::max(LongestGap, Gap);
+        Share = std::max(Share, (cPaints::Now().Seconds - First.Seconds) / Elapsed);
+        State.SetIterationTime(Bench.Host->Seconds.back());
+    }
+    State.counters["gap_ms"] = 1e3 * LongestGap;
+    State.counters["paint_share"] = Share;
+    const std::string Name = SizeName(Width, Height) + " limit " + std::to_string(Limit);
+    Figures()["raised gap " + Name] = 1e3 * LongestGap;
+    Figures()["raised share " + Name] = Share;
+}
+
+BENCHMARK(BM_RaisedLimit)
+    ->ArgNames({"width", "height", "limit"})
+    ->Args({1920, 1080, 65535})
+    ->Args({3840, 2160, 65535})
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One line per goal and configuration that ran: the figure, the goal and whether it is met.
+void PrintGoals() {
+    const auto& F = Figures();
+    if (F.empty()) return;
+    std::printf("\nGoals (window:1, one worker per processor core)\n");
+    const auto Line = [](const std::string& What, double Figure, const char* Unit, double Goal) {
+        std::printf("  %-64s %8.2f %-2s <= %6.2f %s\n", What.c_str(), Figure, Unit, Goal,
+                    Figure <= Goal ? "met" : "MISSED");
+    };
+    for (const char* Size : {"1920x1080", "3840x2160"}) {
+        const std::string S = Size;
+        const bool Large = S == "3840x2160";
+        if (F.count("pointer move " + S))
+            Line("pointer move, no button, CPU per move, " + S, F.at("pointer move " + S), "ms", 0.5);
+        if (F.count("rubber band " + S + " workers 0"))
+            Line("rubber band during a picture, per move, " + S, F.at("rubber band " + S + " workers 0"),
+                 "ms", Large ? 6 : 3);
+        for (const char* View : {"Start", "Boundary", "InsideSet", "Quick"}) {
+            const std::string Name = std::string(View) + " " + S + " workers 0";
+            if (F.count("caption " + Name))
+                Line("finished picture on screen after its caption, " + std::string(View) + " " + S,
+                     F.at("caption " + Name), "ms", 2);
+        }
+        for (const char* View : {"Start", "Boundary"}) {
+            const std::string Name = std::string(View) + " " + S + " workers 0";
+            if (F.count("window " + Name) && F.count("headless " + Name)) {
+                Line("picture on screen / headless picture, " + std::string(View) + " " + S,
+                     F.at("window " + Name) / F.at("headless " + Name), "x", 1.25);
+                Line("picture announced in a window / headless, " + std::string(View) + " " + S,
+                     F.at("window announced " + Name) / F.at("headless " + Name), "x", 1.25);
+            }
+        }
+        const std::string Raised = S + " limit 65535";
+        if (F.count("raised gap " + Raised)) {
+            Line("raised limit, longest time without new rows, " + S, F.at("raised gap " + Raised), "ms", 50);
+            Line("raised limit, painting's share of the picture, " + S, F.at("raised share " + Raised), "",
+                 0.25);
+        }
+    }
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintGoals();
+    return 0;
+}
