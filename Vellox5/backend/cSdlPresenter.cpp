@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -100,32 +103,41 @@ void cSdlPresenter::Warm() {
     Present();
 }
 
-void cSdlPresenter::PaintIntoTexture(cWidgetTree& Tree, const cPaintArea& Area, const cPaintArea& Units,
-                                     double Scale) {
-    // One tile holds the whole frame: cairo paints straight into the locked rows of its pixels,
+void cSdlPresenter::PaintIntoTexture(cWidgetTree& Tree, std::span<const cPaintArea> Areas,
+                                     std::span<const cPaintArea> Units, double Scale) {
+    // One tile holds the whole frame: cairo paints straight into the locked pixels of its texture,
     // since a frame of its own would cost one more copy of them per paint, which at full-screen
-    // sizes takes milliseconds of the loop. The texture keeps the rows outside the area.
+    // sizes takes milliseconds of the loop. Each area is locked and painted whole, as a lock may
+    // give pixels that are not the texture's; the texture keeps the pixels outside them.
     const cTile& Tile = Tiles.front();
-    const SDL_Rect Rows{0, Area.y, Tile.Area.w, Area.Height};
-    void* Pixels = nullptr;
-    int Pitch = 0;
-    if (SDL_LockTexture(Tile.Texture, &Rows, &Pixels, &Pitch) != 0)
-        Fail("cannot draw into the window's picture");
-    cairo_surface_t* Target = cairo_image_surface_create_for_data(static_cast<unsigned char*>(Pixels),
-                                                                  CAIRO_FORMAT_ARGB32, Rows.w, Rows.h, Pitch);
-    // The tree paints in window coordinates; whole rows moved by whole pixels paint alike.
-    cairo_surface_set_device_offset(Target, 0, -Area.y);
-    const auto Release = [&] {
-        cairo_surface_destroy(Target);
-        SDL_UnlockTexture(Tile.Texture);
-    };
-    try {
-        PaintOnto(Tree, Target, Units, Scale);
-    } catch (...) {
+    for (std::size_t I = 0; I < Areas.size(); ++I) {
+        const SDL_Rect Part{Areas[I].x, Areas[I].y, Areas[I].Width, Areas[I].Height};
+        void* Pixels = nullptr;
+        int Pitch = 0;
+        if (SDL_LockTexture(Tile.Texture, &Part, &Pixels, &Pitch) != 0)
+            Fail("cannot draw into the window's picture");
+        cairo_surface_t* Target = cairo_image_surface_create_for_data(
+            static_cast<unsigned char*>(Pixels), CAIRO_FORMAT_ARGB32, Part.w, Part.h, Pitch);
+        // The tree paints in window coordinates; pixels moved by whole pixels paint alike.
+        cairo_surface_set_device_offset(Target, -Part.x, -Part.y);
+        const auto Release = [&] {
+            cairo_surface_destroy(Target);
+            SDL_UnlockTexture(Tile.Texture);
+        };
+        try {
+            // The first area's paint takes the tree's marks.
+            PaintOnto(Target, Scale, [&](cairo_t* Context) {
+                if (I == 0)
+                    Tree.PaintArea(Context, Units[I]);
+                else
+                    Tree.PaintMore(Context, Units[I]);
+            });
+        } catch (...) {
+            Release();
+            throw;
+        }
         Release();
-        throw;
     }
-    Release();
 }
 
 void cSdlPresenter::Upload(const cPaintArea& Area) {
@@ -168,35 +180,40 @@ cMessageLoop::cBackend::cPainted cSdlPresenter::Paint(cWidgetTree& Tree) {
     // The tree marks and paints in the desktop's units; the frame has the drawable pixels.
     const double Scale = Tree.Scale();
     // A new frame holds nothing yet; otherwise it holds the last paint, and only what was marked
-    // since differs from a paint of the whole window. The marks are painted as whole rows: a
-    // stretched image's pixels along a row depend on where the row's painting starts, so only
-    // rows painted from the window's left edge equal those of a paint of the whole window.
-    const cPaintArea Marked = InPixels(Tree.DirtyArea(), Scale, Whole);
-    cPaintArea Area = NewFrame         ? Whole
-                      : Marked.Empty() ? Marked
-                                       : cPaintArea{0, Marked.y, FrameWidth, Marked.Height};
-    if (Area.Empty()) {
+    // since differs from a paint of the whole window: those rectangles alone are painted, uploaded
+    // and shown, in whole units, so on a scaled display the pixels are those they cover.
+    std::vector<cPaintArea> Units;
+    if (NewFrame) {
+        if (!Whole.Empty()) Units.push_back(InUnits(Whole, Scale));
+    } else {
+        for (const cPaintArea& Marked : Tree.DirtyAreas())
+            if (const cPaintArea Area = InPixels(Marked, Scale, Whole); !Area.Empty())
+                Units.push_back(InUnits(Area, Scale));
+    }
+    if (Units.empty()) {
         // Nothing of the window changed; the marks go, as a paint would take them.
-        Tree.PaintArea(nullptr, Area);
+        Tree.PaintArea(nullptr, cPaintArea{});
         if (NewFrame) Present();
         return cPainted::Nothing;
     }
-    // Whole units are painted, so on a scaled display the rows uploaded are those they cover.
-    const cPaintArea Units = InUnits(Area, Scale);
-    Area = InPixels(Units, Scale, Whole);
+    std::vector<cPaintArea> Areas;
+    for (const cPaintArea& U : Units)
+        Areas.push_back(InPixels(U, Scale, Whole));
     if (Frame == nullptr)
-        PaintIntoTexture(Tree, Area, Units, Scale);
+        PaintIntoTexture(Tree, Areas, Units, Scale);
     else {
-        PaintOnto(Tree, Frame, Units, Scale);
-        Upload(Area);
+        PaintOnto(Frame, Scale, [&](cairo_t* Context) { Tree.PaintAreas(Context, Units); });
+        for (const cPaintArea& Area : Areas)
+            Upload(Area);
     }
     FrameHoldsTree = true;
     Present();
-    return Area == Whole ? cPainted::WholeWindow : cPainted::Part;
+    const bool All = std::any_of(Areas.begin(), Areas.end(), [&](const cPaintArea& A) { return A == Whole; });
+    return All ? cPainted::WholeWindow : cPainted::Part;
 }
 
-void cSdlPresenter::PaintOnto(cWidgetTree& Tree, cairo_surface_t* Target, const cPaintArea& Area,
-                              double Scale) {
+void cSdlPresenter::PaintOnto(cairo_surface_t* Target, double Scale,
+                              const std::function<void(cairo_t*)>& Paint) {
     cairo_t* Context = cairo_create(Target);
     if (cairo_status(Context) != CAIRO_STATUS_SUCCESS) {
         const std::string Why = cairo_status_to_string(cairo_status(Context));
@@ -207,7 +224,7 @@ void cSdlPresenter::PaintOnto(cWidgetTree& Tree, cairo_surface_t* Target, const 
     // The tree covers the whole area, since its painting starts with the background, so none of
     // the pixels that were there before shows.
     try {
-        Tree.PaintArea(Context, Area);
+        Paint(Context);
     } catch (...) {
         cairo_destroy(Context);
         throw;

@@ -2,8 +2,8 @@
 // Puts a widget tree's painting on a window: cairo paints the client area, at the renderer's output
 // size (the drawable pixels, also on a scaled display, where the tree's units are scaled up to them),
 // into streaming textures, which are presented
-// through the window's SDL renderer. Only the rows that the tree marked are painted and uploaded;
-// the frame and the textures keep the rest from the paints before.
+// through the window's SDL renderer. Only the rectangles that the tree marked are painted and
+// uploaded; the frame and the textures keep the rest from the paints before.
 
 #include "utilities/cMessageLoop.h"
 #include "widgets/cPaintArea.h"
@@ -12,6 +12,8 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <vector>
 
 class cWidgetTree;
@@ -49,13 +51,14 @@ private:
     void MakeFrame(int Width, int Height);
     // Copies Area of the frame into the tiles' textures.
     void Upload(const cPaintArea& Area);
-    // Paints the rows of Area (drawable pixels, which Units of the tree cover) straight into the one
-    // tile's texture.
-    void PaintIntoTexture(cWidgetTree& Tree, const cPaintArea& Area, const cPaintArea& Units, double Scale);
+    // Paints each of Units of the tree straight into the one tile's texture, at the drawable pixels
+    // of the same place of Areas.
+    void PaintIntoTexture(cWidgetTree& Tree, std::span<const cPaintArea> Areas,
+                          std::span<const cPaintArea> Units, double Scale);
     void DropFrame();
-    // Paints Area (in units) of Tree onto Target, whose device space is the window's drawable pixels,
-    // Scale of them to a unit.
-    void PaintOnto(cWidgetTree& Tree, cairo_surface_t* Target, const cPaintArea& Area, double Scale);
+    // Runs Paint, which paints areas in units of a tree, on a context of Target, whose device space
+    // is the window's drawable pixels, Scale of them to a unit.
+    void PaintOnto(cairo_surface_t* Target, double Scale, const std::function<void(cairo_t*)>& Paint);
 
     SDL_Renderer* Renderer = nullptr;
     Uint32 TileFormat = SDL_PIXELFORMAT_ARGB8888;

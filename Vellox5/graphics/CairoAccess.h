@@ -21,4 +21,9 @@ std::uint64_t ContentVersion(const cPixelSurface& Surface);
 // A draw context that draws on Target, which it references for its own life. Widgets get one per paint.
 std::shared_ptr<cDrawContext> NewDrawContext(cairo_t* Target);
 
+// Whether CC (one of NewDrawContext's) drew a surface stretched or shrunk on its target's pixels: such
+// pixels depend on where the painting of the area around them starts, so only a paint of the same
+// area gives them again.
+bool DrewStretchedSurface(const cDrawContext& CC);
+
 } // namespace Vellox5

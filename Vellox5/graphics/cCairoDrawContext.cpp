@@ -208,6 +208,8 @@ void cCairoDrawContext::DrawSurface(const std::shared_ptr<cPixelSurface>& Surfac
     const double ShownWidth = Width != 0 ? Width : OwnWidth / PixelsPerUnitX;
     const double ShownHeight = Height != 0 ? Height : OwnHeight / PixelsPerUnitY;
     if (OwnWidth == 0 || OwnHeight == 0 || ShownWidth == 0 || ShownHeight == 0) return;
+    if (ShownWidth * PixelsPerUnitX != OwnWidth || ShownHeight * PixelsPerUnitY != OwnHeight)
+        Stretched = true;
 
     cairo_save(Cr);
     cairo_translate(Cr, x, y);
@@ -228,6 +230,11 @@ namespace Vellox5 {
 
 std::shared_ptr<cDrawContext> NewDrawContext(cairo_t* Target) {
     return std::make_shared<cCairoDrawContext>(Target);
+}
+
+bool DrewStretchedSurface(const cDrawContext& CC) {
+    const auto* Cairo = dynamic_cast<const cCairoDrawContext*>(&CC);
+    return Cairo != nullptr && Cairo->DrewStretched();
 }
 
 } // namespace Vellox5

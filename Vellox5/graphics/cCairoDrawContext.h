@@ -21,6 +21,8 @@ public:
     cCairoDrawContext& operator=(const cCairoDrawContext&) = delete;
 
     std::string_view ClassName() const override { return "cDrawContext"; }
+    // Whether DrawSurface drew a surface at another size than its own pixels.
+    bool DrewStretched() const { return Stretched; }
 
     // NaN opacity counts as 0.
     void SetSourceColor(std::int32_t Colour, double Alpha, double AlphaFactor) override;
@@ -55,6 +57,7 @@ private:
     };
 
     cairo_t* Cr;
+    bool Stretched = false;
     std::vector<cRect> Path;
     double LineWidth = 1.0;
     std::string FontFamily = "DejaVu Sans";

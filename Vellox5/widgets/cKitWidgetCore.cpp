@@ -26,8 +26,17 @@ cPaintArea cKitWidgetCore::PaintedArea() const {
                                 std::nearbyint(double(ScaledHeight())));
 }
 
+bool cKitWidgetCore::OnScreen() const {
+    if (OwnTree == nullptr) return false;
+    for (const cKitWidgetCore* C = this; C != nullptr; C = C->ParentCore)
+        if (!C->Visible()) return false;
+    return true;
+}
+
 void cKitWidgetCore::MarkDirty() {
-    if (OwnTree != nullptr) OwnTree->MarkArea(PaintedArea());
+    // A hidden core, or one under a hidden ancestor, shows no pixel: what it changes changes nothing
+    // on the screen.
+    if (OnScreen()) OwnTree->MarkArea(PaintedArea());
 }
 
 double cKitWidgetCore::Scale() const {
@@ -69,8 +78,10 @@ void cKitWidgetCore::SetImageKey(std::string_view Key) {
 
 void cKitWidgetCore::SetVisible(bool Visible) {
     if (Visible == cWidgetCoreState::Visible()) return;
+    // Marked while it is shown: before it is hidden, after it is shown.
+    if (!Visible) MarkDirty();
     cWidgetCoreState::SetVisible(Visible);
-    MarkDirty();
+    if (Visible) MarkDirty();
 }
 
 void cKitWidgetCore::SetEnabled(bool Enabled) {
@@ -89,11 +100,14 @@ std::shared_ptr<cChildList> cKitWidgetCore::Widgets() {
 }
 
 void cKitWidgetCore::Refresh() {
-    MarkDirty();
+    // Only the core's own drawing may have changed: a core paints nothing of its own but through its
+    // Paint handler (a window's root has none; the window's background is the tree's, which follows
+    // its image itself), and its children refresh themselves when their drawing changes.
+    if (Events.Paint) MarkDirty();
 }
 
 void cKitWidgetCore::RefreshArea(float x, float y, float Width, float Height) {
-    if (OwnTree == nullptr) return;
+    if (!Events.Paint || !OnScreen()) return;
     double Left, Top;
     WindowOrigin(Left, Top);
     OwnTree->MarkArea(cPaintArea::Covering(Left + x, Top + y, Width, Height).Within(PaintedArea()));

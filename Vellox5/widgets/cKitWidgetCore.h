@@ -42,7 +42,8 @@ public:
     std::shared_ptr<cFormRoot> Root() const override;
     std::shared_ptr<cChildList> Widgets() override;
 
-    // Marks the window for repainting; nothing to mark while the core is in no window.
+    // Marks the core's rectangle for repainting when the core draws anything of its own (it has a
+    // Paint handler) and shows on a window; otherwise no pixel changes and nothing is marked.
     void Refresh() override;
     void RefreshArea(float x, float y, float Width, float Height) override;
     // Values may be up to 7; the handlers always get 7, Empty-padded. The window gets the event only
@@ -68,6 +69,12 @@ public:
     using cWidgetCoreState::SetMouseOver;
     // The window's drawable pixels to a unit; 1 outside a window.
     double Scale() const;
+    // The window's pixels the core paints.
+    cPaintArea PaintedArea() const;
+    // Whether its last paint drew a surface stretched, which only a paint of its whole rows gives
+    // again pixel for pixel.
+    bool PaintsWholeRows() const { return StretchedPaint; }
+    void SetPaintsWholeRows(bool Stretched) { StretchedPaint = Stretched; }
     // The core's origin in window coordinates.
     void WindowOrigin(double& x, double& y) const;
 
@@ -83,7 +90,8 @@ private:
     std::weak_ptr<cWidget> Owner;
     std::shared_ptr<cKitChildList> ChildList;
 
-    // The window's pixels the core paints.
-    cPaintArea PaintedArea() const;
+    bool StretchedPaint = false;
+    // Whether the core is in a window and it and every ancestor are visible.
+    bool OnScreen() const;
     void MarkDirty();
 };

@@ -43,8 +43,11 @@ void cKitWidgetTree::SetImageKey(std::string_view Key) {
     if (!Key.empty() && !(Images && Images->Exists(Key)))
         throw std::invalid_argument("the window's background '" + std::string(Key) +
                                     "' is not in the image store");
+    // A key under which the store holds the very surface the window shows already changes no pixel:
+    // the surface's own writer marks what it changes in it, where the window shows it.
+    cairo_surface_t* Before = BackgroundImage();
     BackgroundKey = Key;
-    MarkDirty();
+    if (Before == nullptr || BackgroundImage() != Before) MarkDirty();
 }
 
 std::shared_ptr<cWidgetCore> cKitWidgetTree::RootWidget() {
@@ -67,10 +70,66 @@ cPaintArea cKitWidgetTree::WholeWindow() const {
 }
 
 void cKitWidgetTree::MarkArea(const cPaintArea& Area) {
-    if (Area.Empty()) return;
-    const bool First = Damage.Empty();
-    Damage = Damage.United(Area);
+    // Only the window's pixels can change on the screen; a new size marks the new window whole.
+    const cPaintArea Added = Area.Within(WholeWindow());
+    if (Added.Empty()) return;
+    const bool First = Damage.empty();
+    // A rectangle that holds another takes its place; rectangles that only overlap stay apart, so
+    // that a selection's old and new rectangles, which share a corner, are painted and not the box
+    // around both.
+    bool Held = false;
+    for (auto It = Damage.begin(); It != Damage.end();) {
+        if (It->United(Added) == *It) {
+            Held = true;
+            break;
+        }
+        if (Added.United(*It) == Added)
+            It = Damage.erase(It);
+        else
+            ++It;
+    }
+    if (!Held) Damage.push_back(Added);
+    if (Damage.size() > MaxDirtyAreas) {
+        cPaintArea All;
+        for (const cPaintArea& D : Damage)
+            All = All.United(D);
+        Damage.assign(1, All);
+    }
     if (First && RepaintNeeded) RepaintNeeded();
+}
+
+cPaintArea cKitWidgetTree::DirtyArea() const {
+    cPaintArea All;
+    for (const cPaintArea& D : Damage)
+        All = All.United(D);
+    return All.Within(WholeWindow());
+}
+
+namespace {
+
+// Whether Area meets a shown core of Core's subtree that paints whole rows.
+bool MeetsWholeRowPainter(const cKitWidgetCore& Core, const cPaintArea& Area) {
+    if (!Core.Visible()) return false;
+    if (Core.PaintsWholeRows() && !Area.Within(Core.PaintedArea()).Empty()) return true;
+    for (const auto& E : const_cast<cKitWidgetCore&>(Core).Children().Items())
+        if (MeetsWholeRowPainter(*E.Core, Area)) return true;
+    return false;
+}
+
+} // namespace
+
+std::vector<cPaintArea> cKitWidgetTree::DirtyAreas() const {
+    const cPaintArea Window = WholeWindow();
+    const bool WholeRows = BackgroundNeedsWholeRows();
+    std::vector<cPaintArea> Areas;
+    for (const cPaintArea& D : Damage) {
+        cPaintArea A = D.Within(Window);
+        if (A.Empty()) continue;
+        if (WholeRows || MeetsWholeRowPainter(*RootCore, A))
+            A = cPaintArea{Window.x, A.y, Window.Width, A.Height};
+        Areas.push_back(A);
+    }
+    return Areas;
 }
 
 void cKitWidgetTree::MarkDirty() {
@@ -240,7 +299,32 @@ void cKitWidgetTree::MouseLeftWindow() {
 void cKitWidgetTree::PaintArea(cairo_t* Target, const cPaintArea& Area) {
     const auto Self = shared_from_this();
     // Marks made while painting ask for another paint.
-    Damage = {};
+    Damage.clear();
+    PaintMore(Target, Area);
+}
+
+void cKitWidgetTree::PaintAreas(cairo_t* Target, std::span<const cPaintArea> Areas) {
+    const auto Self = shared_from_this();
+    Damage.clear();
+    // Each area is painted whole, from the background up, so where two overlap the second paints
+    // the same pixels again.
+    for (const cPaintArea& Area : Areas)
+        PaintMore(Target, Area);
+}
+
+bool cKitWidgetTree::BackgroundNeedsWholeRows() const {
+    cairo_surface_t* Image = BackgroundImage();
+    if (Image == nullptr) return false;
+    // Stretched across rows, the background is painted from a copy stretched to the whole window,
+    // which any part paints alike; stretched along the rows only, it is not.
+    const cPaintArea Window =
+        cPaintArea::Covering(0, 0, Aligned(RootCore->Width()), Aligned(RootCore->Height()));
+    return cairo_image_surface_get_height(Image) == Window.Height &&
+           cairo_image_surface_get_width(Image) != Window.Width;
+}
+
+void cKitWidgetTree::PaintMore(cairo_t* Target, const cPaintArea& Area) {
+    const auto Self = shared_from_this();
     if (Area.Empty()) return;
     cairo_save(Target);
     cairo_rectangle(Target, Area.x, Area.y, Area.Width, Area.Height);
@@ -323,6 +407,7 @@ void cKitWidgetTree::PaintCore(cairo_t* Target, const std::shared_ptr<cKitWidget
         const auto CC = Vellox5::NewDrawContext(Cr);
         cairo_destroy(Cr);
         Core->Deliver("Paint", [&] { Handler(*CC, x, y, dx, dy, Variant()); });
+        Core->SetPaintsWholeRows(Vellox5::DrewStretchedSurface(*CC));
     }
     for (const auto& Child : Core->Children().CoreSnapshot())
         if (Child->Parent() == Core.get()) PaintCore(Target, Child, x, y, Clip);

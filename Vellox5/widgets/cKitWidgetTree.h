@@ -14,11 +14,13 @@
 #include <cairo.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class cKitWidgetCore;
 
@@ -48,15 +50,22 @@ public:
     // ancestors that handles the wheel.
     void MouseWheel(std::int32_t Delta, std::int32_t Shift, float x, float y) override;
     void MouseLeftWindow() override;
-    bool NeedsPaint() const override { return !Damage.Empty(); }
-    cPaintArea DirtyArea() const override { return Damage.Within(WholeWindow()); }
+    bool NeedsPaint() const override { return !Damage.empty(); }
+    cPaintArea DirtyArea() const override;
+    // At most MaxDirtyAreas rectangles; whole rows while the background is stretched along them.
+    std::vector<cPaintArea> DirtyAreas() const override;
     cPaintArea WholeWindow() const override;
     void PaintArea(cairo_t* Target, const cPaintArea& Area) override;
+    void PaintAreas(cairo_t* Target, std::span<const cPaintArea> Areas) override;
+    void PaintMore(cairo_t* Target, const cPaintArea& Area) override;
+
+    // The marks are kept as this many rectangles at most; one more unites them all.
+    static constexpr std::size_t MaxDirtyAreas = 4;
 
     // --- For the cores of this kit ---
 
     // Marks Area of the window for painting; the first mark after a paint calls RepaintNeeded.
-    // An empty area marks nothing.
+    // An area that has no pixel in the window marks nothing.
     void MarkArea(const cPaintArea& Area);
     // Marks the whole window.
     void MarkDirty();
@@ -78,8 +87,9 @@ private:
     // left the tree meanwhile (its moves and release then go to no widget).
     bool Capturing = false;
     std::int32_t Buttons = 0;
-    // What was marked since the last paint, in window pixels; it may reach outside the window.
-    cPaintArea Damage;
+    // What was marked since the last paint, in window coordinates, within the window, as rectangles
+    // of which none holds another.
+    std::vector<cPaintArea> Damage;
     double PixelsPerUnit = 1;
     // The background, when it is stretched across rows.
     cStretchedImage Stretched;
@@ -94,6 +104,9 @@ private:
                       double x, double y);
     // Paints the background over the whole target, within the target's clip.
     void PaintBackground(cairo_t* Target);
+    // Whether the background is painted stretched along the rows from the window's left edge, so
+    // that only whole rows of it come out as in a paint of the whole window.
+    bool BackgroundNeedsWholeRows() const;
     // The background image's cairo surface; null when there is none or the window is empty.
     cairo_surface_t* BackgroundImage() const;
     // The background image stretched to the window, when it is stretched across rows; null otherwise.

@@ -15,6 +15,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 class cWidgetTree : public cFormRoot {
 public:
@@ -48,6 +49,14 @@ public:
     virtual bool NeedsPaint() const = 0;
     // The window's area that was marked since the last paint, within the window; empty for none.
     virtual cPaintArea DirtyArea() const = 0;
+    // The same as a few rectangles, each within the window, that together hold every mark: what a
+    // paint of only what changed covers. A rectangle may have been widened to whole rows where the
+    // tree's painting of part of a row would not equal that of the whole window.
+    virtual std::vector<cPaintArea> DirtyAreas() const {
+        const cPaintArea Area = DirtyArea();
+        if (Area.Empty()) return {};
+        return {Area};
+    }
     // The window's whole area.
     virtual cPaintArea WholeWindow() const = 0;
     // Paints Area of the window, in window coordinates, onto Target, and nothing outside it: the
@@ -56,6 +65,15 @@ public:
     // rectangle. Clears the marks, also outside Area. What it paints equals that area of a paint of
     // the whole window.
     virtual void PaintArea(cairo_t* Target, const cPaintArea& Area) = 0;
+    // Paints each of Areas as PaintArea does, and clears the marks once, before the first.
+    virtual void PaintAreas(cairo_t* Target, std::span<const cPaintArea> Areas) {
+        if (Areas.empty()) PaintArea(Target, cPaintArea{});
+        for (const cPaintArea& Area : Areas)
+            PaintArea(Target, Area);
+    }
+    // Paints Area as PaintArea does but keeps the marks: for the further areas of one paint whose
+    // areas go to targets of their own, after PaintArea of the first took the marks.
+    virtual void PaintMore(cairo_t* Target, const cPaintArea& Area) { PaintArea(Target, Area); }
     // Paints the whole window.
     void Paint(cairo_t* Target) { PaintArea(Target, WholeWindow()); }
 };

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,6 +93,16 @@ protected:
     void Click(float x, float y, std::int32_t Clicks = 1) {
         Tree->MouseDown(1, 0, x, y, Clicks);
         Tree->MouseUp(1, 0, x, y);
+    }
+
+    // Gives Probe a Paint handler that fills its rectangle with Colour: it draws something of its own.
+    static void Draws(const std::shared_ptr<cwProbe>& Probe, std::int32_t Colour = 0x0000FF) {
+        Probe->Subscriptions.Add(Probe->W->Events.Paint, [Colour](cDrawContext& CC, double, double, double dx,
+                                                                  double dy, const Variant&) {
+            CC.SetSourceColor(Colour, 1.0f, 1.0);
+            CC.Rectangle(0, 0, dx, dy, true);
+            CC.Fill(false, nullptr);
+        });
     }
 };
 
@@ -416,13 +427,13 @@ TEST_F(WidgetTree, MoveRaisesResizeOnlyWhenTheSizeChanges) {
 
 TEST_F(WidgetTree, RefreshMarksOnceUntilPainted) {
     auto A = Add("A", 0, 0, 10, 10);
+    Draws(A);
     PixelProbe::cCanvas Canvas(100, 80);
     Tree->Paint(Canvas.Cr);
     EXPECT_FALSE(Tree->NeedsPaint());
     const int Before = RepaintCalls;
     A->W->Refresh();
     A->W->Refresh();
-    Tree->RootWidget()->Refresh();
     EXPECT_TRUE(Tree->NeedsPaint());
     EXPECT_EQ(Before + 1, RepaintCalls);
     Tree->Paint(Canvas.Cr);
@@ -436,6 +447,7 @@ TEST_F(WidgetTree, RefreshMarksOnceUntilPainted) {
 TEST_F(WidgetTree, WidgetsMarkTheirOwnRectanglesAndTheMarksAddUp) {
     auto Parent = Add("P", 10, 20, 30, 40);
     auto Child = Add("C", 5.5f, 6.25f, 4.4f, 3.6f, Parent);
+    Draws(Child);
     PixelProbe::cCanvas Canvas(100, 80);
     Tree->Paint(Canvas.Cr);
     EXPECT_TRUE(Tree->DirtyArea().Empty());
@@ -451,12 +463,107 @@ TEST_F(WidgetTree, WidgetsMarkTheirOwnRectanglesAndTheMarksAddUp) {
     EXPECT_EQ(Tree->DirtyArea(), (cPaintArea{10, 20, 50, 40})) << "from (10, 20) to (60, 60)";
     Tree->Paint(Canvas.Cr);
     Parent->W->Move(200, 30, 10, 10);
-    EXPECT_EQ(Tree->DirtyArea(), (cPaintArea{50, 30, 50, 10})) << "only what lies in the window";
+    EXPECT_EQ(Tree->DirtyArea(), (cPaintArea{50, 30, 10, 10})) << "only what lies in the window";
     Tree->Paint(Canvas.Cr);
-    Tree->RootWidget()->Refresh();
+    Tree->SetScale(2);
     EXPECT_EQ(Tree->DirtyArea(), Tree->WholeWindow());
     EXPECT_EQ(Tree->WholeWindow(), (cPaintArea{0, 0, 100, 80}));
 }
+
+// Only what can change a pixel on the screen is marked: each case starts from a painted tree with a
+// shown widget "A" (drawing, at (10, 10) of 20 x 20), a hidden one "H" (drawing, at (50, 10)) with a
+// child "HC", and the background "Picture", and makes one change.
+struct cMarkCase {
+    const char* Name;
+    std::function<void(cWidgetTree&, cwProbe& A, cwProbe& H, cwProbe& HC, cImageStore&)> Change;
+    std::vector<cPaintArea> Marked;
+};
+
+class WidgetTreeMarks : public WidgetTree, public ::testing::WithParamInterface<cMarkCase> {};
+
+TEST_P(WidgetTreeMarks, MarkWhatTheScreenWouldShowChanged) {
+    auto Picture = Vellox5::NewPixelSurface(100, 80);
+    Images->AddSurface("Picture", Picture);
+    Tree->SetImageKey("Picture");
+    auto A = Add("A", 10, 10, 20, 20);
+    Draws(A);
+    auto H = Add("H", 50, 10, 20, 20, nullptr, false);
+    Draws(H);
+    auto HC = Add("HC", 2, 2, 5, 5, H);
+    Draws(HC);
+    PixelProbe::cCanvas Canvas(100, 80);
+    Tree->Paint(Canvas.Cr);
+    GetParam().Change(*Tree, *A, *H, *HC, *Images);
+    EXPECT_EQ(Tree->DirtyAreas(), GetParam().Marked);
+    EXPECT_EQ(Tree->NeedsPaint(), !GetParam().Marked.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, WidgetTreeMarks,
+    ::testing::Values(cMarkCase{"RefreshOfTheRootWhichDrawsNothingOfItsOwn",
+                                [](cWidgetTree& T, cwProbe&, cwProbe&, cwProbe&, cImageStore&) {
+                                    T.RootWidget()->Refresh();
+                                },
+                                {}},
+                      cMarkCase{
+                          "RefreshOfADrawingWidget",
+                          [](cWidgetTree&, cwProbe& A, cwProbe&, cwProbe&, cImageStore&) { A.W->Refresh(); },
+                          {{10, 10, 20, 20}}},
+                      cMarkCase{"MoveOfAHiddenWidget",
+                                [](cWidgetTree&, cwProbe&, cwProbe& H, cwProbe&, cImageStore&) {
+                                    H.W->Move(0, 0, 90, 70);
+                                },
+                                {}},
+                      cMarkCase{"RefreshOfAChildOfAHiddenWidget",
+                                [](cWidgetTree&, cwProbe&, cwProbe&, cwProbe& HC, cImageStore&) {
+                                    HC.W->Refresh();
+                                    HC.W->Move(1, 1, 9, 9);
+                                },
+                                {}},
+                      cMarkCase{"ShowingAndHiding",
+                                [](cWidgetTree&, cwProbe& A, cwProbe& H, cwProbe&, cImageStore&) {
+                                    H.W->SetVisible(true);
+                                    A.W->SetVisible(false);
+                                },
+                                {{50, 10, 20, 20}, {10, 10, 20, 20}}},
+                      // The selection's case: two rectangles that share a corner stay two.
+                      cMarkCase{"AMoveThatShrinksOneWayAndGrowsTheOther",
+                                [](cWidgetTree&, cwProbe& A, cwProbe&, cwProbe&, cImageStore&) {
+                                    A.W->Move(10, 10, 60, 5);
+                                },
+                                {{10, 10, 20, 20}, {10, 10, 60, 5}}},
+                      cMarkCase{"AMarkInsideAnotherIsHeldByIt",
+                                [](cWidgetTree&, cwProbe& A, cwProbe&, cwProbe&, cImageStore&) {
+                                    A.W->RefreshArea(1, 1, 2, 2);
+                                    A.W->Refresh();
+                                    A.W->RefreshArea(3, 3, 2, 2);
+                                },
+                                {{10, 10, 20, 20}}},
+                      cMarkCase{"MoreRectanglesThanAreKeptBecomeTheOneHoldingThemAll",
+                                [](cWidgetTree&, cwProbe& A, cwProbe&, cwProbe&, cImageStore&) {
+                                    for (int I = 0; I < 5; ++I)
+                                        A.W->RefreshArea(static_cast<float>(4 * I), static_cast<float>(4 * I),
+                                                         1, 1);
+                                },
+                                {{10, 10, 17, 17}}},
+                      cMarkCase{"TheSameSurfaceUnderAnotherKey",
+                                [](cWidgetTree& T, cwProbe&, cwProbe&, cwProbe&, cImageStore& Store) {
+                                    Store.AddSurface("Again", Store.Item("Picture"));
+                                    T.SetImageKey("Again");
+                                },
+                                {}},
+                      cMarkCase{"AnotherSurface",
+                                [](cWidgetTree& T, cwProbe&, cwProbe&, cwProbe&, cImageStore& Store) {
+                                    Store.AddSurface("Other", Vellox5::NewPixelSurface(100, 80));
+                                    T.SetImageKey("Other");
+                                },
+                                {{0, 0, 100, 80}}},
+                      cMarkCase{"NoBackground",
+                                [](cWidgetTree& T, cwProbe&, cwProbe&, cwProbe&, cImageStore&) {
+                                    T.SetImageKey("");
+                                },
+                                {{0, 0, 100, 80}}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 // Painting a part of the window paints nothing outside it, and no widget that lies outside it.
 TEST_F(WidgetTree, APaintOfAnAreaTouchesOnlyThatArea) {
