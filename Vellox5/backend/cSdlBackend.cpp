@@ -84,22 +84,18 @@ void cSdlBackend::RequestPass() {
 }
 
 bool cSdlBackend::PumpEvents() {
-    bool UserInput = false;
+    bool PointerMoved = false;
     SDL_Event Event;
     while (SDL_PollEvent(&Event) != 0) {
         std::uint32_t WindowId = 0;
         switch (Event.type) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            // A click usually starts a picture, and its own marks (a pressed frame, the selection's
-            // first point) may wait for the picture's results like any other paint: painted at once,
-            // a double click's release would hold up the first results of the picture it started.
             WindowId = Event.button.windowID;
             break;
         case SDL_MOUSEMOTION:
-            // A drag's selection and a hovered button follow the pointer.
             WindowId = Event.motion.windowID;
-            UserInput = true;
+            PointerMoved = true;
             break;
         case SDL_MOUSEWHEEL:
             WindowId = Event.wheel.windowID;
@@ -123,7 +119,7 @@ bool cSdlBackend::PumpEvents() {
         // Held while the event is handled: a handler may drop the window's last other holder.
         if (auto Form = Found->second.lock()) Form->HandleEvent(Event);
     }
-    return UserInput;
+    return PointerMoved;
 }
 
 cMessageLoop::cBackend::cPainted cSdlBackend::PaintDirty() {

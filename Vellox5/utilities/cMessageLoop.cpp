@@ -241,23 +241,20 @@ void cMessageLoop::RunPass(cClock::time_point Deadline) {
         Deliver("a timer", *Tick);
     }
 
-    const bool UserInput = S.Backend != nullptr && S.Backend->PumpEvents();
+    const bool PointerMoved = S.Backend != nullptr && S.Backend->PumpEvents();
     // The display events may have unplugged the backend; nothing is left to paint then.
     if (S.Backend == nullptr) {
         S.Pacer.Painting();
         return;
     }
-    // While results are awaited the backend is asked only for a requested paint whose time has come,
-    // since looking at the windows costs calls to the display in every pass of a picture. Otherwise
-    // it looks at them: they may need a paint or a present for reasons of their own (a new size).
-    const bool Awaited = S.ResultsAwaited > 0;
-    if (S.Pacer.Pending() ? !S.Pacer.Due(cClock::now(), Awaited, UserInput) : Awaited && !UserInput) return;
+    if (S.Pacer.Decide(cClock::now(), S.ResultsAwaited > 0, PointerMoved) == cPaintPacer::cAction::Skip)
+        return;
     S.Pacer.Painting();
     const auto Begin = cClock::now();
     const cBackend::cPainted Painted = S.Backend->PaintDirty();
     if (Painted != cBackend::cPainted::Nothing) {
         const auto Cost = cClock::now() - Begin;
-        S.Pacer.Painted(Cost, Painted == cBackend::cPainted::WholeWindow);
+        S.Pacer.Painted(Cost);
         ++S.Tally.Paints;
         S.Tally.Time += Cost;
     }

@@ -25,11 +25,10 @@ public:
         enum class cPainted { Nothing, Part, WholeWindow };
 
         // Translates every pending display event and dispatches it; must drain the display's queue.
-        // Returns whether the user's input was among them (pointer moves), which the user waits to
-        // see answered.
+        // Returns whether the pointer moved among them (cPaintPacer decides what that means).
         virtual bool PumpEvents() = 0;
-        // Repaints whatever was marked with Refresh; called after a batch of events. While worker
-        // results are awaited, only when a requested paint's time has come (see RequestPaint).
+        // Repaints whatever was marked with Refresh; called after a batch of events when cPaintPacer
+        // says the pass paints or looks at the windows.
         virtual cPainted PaintDirty() = 0;
     };
 
@@ -53,10 +52,8 @@ public:
     // Plugs the display in (null to unplug).
     void SetBackend(cBackend* Backend);
 
-    // Something was marked for painting. While worker results are awaited the backend's paint is
-    // held, so that the results are not delivered behind it, for at most the hold of cPaintPacer
-    // after the first request; when that hold runs out the loop wakes up for the paint. With no
-    // result awaited, or after a pointer move, the pass paints at once. Loop thread only.
+    // Something was marked for painting; cPaintPacer's rules say when the paint comes, and the loop
+    // wakes up for it when its hold runs out. Loop thread only.
     void RequestPaint();
     // A call to a worker was made whose result this loop will deliver. Loop thread only.
     void ResultExpected();

@@ -16,14 +16,16 @@ void cPaintPacer::PassBegins(cClock::time_point Now) {
 }
 
 cPaintPacer::cClock::duration cPaintPacer::Hold() const {
-    return std::max(FrameTime, 3 * LastWholeCost);
+    return std::max(FrameTime, std::min(3 * LastCost, MaxRowsGap - LastCost));
 }
 
-bool cPaintPacer::Due(cClock::time_point Now, bool ResultsAwaited, bool UserInput) const {
+bool cPaintPacer::Due(cClock::time_point Now, bool ResultsAwaited, bool PointerMoved) const {
     if (!IsPending) return false;
-    return !ResultsAwaited || UserInput || Now >= Deadline();
+    return !ResultsAwaited || PointerMoved || Now >= Deadline();
 }
 
-void cPaintPacer::Painted(cClock::duration Cost, bool WholeWindow) {
-    if (WholeWindow) LastWholeCost = Cost;
+cPaintPacer::cAction cPaintPacer::Decide(cClock::time_point Now, bool ResultsAwaited,
+                                         bool PointerMoved) const {
+    if (IsPending) return Due(Now, ResultsAwaited, PointerMoved) ? cAction::Paint : cAction::Skip;
+    return ResultsAwaited && !PointerMoved ? cAction::Skip : cAction::Look;
 }

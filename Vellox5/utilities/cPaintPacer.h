@@ -1,10 +1,31 @@
 #pragma once
-// When the loop paints a repaint that was asked for. A paint costs the loop milliseconds, and while
-// it paints no worker's result is delivered, so every worker waiting for its next call waits for the
-// paint. So while results are awaited a requested paint is held, for at most one hold after it was
-// asked for; with nothing awaited, or when a pointer move asked for it, it happens at once. The
-// hold is a display frame, or three times the last paint of a whole window when that costs more, so
-// that a picture being computed still spends most of the loop on its results.
+// The one place that decides when the loop paints. Every pass of the loop asks Decide what to do with
+// the windows; the rules, in the order they are asked:
+//
+// | what the pass finds                                   | what it does                                  |
+// |-------------------------------------------------------|-----------------------------------------------|
+// | nothing marked, no worker result awaited               | Look: the windows may need a paint or a       |
+// |                                                       | present of their own (a new size, uncovered)  |
+// | nothing marked, results awaited, no pointer move       | Skip: looking costs calls to the display in   |
+// |                                                       | every pass of a picture                       |
+// | something marked, no result awaited                    | Paint at once                                 |
+// | something marked, the pointer moved in this pass       | Paint at once: a drag's selection and a       |
+// |                                                       | hovered button follow the hand                |
+// | something marked, results awaited (a click, a wheel    | Skip until Hold has passed since the first    |
+// | notch, a key, the view's new rows)                     | mark, then Paint: while the loop paints no    |
+// |                                                       | result is delivered and every worker waiting  |
+// |                                                       | for its next call waits for the paint         |
+// | marked before the loop ran (a window shown first)      | the hold starts with the loop's first pass    |
+//
+// Hold is three times the cost of the last paint, so that painting takes at most a quarter of a
+// picture's time, but at least a display's frame, and at most MaxRowsGap less that cost, so that
+// rows delivered reach the screen within MaxRowsGap of each other.
+//
+// Where the facts come from: the marks from the widgets' changes and refreshes (the view marks its
+// new rows after every eighth band of worker 0 at the default step limit, after every band at a
+// raised one, and at a picture's end); the results awaited from the calls that the thread host's
+// worker handles make and settle (cMessageLoop::ResultExpected, ResultsSettled); the pointer moves
+// from the backend's events. Nothing else holds or forces a paint.
 //
 // Loop thread only. Times are given by the caller, so the pacing does not depend on a clock.
 
@@ -15,11 +36,16 @@ public:
     using cClock = std::chrono::steady_clock;
     // The shortest hold: one frame of a display that shows 60 a second.
     static constexpr cClock::duration FrameTime = std::chrono::microseconds(16667);
+    // The longest time that delivered rows wait for the screen, where painting allows.
+    static constexpr cClock::duration MaxRowsGap = std::chrono::milliseconds(50);
+
+    // What a pass does with the windows: nothing, look at them (they paint what is marked and what
+    // they need for themselves), or paint what is marked.
+    enum class cAction { Skip, Look, Paint };
+    cAction Decide(cClock::time_point Now, bool ResultsAwaited, bool PointerMoved) const;
 
     // A paint was asked for at Now; the first request since the last paint starts the hold. A request
-    // made while the loop is not running (before it starts) is held from the first pass that sees it,
-    // since no pass could paint it before: a window shown before the loop starts does not have its
-    // first paint made at once in front of the results of a picture that the loop's first pass starts.
+    // made while the loop is not running is held from the first pass that sees it.
     void Requested(cClock::time_point Now, bool LoopRunning = true);
     // A pass of the loop begins at Now.
     void PassBegins(cClock::time_point Now);
@@ -29,18 +55,17 @@ public:
     cClock::time_point Deadline() const { return RequestedAt + Hold(); }
     // How long a requested paint may wait while results are awaited.
     cClock::duration Hold() const;
-    // Whether the pending paint is due at Now: nothing is awaited, the user's input asked for it, or
-    // its hold has run out. False when none is pending.
-    bool Due(cClock::time_point Now, bool ResultsAwaited, bool UserInput) const;
+    // Whether the pending paint is due at Now (Decide says Paint). False when none is pending.
+    bool Due(cClock::time_point Now, bool ResultsAwaited, bool PointerMoved) const;
     // The paint starts: requests made from now on ask for the next one.
     void Painting() { IsPending = false; }
-    // A paint took Cost; WholeWindow when it painted a window's whole area.
-    void Painted(cClock::duration Cost, bool WholeWindow);
+    // A paint that put something on a window took Cost.
+    void Painted(cClock::duration Cost) { LastCost = Cost; }
 
 private:
     bool IsPending = false;
     // The pending paint was asked for before the loop ran: its hold starts with the next pass.
     bool Unseen = false;
     cClock::time_point RequestedAt{};
-    cClock::duration LastWholeCost = cClock::duration::zero();
+    cClock::duration LastCost = cClock::duration::zero();
 };

@@ -110,24 +110,62 @@ TEST(cPaintPacer, HoldsAPaintOnlyWhileResultsAreAwaitedAndNoLongerThanItsHold) {
     }
 }
 
-TEST(cPaintPacer, TheHoldIsAFrameOrThreeOfTheLastWholePaint) {
+// Three times the last paint's cost, so that painting takes at most a quarter of the time, within a
+// frame and what keeps rows from waiting longer than the rows' gap.
+TEST(cPaintPacer, TheHoldIsThreeOfTheLastPaintBetweenAFrameAndTheRowsGap) {
     using cClock = cPaintPacer::cClock;
-    cPaintPacer Pacer;
-    EXPECT_EQ(Pacer.Hold(), cPaintPacer::FrameTime);
-    Pacer.Painted(20ms, true);
-    EXPECT_EQ(Pacer.Hold(), cClock::duration(60ms));
-    // A part of a window says nothing of what a whole one costs.
-    Pacer.Painted(1ms, false);
-    EXPECT_EQ(Pacer.Hold(), cClock::duration(60ms));
-    Pacer.Painted(2ms, true);
-    EXPECT_EQ(Pacer.Hold(), cPaintPacer::FrameTime);
+    struct cCase {
+        cClock::duration LastPaint, Hold;
+    };
+    const cCase Cases[] = {
+        {0ms, cPaintPacer::FrameTime},
+        {5ms, cPaintPacer::FrameTime},
+        {10ms, 30ms},
+        {12500us, 37500us},
+        // 20 ms of paint and 30 of hold bring rows within 50 ms.
+        {20ms, 30ms},
+        {45ms, cPaintPacer::FrameTime},
+    };
+    for (const cCase& C : Cases) {
+        SCOPED_TRACE("last paint " +
+                     std::to_string(std::chrono::duration<double, std::milli>(C.LastPaint).count()) + " ms");
+        cPaintPacer Pacer;
+        Pacer.Painted(C.LastPaint);
+        EXPECT_EQ(Pacer.Hold(), C.Hold);
+        const cClock::time_point T0{std::chrono::seconds(7)};
+        Pacer.Requested(T0);
+        EXPECT_EQ(Pacer.Deadline(), T0 + C.Hold);
+        EXPECT_FALSE(Pacer.Due(T0 + C.Hold - 1us, true, false));
+        EXPECT_TRUE(Pacer.Due(T0 + C.Hold, true, false));
+    }
+}
 
-    Pacer.Painted(30ms, true);
-    const cClock::time_point T0{std::chrono::seconds(7)};
-    Pacer.Requested(T0);
-    EXPECT_EQ(Pacer.Deadline(), T0 + 90ms);
-    EXPECT_FALSE(Pacer.Due(T0 + 89ms, true, false));
-    EXPECT_TRUE(Pacer.Due(T0 + 90ms, true, false));
+// What a pass does with the windows, by the rules of the pacer's table.
+TEST(cPaintPacer, DecidesWhetherAPassSkipsLooksAtOrPaintsTheWindows) {
+    using cAction = cPaintPacer::cAction;
+    const cPaintPacer::cClock::time_point T0{std::chrono::seconds(3)};
+    struct cCase {
+        const char* What;
+        bool Marked, Awaited, PointerMoved;
+        cPaintPacer::cClock::duration After;
+        cAction Action;
+    };
+    const cCase Cases[] = {
+        {"nothing marked, nothing awaited: look", false, false, false, 0ms, cAction::Look},
+        {"nothing marked, results awaited: skip", false, true, false, 0ms, cAction::Skip},
+        {"nothing marked, results awaited, a pointer move: look", false, true, true, 0ms, cAction::Look},
+        {"marked, nothing awaited: paint", true, false, false, 0ms, cAction::Paint},
+        {"marked, results awaited: held", true, true, false, 0ms, cAction::Skip},
+        {"marked, results awaited, a pointer move: paint", true, true, true, 0ms, cAction::Paint},
+        {"marked, results awaited, the hold ran out: paint", true, true, false, cPaintPacer::FrameTime,
+         cAction::Paint},
+    };
+    for (const cCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        cPaintPacer Pacer;
+        if (C.Marked) Pacer.Requested(T0);
+        EXPECT_EQ(Pacer.Decide(T0 + C.After, C.Awaited, C.PointerMoved), C.Action);
+    }
 }
 
 // A window shown before the loop runs asks for its first paint then; that request is held from the
