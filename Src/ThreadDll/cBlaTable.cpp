@@ -104,9 +104,9 @@ cLinear Merge(const cLinear& X, const cLinear& Y, cReal DcMax) {
     return S;
 }
 
-// The exponent a stored stretch may carry: products of two stay far inside 64 bits, and a lookup's
-// 32-bit exponent compares with it.
-constexpr std::int64_t MaxStoredExponent = std::numeric_limits<std::int32_t>::max() / 2;
+// The exponent a stored stretch may carry: a lookup's 32-bit exponent compares with it, and a wide
+// number of the band (whose exponents stay within a quarter of 32 bits) takes it.
+constexpr std::int64_t MaxStoredExponent = std::numeric_limits<std::int32_t>::max() / 4;
 
 bool Storable(std::int64_t E) {
     return E > -MaxStoredExponent && E < MaxStoredExponent;
@@ -190,6 +190,7 @@ cBlaTable::cBlaTable(std::span<const double> Re, std::span<const double> Im, dou
     for (std::size_t Count = Steps >> First; Count > 0; Count /= 2)
         LevelStart.push_back(LevelStart.back() + Count);
 
+    FirstMask = (std::int64_t{1} << First) - 1;
     if (Levels() == 0) return;
     const std::size_t Length = std::size_t{1} << First;
     const double Epsilon = Config.Epsilon;
@@ -210,6 +211,10 @@ cBlaTable::cBlaTable(std::span<const double> Re, std::span<const double> Im, dou
                 Here[k] = Store(Merge(Load(Below[2 * k]), Load(Below[2 * k + 1]), DcBound));
         });
     }
+    // Where the first level has no valid stretch, no level has (a longer one's radius is at most its
+    // first half's).
+    Valid = std::any_of(Stretches.begin(), Stretches.begin() + static_cast<std::ptrdiff_t>(LevelStart[1]),
+                        [](const cStretch& S) { return S.Rm != 0.0f; });
 }
 
 std::span<const cBlaTable::cStretch> cBlaTable::Level(int j) const {
@@ -221,7 +226,7 @@ std::span<const cBlaTable::cStretch> cBlaTable::Level(int j) const {
 
 cBlaTable::cSkip cBlaTable::Longest(std::int64_t m, cMagnitude Magnitude) const {
     cSkip Best;
-    if (m < 1) return Best;
+    if (!MayStart(m)) return Best;
     const std::uint64_t Offset = static_cast<std::uint64_t>(m - 1);
     const int First = Config.FirstLevel;
     // Level j has a stretch from m when 2^j divides m - 1 (every level does for m = 1).

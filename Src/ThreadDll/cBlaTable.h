@@ -47,8 +47,16 @@ public:
     };
     static_assert(sizeof(cStretch) == 48);
 
+    // Epsilon was chosen against the direct count, on whole small pictures of the deep band's test
+    // places: at the first picture past the doubles' end, whose |dc| (about 1e-13) lies near the
+    // radii, 2^-30 left 62 of 2304 pixels more than one step off, 2^-36 32 and 2^-40 16, where 2^-44,
+    // 2^-48 and 2^-53 gave exactly the counts of taking every step (2 off, both ill-conditioned). At
+    // the places from 5e-55 down every Epsilon tried gave those counts: their differences lie far
+    // inside the radii. 2^-44 keeps a factor of 16 below the last loss seen; a 192 x 108 picture at
+    // 1.8e-157 took 0.20 s at 2^-40, 0.22 s at 2^-44 and 0.30 s at 2^-48 (5.1 s without skips).
+    // FirstLevel 3: 2^2 and 2^4 took 2 % less and 20 % more time there, and 2^2 twice the memory.
     struct cSettings {
-        double Epsilon = 0x1p-40; // bound on the neglected term of one step, relative to the kept one
+        double Epsilon = 0x1p-44; // bound on the neglected term of one step, relative to the kept one
         int FirstLevel = 3;       // the shortest stretch kept has 2^FirstLevel steps
         int Threads = 0;          // threads that build the table; 0: one per core
     };
@@ -78,7 +86,16 @@ public:
     cSkip Longest(std::int64_t m, cMagnitude Magnitude) const;
     // The same for a difference in doubles, bounded by |DzRe| + |DzIm|.
     cSkip Longest(std::int64_t m, double DzRe, double DzIm) const {
-        return Longest(m, MagnitudeOf(DzRe, DzIm));
+        return MayStart(m) ? Longest(m, MagnitudeOf(DzRe, DzIm)) : cSkip{};
+    }
+    // Whether a valid stretch may start at point m: it is the first point of a kept stretch, and the
+    // table has a stretch that is ever valid. Cheap, so that a band asks it at every step.
+    bool MayStart(std::int64_t m) const { return Valid && m >= 1 && ((m - 1) & FirstMask) == 0; }
+
+    // Whether the table was built for differences dc of this magnitude: Magnitude <= DcMax().
+    bool Serves(cMagnitude Magnitude) const {
+        return Magnitude.Exponent < Dc.Exponent ||
+               (Magnitude.Exponent == Dc.Exponent && Magnitude.Mantissa <= Dc.Mantissa);
     }
 
     // Dz <- A Dz + B Dc in doubles, for a picture whose differences doubles hold.
@@ -102,6 +119,8 @@ public:
 private:
     cSettings Config;
     cMagnitude Dc;
+    std::int64_t FirstMask = 0; // 2^FirstLevel - 1
+    bool Valid = false;         // whether any stretch has a radius above 0
     std::vector<cStretch> Stretches;
     std::vector<std::size_t>
         LevelStart; // level FirstLevel + i is Stretches[LevelStart[i], LevelStart[i + 1])

@@ -44,11 +44,28 @@ cFloat53Exp32 MaxAbs(cFloat53Exp32 Re, cFloat53Exp32 Im) {
     return cFloat53Exp32::AbsMax(Re, Im);
 }
 
+// |Re| + |Im| as the table compares it.
+cBlaTable::cMagnitude MagnitudeOf(cFloat53Exp32 Re, cFloat53Exp32 Im) {
+    const cFloat53Exp32 Sum = Re.Abs() + Im.Abs();
+    if (Sum.IsZero()) return {};
+    return {Sum.Mantissa(), Sum.Exponent()};
+}
+
+// Dz <- A Dz + B Dc in the wide form.
+void Apply(const cBlaTable::cStretch& S, cFloat53Exp32& DzRe, cFloat53Exp32& DzIm, const cOffset& Dc) {
+    const cFloat53Exp32 Ar = cFloat53Exp32::FromParts(S.Ar, S.Ae), Ai = cFloat53Exp32::FromParts(S.Ai, S.Ae);
+    const cFloat53Exp32 Br = cFloat53Exp32::FromParts(S.Br, S.Be), Bi = cFloat53Exp32::FromParts(S.Bi, S.Be);
+    const cFloat53Exp32 NewRe = (Ar * DzRe - Ai * DzIm) + (Br * Dc.Re - Bi * Dc.Im);
+    const cFloat53Exp32 NewIm = (Ar * DzIm + Ai * DzRe) + (Br * Dc.Im + Bi * Dc.Re);
+    DzRe = NewRe;
+    DzIm = NewIm;
+}
+
 } // namespace
 
 cBand::cBand(const modDeepOrbit::cOrbit& Orbit, cFloat53Exp32 Dx0, cFloat53Exp32 Dy0, cFloat53Exp32 xStep,
-             cFloat53Exp32 yStep)
-    : Orbit(&Orbit), Dx0(Dx0), Dy0(Dy0), xStep(xStep), yStep(yStep), Limit(Orbit.StepLimit) {
+             cFloat53Exp32 yStep, const cBlaTable* Table)
+    : Orbit(&Orbit), Dx0(Dx0), Dy0(Dy0), xStep(xStep), yStep(yStep), Limit(Orbit.StepLimit), Table(Table) {
     const cFloat53Exp32 Step = cFloat53Exp32::AbsMax(xStep, yStep);
     Wide = Step.IsZero() || Step.Exponent() < WideStepExponent;
 }
@@ -62,9 +79,24 @@ cOffset OffsetOf(const cBand& Band, std::int64_t Col, std::int64_t Row) {
     return O;
 }
 
+cFloat53Exp32 DcBoundOf(cFloat53Exp32 Dx0, cFloat53Exp32 Dy0, cFloat53Exp32 xStep, cFloat53Exp32 yStep,
+                        std::int64_t Columns, std::int64_t Rows) {
+    const cFloat53Exp32 Right = Dx0 + cFloat53Exp32(static_cast<double>(Columns - 1)) * xStep;
+    const cFloat53Exp32 Bottom = Dy0 + cFloat53Exp32(static_cast<double>(Rows - 1)) * yStep;
+    return cFloat53Exp32::AbsMax(Dx0, Right) + cFloat53Exp32::AbsMax(Dy0, Bottom);
+}
+
+cBlaTable TableOf(const modDeepOrbit::cOrbit& Orbit, cFloat53Exp32 DcBound,
+                  const cBlaTable::cSettings& Settings) {
+    // A bound of zero (a picture of one point) still needs a positive one.
+    const cFloat53Exp32 Bound = DcBound.IsZero() ? cFloat53Exp32::FromParts(1.0, -100000) : DcBound.Abs();
+    return cBlaTable(Orbit.Re, Orbit.Im, Bound.Mantissa(), Bound.Exponent(), Settings);
+}
+
 cPixel StartOf(const cBand& Band, const cOffset& Dc) {
     cPixel P;
     P.Dc = Dc;
+    P.Skips = Band.Table && Band.Table->Serves(MagnitudeOf(Dc.Re, Dc.Im));
     P.Wide = Band.Wide && (Dc.Re.IsZero() || Dc.Re.Exponent() < DoubleFromExponent) &&
              (Dc.Im.IsZero() || Dc.Im.Exponent() < DoubleFromExponent);
     if (P.Wide) {
@@ -95,13 +127,23 @@ bool RunWide(const cBand& Band, cPixel& P, std::int32_t& Count, cStopPoll& Poll)
             P.m = 0;
             Wr = Wi = Zero;
         }
-        const cFloat53Exp32 Ar = Wr.Scaled(1) + P.WzRe, Ai = Wi.Scaled(1) + P.WzIm;
-        const cFloat53Exp32 NewRe = (Ar * P.WzRe - Ai * P.WzIm) + P.Dc.Re;
-        const cFloat53Exp32 NewIm = (Ar * P.WzIm + Ai * P.WzRe) + P.Dc.Im;
-        P.WzRe = NewRe;
-        P.WzIm = NewIm;
-        ++P.m;
-        if (++P.n > Band.Limit) {
+        const cBlaTable::cSkip Skip = P.Skips && Band.Table->MayStart(P.m)
+                                          ? Band.Table->Longest(P.m, MagnitudeOf(P.WzRe, P.WzIm))
+                                          : cBlaTable::cSkip{};
+        if (Skip.Stretch) {
+            Apply(*Skip.Stretch, P.WzRe, P.WzIm, P.Dc);
+            P.m += Skip.Steps;
+            P.n += Skip.Steps;
+        } else {
+            const cFloat53Exp32 Ar = Wr.Scaled(1) + P.WzRe, Ai = Wi.Scaled(1) + P.WzIm;
+            const cFloat53Exp32 NewRe = (Ar * P.WzRe - Ai * P.WzIm) + P.Dc.Re;
+            const cFloat53Exp32 NewIm = (Ar * P.WzIm + Ai * P.WzRe) + P.Dc.Im;
+            P.WzRe = NewRe;
+            P.WzIm = NewIm;
+            ++P.m;
+            ++P.n;
+        }
+        if (P.n > Band.Limit) {
             Count = 0;
             return true;
         }
@@ -142,14 +184,23 @@ std::int32_t Finish(const cBand& Band, cPixel& P, cStopPoll& Poll) {
                 P.m = 0;
                 Wr = Wi = 0.0;
             }
-            const double Ar = (Wr + Wr) + P.DzRe, Ai = (Wi + Wi) + P.DzIm;
-            const double NewRe = (Ar * P.DzRe - Ai * P.DzIm) + P.Dc.ReD;
-            const double NewIm = (Ar * P.DzIm + Ai * P.DzRe) + P.Dc.ImD;
-            P.DzRe = NewRe;
-            P.DzIm = NewIm;
-            ++P.m;
+            const cBlaTable::cSkip Skip =
+                P.Skips ? Band.Table->Longest(P.m, P.DzRe, P.DzIm) : cBlaTable::cSkip{};
+            if (Skip.Stretch) {
+                cBlaTable::Apply(*Skip.Stretch, P.DzRe, P.DzIm, P.Dc.ReD, P.Dc.ImD);
+                P.m += Skip.Steps;
+                P.n += Skip.Steps;
+            } else {
+                const double Ar = (Wr + Wr) + P.DzRe, Ai = (Wi + Wi) + P.DzIm;
+                const double NewRe = (Ar * P.DzRe - Ai * P.DzIm) + P.Dc.ReD;
+                const double NewIm = (Ar * P.DzIm + Ai * P.DzRe) + P.Dc.ImD;
+                P.DzRe = NewRe;
+                P.DzIm = NewIm;
+                ++P.m;
+                ++P.n;
+            }
             ++Steps;
-            if (++P.n > Band.Limit) {
+            if (P.n > Band.Limit) {
                 Poll.Steps(Steps);
                 return 0;
             }

@@ -2,6 +2,7 @@
 // The deep band: pixels whose differences from the reference point doubles cannot hold, computed
 // by perturbation against a reference orbit (modDeepOrbit). See modDeepBand.cpp for the iteration.
 
+#include "cBlaTable.h"
 #include "cCallStop.h"
 #include "cFloat53Exp32.h"
 #include "modDeepOrbit.h"
@@ -24,10 +25,21 @@ struct cBand {
     cFloat53Exp32 Dx0, Dy0, xStep, yStep; // pixel (0, 0) minus the reference point, and the steps
     std::int32_t Limit = 0;               // the step limit, the orbit's
     bool Wide = false;                    // whether the picture's step is below 2^WideStepExponent
+    // The orbit's bilinear approximation, or none: every step is then taken one by one.
+    const cBlaTable* Table = nullptr;
 
     cBand(const modDeepOrbit::cOrbit& Orbit, cFloat53Exp32 Dx0, cFloat53Exp32 Dy0, cFloat53Exp32 xStep,
-          cFloat53Exp32 yStep);
+          cFloat53Exp32 yStep, const cBlaTable* Table = nullptr);
 };
+
+// A bound of |Re dc| + |Im dc| (and so of |dc|) over the pixels of a picture of Columns x Rows whose
+// pixel (0, 0) is Dx0 + Dy0 i from the reference point: the largest at its four corners.
+cFloat53Exp32 DcBoundOf(cFloat53Exp32 Dx0, cFloat53Exp32 Dy0, cFloat53Exp32 xStep, cFloat53Exp32 yStep,
+                        std::int64_t Columns, std::int64_t Rows);
+
+// The bilinear approximation table of Orbit for pictures whose |dc| stays below DcBound.
+cBlaTable TableOf(const modDeepOrbit::cOrbit& Orbit, cFloat53Exp32 DcBound,
+                  const cBlaTable::cSettings& Settings = {});
 
 // A pixel's point minus the reference point: Dx0 + Col * xStep, Dy0 + Row * yStep, each product and
 // sum rounded once; and the same as nearest doubles.
@@ -63,6 +75,7 @@ struct cPixel {
     double DzRe = 0.0, DzIm = 0.0;
     std::int64_t m = 1, n = 0;
     bool Wide = false;
+    bool Skips = false; // whether the band's table serves this pixel's dc
 };
 
 // The pixel at z_0 = c, dz = Dc, m = 1 (Point 1 is Z_0 = C).

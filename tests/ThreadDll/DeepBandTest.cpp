@@ -3,6 +3,7 @@
 // pictures at places from just past the doubles' end to below 1e-1000.
 
 #include "Support/DirectCount.h"
+#include "cBlaTable.h"
 #include "cFloat53Exp32.h"
 #include "modDeepBand.h"
 #include "modDeepOrbit.h"
@@ -224,15 +225,20 @@ struct cCompared {
     std::int64_t Pixels = 0, Equal = 0, OffByOne = 0, Worse = 0, IllConditioned = 0;
 };
 
-// The deep path's counts of every pixel of Picture, against the reference point it holds now.
-std::vector<std::int32_t> DeepCounts(const DirectCount::cDeepPicture& Picture, std::int32_t& OrbitSteps) {
+// The deep path's counts of every pixel of Picture, against the reference point it holds now; with
+// Skips, through the orbit's bilinear approximation table for the picture.
+std::vector<std::int32_t> DeepCounts(const DirectCount::cDeepPicture& Picture, std::int32_t& OrbitSteps,
+                                     bool Skips = false) {
     const cCallStop Never;
     const auto Orbit = modDeepOrbit::Compute(Picture.ReferenceX(), Picture.ReferenceY(), Picture.ViewBits,
                                              Picture.Place.Limit, Never);
     OrbitSteps = Orbit->Steps();
     const auto Wide = [](DirectCount::cWide W) { return cFloat53Exp32::FromParts(W.Mantissa, W.Exponent); };
-    const modDeepBand::cBand Band(*Orbit, Wide(Picture.Dx0()), Wide(Picture.Dy0()), Wide(Picture.PixelStep()),
-                                  Wide(Picture.PixelStep()));
+    const cFloat53Exp32 Dx0 = Wide(Picture.Dx0()), Dy0 = Wide(Picture.Dy0()),
+                        Step = Wide(Picture.PixelStep());
+    const cBlaTable Table = modDeepBand::TableOf(
+        *Orbit, modDeepBand::DcBoundOf(Dx0, Dy0, Step, Step, Picture.Columns, Picture.Rows));
+    const modDeepBand::cBand Band(*Orbit, Dx0, Dy0, Step, Step, Skips ? &Table : nullptr);
     std::vector<std::int32_t> Counts;
     modDeepBand::cStopPoll Poll(Never);
     for (std::int32_t Row = 0; Row < Picture.Rows; ++Row)
@@ -275,33 +281,39 @@ TEST_P(DeepPicture, CountsAgreeWithTheDirectCount) {
         for (std::int32_t Col = 0; Col < Picture.Columns; ++Col)
             Pixels.emplace_back(Col, Row);
     const std::vector<std::int32_t> Direct = Picture.Counts(Pixels);
-    cCompared Result;
-    std::int64_t Distinct = 0, Escaped = 0;
-    for (std::size_t i = 0; i < Pixels.size(); ++i) {
-        ++Result.Pixels;
-        const std::int64_t Off = std::abs(std::int64_t{Deep[i]} - Direct[i]);
-        (Off == 0 ? Result.Equal : Off == 1 ? Result.OffByOne : Result.Worse) += 1;
-        if (Off > 1) {
-            const auto [Col, Row] = Pixels[i];
-            const bool IllConditioned = Picture.Count(Col, Row, 0x1p-45) != Direct[i] ||
-                                        Picture.Count(Col, Row, -0x1p-45) != Direct[i];
-            Result.IllConditioned += IllConditioned;
-            if (!IllConditioned)
-                ADD_FAILURE() << "pixel (" << Col << ", " << Row << "): " << Deep[i]
-                              << ", the direct count is " << Direct[i] << ", also a little to either side";
+    // The same holds with the steps that the bilinear approximation skips.
+    for (const bool Skips : {false, true}) {
+        if (Skips) Deep = DeepCounts(Picture, OrbitSteps, true);
+        cCompared Result;
+        std::int64_t Distinct = 0, Escaped = 0;
+        for (std::size_t i = 0; i < Pixels.size(); ++i) {
+            ++Result.Pixels;
+            const std::int64_t Off = std::abs(std::int64_t{Deep[i]} - Direct[i]);
+            (Off == 0 ? Result.Equal : Off == 1 ? Result.OffByOne : Result.Worse) += 1;
+            if (Off > 1) {
+                const auto [Col, Row] = Pixels[i];
+                const bool IllConditioned = Picture.Count(Col, Row, 0x1p-45) != Direct[i] ||
+                                            Picture.Count(Col, Row, -0x1p-45) != Direct[i];
+                Result.IllConditioned += IllConditioned;
+                if (!IllConditioned)
+                    ADD_FAILURE() << "pixel (" << Col << ", " << Row << "), skips " << (Skips ? "on" : "off")
+                                  << ": " << Deep[i] << ", the direct count is " << Direct[i]
+                                  << ", also a little to either side";
+            }
+            Escaped += Direct[i] != 0;
+            Distinct += i > 0 && Direct[i] != Direct[i - 1];
         }
-        Escaped += Direct[i] != 0;
-        Distinct += i > 0 && Direct[i] != Direct[i - 1];
+        std::cout << GetParam().Name << (Skips ? " with skips: " : ": ") << Result.Equal << " of "
+                  << Result.Pixels << " equal, " << Result.OffByOne << " one step off, " << Result.Worse
+                  << " further (" << Result.IllConditioned
+                  << " of them change their direct count 2^-45 steps aside); " << Escaped
+                  << " escape; reference " << (Moved ? "moved to the deepest pixel" : "at the centre")
+                  << ", its orbit " << OrbitSteps << " steps at " << Picture.ViewBits << " bits\n";
+        EXPECT_EQ(Result.Worse, Result.IllConditioned);
+        EXPECT_GE(Result.Equal * 1000, Result.Pixels * 995);
+        // A picture of one colour would prove little: the places show structure.
+        EXPECT_GT(Distinct, Result.Pixels / 20);
     }
-    std::cout << GetParam().Name << ": " << Result.Equal << " of " << Result.Pixels << " equal, "
-              << Result.OffByOne << " one step off, " << Result.Worse << " further (" << Result.IllConditioned
-              << " of them change their direct count 2^-45 steps aside); " << Escaped << " escape; reference "
-              << (Moved ? "moved to the deepest pixel" : "at the centre") << ", its orbit " << OrbitSteps
-              << " steps at " << Picture.ViewBits << " bits\n";
-    EXPECT_EQ(Result.Worse, Result.IllConditioned);
-    EXPECT_GE(Result.Equal * 1000, Result.Pixels * 995);
-    // A picture of one colour would prove little: the places show structure.
-    EXPECT_GT(Distinct, Result.Pixels / 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, DeepPicture, testing::ValuesIn(Places()),
