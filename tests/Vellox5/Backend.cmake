@@ -29,3 +29,20 @@ if(TARGET Vellox5 AND TARGET Ignis AND TARGET OrvaneThread AND TARGET X11::X11)
     orvane_add_test(Vellox5KitDemo SOURCES ${CMAKE_CURRENT_LIST_DIR}/KitDemo.cpp
                     LIBS OrvaneKitInterface X11::X11 DISPLAY LABELS kit)
 endif()
+# Partial paints against a whole one on a real display: the X server, and a Wayland compositor at
+# scale 2 on it.
+if(TARGET Vellox5 AND TARGET Ignis AND TARGET OrvaneThread AND TARGET X11::X11)
+    find_package(SDL2 CONFIG REQUIRED)
+    pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+    orvane_add_test(Vellox5PaintOnScreenTest
+                    SOURCES ${CMAKE_CURRENT_LIST_DIR}/PaintOnScreenTest.cpp
+                            ${PROJECT_SOURCE_DIR}/tests/e2e/cX11Session.cpp ${PROJECT_SOURCE_DIR}/tests/e2e/cProgramRun.cpp
+                    LIBS OrvaneKitInterface X11::X11 SDL2::SDL2 PkgConfig::CAIRO DISPLAY LABELS kit)
+    target_include_directories(Vellox5PaintOnScreenTest PRIVATE ${PROJECT_SOURCE_DIR}/tests/e2e)
+    add_test(NAME Vellox5PaintOnScreenWaylandTest
+             COMMAND xvfb-run -a -s "-screen 0 1200x900x24 -noreset" $<TARGET_FILE:Vellox5PaintOnScreenTest>)
+    set_tests_properties(Vellox5PaintOnScreenWaylandTest PROPERTIES
+                         ENVIRONMENT_MODIFICATION
+                         "ASAN_OPTIONS=string_append::detect_leaks=0;ORVANE_NO_MESSAGE_BOX=set:1;ORVANE_PAINT_BACKEND=set:wayland"
+                         RESOURCE_LOCK private_x_server LABELS "kit;wayland")
+endif()
