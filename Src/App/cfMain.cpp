@@ -5,6 +5,7 @@
 #include "GlowButton/cwGlowButton.h"
 #include "View/cwNotice.h"
 #include "View/cwOrvaneView.h"
+#include "View/modKeys.h"
 
 #include <cmath>
 #include <cstdio>
@@ -53,19 +54,22 @@ void cfMain::Form_BubblingEvent(const std::shared_ptr<cDispatch>& Sender, const 
 }
 
 void cfMain::Form_KeyDown(std::int32_t KeyCode, std::int32_t Shift) {
-    using namespace KeyCodes;
-    const bool CtrlOnly = (Shift & (CtrlMask | AltMask)) == CtrlMask;
-    if (KeyCode == F(11) && Shift == 0) return Form->SetFullScreen(!Form->FullScreen());
-    if (CtrlOnly && KeyCode == Letter('S')) return SavePicture();
-    if (CtrlOnly && KeyCode == Letter('C')) {
+    const modKeys::cKeyAction* Key = modKeys::Find(KeyCode, Shift);
+    if (Key == nullptr) return;
+    switch (Key->Action) {
+    case modKeys::cAction::FullScreen:
+        return Form->SetFullScreen(!Form->FullScreen());
+    case modKeys::cAction::SavePicture:
+        return SavePicture();
+    case modKeys::cAction::CopyPlace:
         KitGraphics->FormSet()->SetClipboardText(OrvaneView->LocationText());
         return OrvaneView->Notify("copied " + OrvaneView->LocationText(), cNoticeKind::Information);
-    }
-    if (CtrlOnly && KeyCode == Letter('V')) {
+    case modKeys::cAction::PastePlace:
         OrvaneView->GoToText(KitGraphics->FormSet()->ClipboardText());
         return;
+    default:
+        OrvaneView->Act(Key->Action);
     }
-    OrvaneView->KeyDown(KeyCode, Shift);
 }
 
 void cfMain::SavePicture() {

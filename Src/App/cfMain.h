@@ -38,8 +38,8 @@ private:
     void Form_ResizeWithDimensions(std::int32_t NewWidth, std::int32_t NewHeight);
     void Form_BubblingEvent(const std::shared_ptr<cDispatch>& Sender, const std::string& EventName,
                             std::span<const Variant> P);
-    // F11 turns full screen on and off; Ctrl+S saves the last finished picture, Ctrl+C copies the
-    // rectangle, Ctrl+V goes to the one on the clipboard; every other key goes to the view.
+    // Performs the key's action of the key table (modKeys): the window's own (full screen, save, copy
+    // and paste the place), or the view's.
     void Form_KeyDown(std::int32_t KeyCode, std::int32_t Shift);
     // Writes the last finished picture into the pictures folder; the notice says where, or why not.
     void SavePicture();

@@ -382,54 +382,53 @@ void cwOrvaneView::CancelSelection() {
 }
 
 bool cwOrvaneView::KeyDown(std::int32_t KeyCode, std::int32_t Shift) {
-    using namespace KeyCodes;
-    const bool Ctrl = (Shift & CtrlMask) != 0, WithShift = (Shift & ShiftMask) != 0;
+    const modKeys::cKeyAction* Key = modKeys::Find(KeyCode, Shift);
+    return Key != nullptr && Act(Key->Action);
+}
+
+bool cwOrvaneView::Act(modKeys::cAction Action) {
+    using modKeys::cAction;
+    constexpr double Quarter = 0.25;
+    switch (Action) {
     // A key with nowhere to step does nothing, as the greyed button does: computing the same
     // picture again can take seconds at a raised step limit.
-    if ((Ctrl && KeyCode == Letter('Z') && !WithShift) || (KeyCode == Back && !Ctrl)) {
+    case cAction::Undo:
         if (History->UndoEnabled()) StepHistory("Undo");
         return true;
-    }
-    if (Ctrl && (KeyCode == Letter('Y') || (KeyCode == Letter('Z') && WithShift))) {
+    case cAction::Redo:
         if (History->RedoEnabled()) StepHistory("Redo");
         return true;
-    }
-    if (Ctrl) return false;
-    constexpr double Quarter = 0.25;
-    switch (KeyCode) {
-    case Escape:
+    case cAction::CancelSelection:
         CancelSelection();
         return true;
-    case Equals:
-    case KeypadAdd:
+    case cAction::ZoomIn:
         ZoomAboutCentre(0.5);
         return true;
-    case Minus:
-    case KeypadSubtract:
+    case cAction::ZoomOut:
         ZoomAboutCentre(2.0);
         return true;
-    case Left:
+    case cAction::PanLeft:
         PanBy(-Quarter, 0);
         return true;
-    case Right:
+    case cAction::PanRight:
         PanBy(Quarter, 0);
         return true;
-    case Up:
+    case cAction::PanUp:
         PanBy(0, -Quarter);
         return true;
-    case Down:
+    case cAction::PanDown:
         PanBy(0, Quarter);
         return true;
-    case Home:
+    case cAction::GoHome:
         GoHome();
         return true;
-    case F(5):
+    case cAction::Recompute:
         Recompute();
         return true;
-    case RightBracket:
-    case LeftBracket:
-        SetStepLimit(KeyCode == RightBracket ? modStepLimit::Raised(StepLimit)
-                                             : modStepLimit::Lowered(StepLimit));
+    case cAction::RaiseStepLimit:
+    case cAction::LowerStepLimit:
+        SetStepLimit(Action == cAction::RaiseStepLimit ? modStepLimit::Raised(StepLimit)
+                                                       : modStepLimit::Lowered(StepLimit));
         Notify("Step limit: " + std::to_string(StepLimit), cNoticeKind::Information);
         return true;
     default:

@@ -6,6 +6,7 @@
 #include "Kit.h"
 #include "View/cExactRect.h"
 #include "View/cwNotice.h"
+#include "View/modKeys.h"
 #include "View/modNavigation.h"
 #include "View/modStepLimit.h"
 
@@ -77,12 +78,13 @@ public:
     void Recompute();
     // Ends a drag in progress: the selection disappears and the coming release zooms nothing.
     void CancelSelection();
-    // The view's keys: Ctrl+Z and Backspace undo, Ctrl+Y and Ctrl+Shift+Z redo (and do nothing with
-    // nowhere to step), Escape ends a drag,
-    // "+", "=" and keypad + zoom in, "-" and keypad - zoom out, the arrows pan by a quarter, Home
-    // goes to the start, F5 computes again, "]" raises the step limit and "[" lowers it (and the
-    // notice shows the new one). Returns whether the key was one of them.
+    // The key KeyCode with the modifier bits Shift, as the key table (modKeys) gives it: performs
+    // its action when it is the view's. Returns whether it was.
     bool KeyDown(std::int32_t KeyCode, std::int32_t Shift);
+    // Performs one of the view's actions of the key table (Undo and Redo do nothing with nowhere to
+    // step; a new step limit shows in the notice). Returns false, doing nothing, for an action that
+    // is not the view's.
+    bool Act(modKeys::cAction Action);
     // Goes to the rectangle that Text describes ("x y width height" or the caption's form, with as
     // many digits as it has), or shows in the notice why it is none.
     bool GoToText(std::string_view Text);

@@ -1,0 +1,126 @@
+#pragma once
+// Every key of the viewer and what it does, in one table: the main window and the view act on a key
+// by looking it up here, and a list of the keys for the user reads the same rows. A new key is a row
+// (and, for a new action, the action's case where the main window or the view performs it).
+
+#include "KeyCodes.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace modKeys {
+
+enum class cAction {
+    // The view's.
+    Undo,
+    Redo,
+    CancelSelection,
+    ZoomIn,
+    ZoomOut,
+    PanLeft,
+    PanRight,
+    PanUp,
+    PanDown,
+    GoHome,
+    Recompute,
+    RaiseStepLimit,
+    LowerStepLimit,
+    // The main window's.
+    FullScreen,
+    SavePicture,
+    CopyPlace,
+    PastePlace,
+};
+
+// One key with its modifiers: every modifier bit of Required held and none of Refused; the others
+// may be held or not (Shift with "=" is still "=").
+struct cChord {
+    std::int32_t KeyCode = 0; // 0: no chord
+    std::int32_t Required = 0;
+    std::int32_t Refused = 0;
+    std::string_view Label; // the key as the user reads it: "Ctrl+Z"
+
+    constexpr bool Matches(std::int32_t Code, std::int32_t Shift) const {
+        return KeyCode != 0 && Code == KeyCode && (Shift & Required) == Required && (Shift & Refused) == 0;
+    }
+};
+
+// An action, its name and its help text, and the keys that give it.
+struct cKeyAction {
+    cAction Action;
+    std::string_view Name;
+    std::string_view Help;
+    std::array<cChord, 3> Chords;
+};
+
+using namespace KeyCodes;
+
+// A key alone, with Shift or Alt held or not but never Ctrl, as most of the view's keys are.
+constexpr cChord Plain(std::int32_t KeyCode, std::string_view Label) {
+    return {KeyCode, 0, CtrlMask, Label};
+}
+
+// The keys, each in the first row that lists it.
+inline constexpr cKeyAction Table[] = {
+    {cAction::Undo,
+     "Undo",
+     "one step back through the history",
+     {{{Letter('Z'), CtrlMask, ShiftMask, "Ctrl+Z"}, {Back, 0, CtrlMask, "Backspace"}}}},
+    {cAction::Redo,
+     "Redo",
+     "one step forward through the history",
+     {{{Letter('Y'), CtrlMask, 0, "Ctrl+Y"}, {Letter('Z'), CtrlMask | ShiftMask, 0, "Ctrl+Shift+Z"}}}},
+    {cAction::CancelSelection,
+     "Cancel the selection",
+     "during a drag: the selection disappears and the release zooms nothing",
+     {{Plain(Escape, "Escape")}}},
+    {cAction::ZoomIn,
+     "Zoom in",
+     "zooms in by 2 about the centre",
+     {{Plain(Equals, "+ or ="), Plain(KeypadAdd, "keypad +")}}},
+    {cAction::ZoomOut,
+     "Zoom out",
+     "zooms out by 2 about the centre",
+     {{Plain(Minus, "-"), Plain(KeypadSubtract, "keypad -")}}},
+    {cAction::PanLeft, "Left", "moves the view left by a quarter of its width", {{Plain(Left, "Left")}}},
+    {cAction::PanRight, "Right", "moves the view right by a quarter of its width", {{Plain(Right, "Right")}}},
+    {cAction::PanUp, "Up", "moves the view up by a quarter of its height", {{Plain(Up, "Up")}}},
+    {cAction::PanDown, "Down", "moves the view down by a quarter of its height", {{Plain(Down, "Down")}}},
+    {cAction::GoHome, "Home", "back to the whole set, as a new step of the history", {{Plain(Home, "Home")}}},
+    {cAction::Recompute, "Compute again", "computes the picture again", {{Plain(F(5), "F5")}}},
+    {cAction::RaiseStepLimit,
+     "Raise the step limit",
+     "doubles the step limit and computes the picture again",
+     {{Plain(RightBracket, "]")}}},
+    {cAction::LowerStepLimit,
+     "Lower the step limit",
+     "halves the step limit and computes the picture again",
+     {{Plain(LeftBracket, "[")}}},
+    {cAction::FullScreen,
+     "Full screen",
+     "full screen on and off",
+     {{{F(11), 0, ShiftMask | CtrlMask | AltMask, "F11"}}}},
+    {cAction::SavePicture,
+     "Save",
+     "saves the last finished picture in your pictures folder",
+     {{{Letter('S'), CtrlMask, AltMask, "Ctrl+S"}}}},
+    {cAction::CopyPlace,
+     "Copy the place",
+     "puts the rectangle on the clipboard as x y width height",
+     {{{Letter('C'), CtrlMask, AltMask, "Ctrl+C"}}}},
+    {cAction::PastePlace,
+     "Go to the place",
+     "goes to the rectangle on the clipboard",
+     {{{Letter('V'), CtrlMask, AltMask, "Ctrl+V"}}}},
+};
+
+// The row whose keys include KeyCode with the modifier bits Shift, or null.
+constexpr const cKeyAction* Find(std::int32_t KeyCode, std::int32_t Shift) {
+    for (const cKeyAction& Row : Table)
+        for (const cChord& Chord : Row.Chords)
+            if (Chord.Matches(KeyCode, Shift)) return &Row;
+    return nullptr;
+}
+
+} // namespace modKeys
