@@ -3,6 +3,7 @@
 // this interface. A call to a name a class does not know fails with an error that names both.
 
 #include "Variant.h"
+#include "cCallStop.h"
 
 #include <memory>
 #include <span>
@@ -27,6 +28,10 @@ public:
     virtual Variant CallMethod(std::string_view Name, std::span<const Variant> /*Args*/) {
         UnknownMember("method", Name);
     }
+    // Given once by the thread that hosts the object, before its first call: what a long call may poll
+    // (on that thread) to stop early once its outcome is no longer wanted. Objects that never run
+    // long ignore it.
+    virtual void SetCallStop(const cCallStop* /*Stop*/) {}
 
 protected:
     cDispatch() = default;

@@ -16,7 +16,7 @@
 namespace Kit {
 
 // Raised whenever Variant, cDispatch or the description structures change their layout or meaning.
-inline constexpr std::uint32_t InterfaceVersion = 1;
+inline constexpr std::uint32_t InterfaceVersion = 2;
 
 struct cParameterInfo {
     const char* Name;

@@ -61,7 +61,7 @@ Variant cOrvaneThread::CalcBand(const modBandContract::cBandMethod& Method,
         const double y =
             static_cast<double>(std::int64_t{Request.RowStartIdx} + k) * Request.yStep + Request.MY;
         modRowKernel::CalcRowPixels(Palette.data(), Request.MX, Request.xStep, y, Width,
-                                    &RowBuffer[k * RowPixels], Request.StepLimit);
+                                    &RowBuffer[k * RowPixels], Request.StepLimit, Stop);
     }
     const auto Address = reinterpret_cast<std::intptr_t>(RowBuffer.data());
     return modBandContract::ToVariant({Address, Request.RowStartIdx, RowCount, RowStride});

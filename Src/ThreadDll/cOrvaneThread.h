@@ -56,6 +56,9 @@ public:
 
     // What a running call polls to stop early; never requested unless the host gives one.
     const cCallStop* Stop = &NeverStop;
+    void SetCallStop(const cCallStop* HostStop) override {
+        Stop = HostStop != nullptr ? HostStop : &NeverStop;
+    }
 
     // Colour of each escape count modulo 256; built once, only read afterwards.
     modOrvane::cPalette Palette;

@@ -272,7 +272,10 @@ private:
 template <bool kTraps, bool kCycles> HWY_NOINLINE void IterateChunk(cChunk& Chunk, double y) {
     const D d;
     cFlight<kTraps, kCycles> Flight(Chunk, y);
-    for (;;) {
+    // Each pass iterates StepsPerCheck steps: asking the stop every 256 passes costs nothing and
+    // answers within some 4096 steps of every lane.
+    for (std::uint32_t Pass = 1;; ++Pass) {
+        if (HWY_UNLIKELY((Pass & 255u) == 0 && Chunk.Stop != nullptr)) Chunk.Stop->ThrowIfRequested();
 #pragma GCC unroll 8
         for (std::size_t v = 0; v < Vectors; ++v) {
             const M Finished = Flight.FinishLanes(v);
@@ -391,8 +394,9 @@ HWY_INLINE bool SortChunk(cChunk& Chunk, double MX, double xStep, double y, std:
 }
 
 void RowPixels(const std::uint32_t* Palette, double MX, double xStep, double y, std::int32_t Width,
-               std::uint32_t* Row, std::int32_t Limit, bool Cycles, cRowStats* Stats) {
+               std::uint32_t* Row, std::int32_t Limit, bool Cycles, cRowStats* Stats, const cCallStop* Stop) {
     cChunk Chunk;
+    Chunk.Stop = Stop;
     Chunk.Palette = Palette;
     Chunk.Row = Row;
     Chunk.Stats = Stats;
@@ -438,18 +442,19 @@ thread_local bool CheckCycles = false;
 } // namespace
 
 void CalcRowPixelsWith(const std::uint32_t* Palette, double MX, double xStep, double y, std::int32_t Width,
-                       std::uint32_t* Row, std::int32_t Limit, eCycleCheck CycleCheck) {
+                       std::uint32_t* Row, std::int32_t Limit, eCycleCheck CycleCheck,
+                       const cCallStop* Stop) {
     const bool Cycles =
         CycleCheck == eCycleCheck::Always || (CycleCheck == eCycleCheck::Adaptive && CheckCycles);
     Shared::cRowStats Stats;
-    HWY_DYNAMIC_DISPATCH(RowPixels)(Palette, MX, xStep, y, Width, Row, Limit, Cycles, &Stats);
+    HWY_DYNAMIC_DISPATCH(RowPixels)(Palette, MX, xStep, y, Width, Row, Limit, Cycles, &Stats, Stop);
     if (CycleCheck == eCycleCheck::Adaptive)
         CheckCycles = Stats.InteriorSteps * 8 >= Stats.Steps && Stats.InteriorSteps > 0;
 }
 
 void CalcRowPixels(const std::uint32_t* Palette, double MX, double xStep, double y, std::int32_t Width,
-                   std::uint32_t* Row, std::int32_t Limit) {
-    CalcRowPixelsWith(Palette, MX, xStep, y, Width, Row, Limit, eCycleCheck::Adaptive);
+                   std::uint32_t* Row, std::int32_t Limit, const cCallStop* Stop) {
+    CalcRowPixelsWith(Palette, MX, xStep, y, Width, Row, Limit, eCycleCheck::Adaptive, Stop);
 }
 
 bool ProvablyInside(double x, double y) {

@@ -2,6 +2,8 @@
 // The row kernel: one image row of palette pixels. Every pixel equals
 // Palette[EscapeCount(col * xStep + MX, y, Limit) mod 256] exactly.
 
+#include "cCallStop.h"
+
 #include <cstdint>
 
 namespace modRowKernel {
@@ -9,7 +11,9 @@ namespace modRowKernel {
 // Writes Row[col] for col = 0 to Width - 1 (nothing when Width <= 0). x = col * xStep + MX, the
 // product rounded first and then the sum. Limit is one of the step limits of modBandContract::IsStepLimit.
 // Runs on the best instruction set that the kernel was compiled for and the processor supports.
+// Polls Stop (when given) every few thousand steps and throws cCallStop::cStopped once it is
+// requested; the row is then left part written.
 void CalcRowPixels(const std::uint32_t* Palette, double MX, double xStep, double y, std::int32_t Width,
-                   std::uint32_t* Row, std::int32_t Limit);
+                   std::uint32_t* Row, std::int32_t Limit, const cCallStop* Stop = nullptr);
 
 } // namespace modRowKernel

@@ -13,7 +13,8 @@ enum class eCycleCheck { Adaptive, Always, Never };
 
 // CalcRowPixels with the cycle check chosen by the caller; same pixels.
 void CalcRowPixelsWith(const std::uint32_t* Palette, double MX, double xStep, double y, std::int32_t Width,
-                       std::uint32_t* Row, std::int32_t Limit, eCycleCheck CycleCheck);
+                       std::uint32_t* Row, std::int32_t Limit, eCycleCheck CycleCheck,
+                       const cCallStop* Stop = nullptr);
 
 // True when the kernel proves, before iterating, that the orbit of c = x + y*i never reaches
 // |z|^2 >= 4 under double rounding (such a pixel gets colour 0 at once).

@@ -3,6 +3,8 @@
 // mark a lane's state, and the chunk of pixels that the vector loop iterates. Compiled once, outside
 // the per-target code, so every target sees the same types.
 
+#include "cCallStop.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -34,6 +36,7 @@ struct cChunk {
     std::size_t Count = 0; // pixels to iterate
     std::int32_t Limit;    // the step limit: counts above it mean that the point never escapes
     cRowStats* Stats;
+    const cCallStop* Stop; // polled every few thousand steps, when given
 };
 
 } // namespace modRowKernel::Shared

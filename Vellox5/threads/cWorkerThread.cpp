@@ -46,6 +46,7 @@ void cWorkerThread::Queue(cCall Call) {
     {
         std::lock_guard Guard(Lock);
         if (Stopping) return;
+        Call.Cancellations = Cancellations.load(std::memory_order_relaxed);
         Calls.push_back(std::move(Call));
         Queued.store(Calls.size(), std::memory_order_release);
         // Counted as holding a core from now on: until the system has run it, the worker waits for one.
@@ -62,6 +63,7 @@ void cWorkerThread::DropQueued() {
     std::lock_guard Guard(Lock);
     Dropped.swap(Calls);
     Queued.store(0, std::memory_order_relaxed);
+    Cancellations.fetch_add(1, std::memory_order_relaxed);
 }
 
 void cWorkerThread::Stop(double TimeoutSeconds) {
@@ -71,6 +73,7 @@ void cWorkerThread::Stop(double TimeoutSeconds) {
         Stopping = true;
         Calls.clear();
         Queued.store(0, std::memory_order_relaxed);
+        Cancellations.fetch_add(1, std::memory_order_relaxed);
     }
     Wake.notify_one();
     {
@@ -130,6 +133,7 @@ void cWorkerThread::Main(std::promise<void>& Created) {
         }
         // Counted until the outcome has been handed on, so that whoever waits for it sees it due.
         Activity.CallStarted();
+        RunningStop = cCallStop(Cancellations, Call.Cancellations);
         Finished(Run(Call));
         Activity.CallEnded();
     }
@@ -161,6 +165,7 @@ void cWorkerThread::Open() {
     Library = Created.Handle;
     Class = Created.Class;
     Object = std::move(Created.Object);
+    Object->SetCallStop(&RunningStop);
 }
 
 cWorkerThread::cOutcome cWorkerThread::Run(cCall& Call) {

@@ -11,7 +11,8 @@
 //   worker (objects inside them are shared, not copied);
 // - Library, Object and Class: written by the worker before it reports the object created (through
 //   a promise) and read by other threads only after that, or after the join;
-// - an outcome: built by the worker and handed to Finished, which owns it from then on.
+// - an outcome: built by the worker and handed to Finished, which owns it from then on;
+// - Cancellations: an atomic count, raised under Lock, read by the running call without it.
 
 #include "Kit.h"
 #include "LibraryInterface.h"
@@ -45,6 +46,9 @@ public:
         std::vector<Variant> Values;
         // The caller's mark, handed back unchanged in the outcome.
         std::uint64_t Generation = 0;
+        // The worker's count of cancellations when the call was queued: the call is asked to stop
+        // once the count has moved on.
+        std::uint64_t Cancellations = 0;
     };
     struct cOutcome {
         std::string Method;
@@ -68,9 +72,10 @@ public:
 
     // Queues Call behind the others. Any thread.
     void Queue(cCall Call);
-    // Drops the calls not yet started; the running one goes on. Any thread.
+    // Drops the calls not yet started and asks the running one to stop (a call that polls its
+    // cCallStop ends early, and its outcome, a failure, must not be delivered). Any thread.
     void DropQueued();
-    // Drops the queued calls, lets a running call finish, releases the object on the worker thread,
+    // Drops the queued calls, asks a running call to stop, releases the object on the worker thread,
     // joins it and closes the library. Says on standard error when the wait exceeds TimeoutSeconds.
     // Not from the worker thread itself; later calls do nothing.
     void Stop(double TimeoutSeconds);
@@ -99,6 +104,10 @@ private:
     bool Sleeping = false;
     // The queue's length, also readable without Lock: the worker spins on it before it sleeps.
     std::atomic<std::size_t> Queued{0};
+    // Raised under Lock by DropQueued and Stop; read by the running call through RunningStop.
+    std::atomic<std::uint64_t> Cancellations{0};
+    // The running call's stop; written and read on the worker thread only.
+    cCallStop RunningStop;
 
     void* Library = nullptr;
     const Kit::cClassInfo* Class = nullptr;

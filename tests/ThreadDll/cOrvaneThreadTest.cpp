@@ -6,15 +6,24 @@
 
 #include <gtest/gtest.h>
 
+#include "cDeepOrbit.h"
+
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <complex>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <iostream>
 #include <limits>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -214,5 +223,47 @@ INSTANTIATE_TEST_SUITE_P(RowsAndWidths, BandShape,
                                          cShapeCase{8, -1, 8, 0}, cShapeCase{8, Int32Min, 8, 0},
                                          cShapeCase{8, 4096, 8, 4096}, cShapeCase{1, 5000, 1, 4096},
                                          cShapeCase{8, 5000, 8, 4096}, cShapeCase{20, Int32Max, 8, 4096}));
+
+} // namespace
+
+namespace {
+
+// Calls that would run for minutes end with the stop's exception once their stop is requested,
+// here 30 ms after they start: a band of points by the cusp at 2^30 - 1 steps (some three million
+// steps each), a deep band of points of the period-2 bulb that never escape (against a reference
+// that escapes at once, so they go on from its start), and an orbit that never escapes either.
+TEST(WorkerStop, LongCallsEndOnceTheirStopIsRequested) {
+    constexpr std::int32_t Top = modBandContract::MaxStepLimit;
+    auto Worker = std::make_unique<cOrvaneThread>();
+    const Variant ShortOrbit = Worker->CalcReferenceOrbit("1", "0", 64, Top);
+    const auto Wide = [](double V) { return cFloat53Exp32(V); };
+    const std::vector<std::pair<const char*, std::function<void()>>> Calls = {
+        {"CalcOrvanePartAtLimit",
+         [&] { Worker->CalcOrvanePartAtLimit(0, 8, 4096, 0.25 + 1e-12, 0.0, 1e-16, 1e-16, Top); }},
+        {"CalcOrvaneDeepPart",
+         [&] {
+             Worker->CalcOrvaneDeepPart(0, 8, 4096, ShortOrbit, Wide(-2.0), Wide(0.0), Wide(1e-9), Wide(1e-9),
+                                        Top);
+         }},
+        {"CalcReferenceOrbit", [&] { Worker->CalcReferenceOrbit("-1", "0", 64, Top); }},
+    };
+    for (const auto& [Name, Call] : Calls) {
+        std::atomic<std::uint64_t> Cancellations{0};
+        const cCallStop Stop(Cancellations, 0);
+        Worker->SetCallStop(&Stop);
+        std::thread Canceller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            Cancellations.fetch_add(1);
+        });
+        const auto Start = std::chrono::steady_clock::now();
+        EXPECT_THROW(Call(), cCallStop::cStopped) << Name;
+        Canceller.join();
+        std::cout
+            << Name << " stopped after "
+            << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count()
+            << " ms\n";
+    }
+    Worker->SetCallStop(nullptr);
+}
 
 } // namespace

@@ -39,6 +39,8 @@ constexpr Kit::cMethodInfo Methods[] = {
     {"Gate", AddressParams, 1, T::Empty},
     // WatchRelease(Address of a std::atomic<int>): the object's destructor stores its thread's id there.
     {"WatchRelease", AddressParams, 1, T::Empty},
+    // Spin(Ms): polls its stop for Ms milliseconds; throws once the stop is requested, else returns Ms.
+    {"Spin", WaitParams, 1, T::Double},
     // A method that the description declares but the object does not implement.
     {"Undeclared", nullptr, 0, T::Empty},
 };
@@ -88,6 +90,15 @@ public:
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
             return {};
         }
+        if (Name == "Spin") {
+            const auto Until = std::chrono::steady_clock::now() +
+                               std::chrono::duration<double, std::milli>(Args[0].ToDouble());
+            while (std::chrono::steady_clock::now() < Until) {
+                Stop->ThrowIfRequested();
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            return Args[0];
+        }
         if (Name == "WatchRelease") {
             ReleaseWatch = reinterpret_cast<std::atomic<int>*>(Args[0].ToIntPtr());
             return {};
@@ -95,8 +106,11 @@ public:
         return cDispatch::CallMethod(Name, Args);
     }
 
+    void SetCallStop(const cCallStop* HostStop) override { Stop = HostStop; }
+
 private:
     std::atomic<int>* ReleaseWatch = nullptr;
+    const cCallStop* Stop = nullptr;
 };
 
 } // namespace

@@ -217,6 +217,32 @@ TEST_F(ThreadHostTest, CancelDropsQueuedCallsAndSuppressesTheRunningOne) {
     EXPECT_EQ(Finished[0].Result, Variant(std::int32_t(42)));
 }
 
+// A call that polls its stop ends when its calls are cancelled: the worker is free for the next call
+// long before the minute the running one would take, and the cancelled one is never reported. Queued
+// after the cancel, the next call is not asked to stop.
+TEST_F(ThreadHostTest, CancelStopsTheRunningCallThatPollsItsStop) {
+    auto Worker = NewWorker();
+    Worker->CallAsync("Spin", Values({Variant(60000.0)}));
+    std::this_thread::sleep_for(20ms); // the spin runs now, most likely
+    Worker->CancelExecution();
+    Worker->CallAsync("Spin", Values({Variant(30.0)}));
+    ASSERT_TRUE(WaitForFinished(1)) << "the cancelled call held the worker";
+    ASSERT_EQ(Finished.size(), 1u);
+    EXPECT_EQ(Finished[0].ErrNumber, 0) << Finished[0].ErrString;
+    EXPECT_EQ(Finished[0].Result, Variant(30.0));
+}
+
+// Shutting a worker down stops its running call too, so a closing window does not wait for it.
+TEST_F(ThreadHostTest, ShutdownStopsTheRunningCallThatPollsItsStop) {
+    auto Worker = NewWorker();
+    Worker->CallAsync("Spin", Values({Variant(60000.0)}));
+    std::this_thread::sleep_for(20ms);
+    testing::internal::CaptureStderr();
+    Worker->Shutdown(20.0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the shutdown waited for the spin";
+    EXPECT_TRUE(Finished.empty());
+}
+
 // The loop holds its paints while results are awaited, so every call must be settled exactly once:
 // by its delivery, by a cancel or by the shutdown, never by a cancelled call's late outcome.
 TEST_F(ThreadHostTest, TheLoopAwaitsEachResultUntilItIsDeliveredCancelledOrShutDown) {
@@ -439,7 +465,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "KitMismatchedWorker.so",
                      false,
                      "cKitTestWorker",
-                     {"built for kit interface version 2, this program speaks version 1"}},
+                     {"built for kit interface version 3, this program speaks version 2"}},
         cRefusalCase{
             "UnknownClass", "KitTestWorker.so", false, "cNoSuchClass", {"has no class 'cNoSuchClass'"}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
