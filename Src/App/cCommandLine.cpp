@@ -3,6 +3,7 @@
 #include "App/cfMain.h"
 #include "View/modStepLimit.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #ifndef ORVANE_VERSION
@@ -13,8 +14,7 @@ namespace {
 
 // An argument quoted for a message, cut short when it is long.
 std::string Quoted(const std::string& Argument) {
-    constexpr std::size_t Longest = 60;
-    return "'" + (Argument.size() > Longest ? Argument.substr(0, Longest) + "..." : Argument) + "'";
+    return modNavigation::Quoted(Argument, 60);
 }
 
 } // namespace
@@ -34,9 +34,12 @@ cCommandLine cCommandLine::Parse(std::span<const std::string> Arguments) {
         } else if (Argument == "--view") {
             if (Line.View) return Refuse("--view is given twice");
             if (Arguments.size() - I - 1 < 4) return Refuse("--view needs four numbers: X Y WIDTH HEIGHT");
-            // Each value is one number; blanks inside one would shift the others.
+            // Each value is one number; blanks inside one would shift the others, and a control
+            // character is no part of a number.
             for (std::size_t K = I + 1; K <= I + 4; ++K)
-                if (Arguments[K].find_first_of(" \t\n\r") != std::string::npos || Arguments[K].empty())
+                if (Arguments[K].empty() || std::any_of(Arguments[K].begin(), Arguments[K].end(), [](char C) {
+                        return static_cast<unsigned char>(C) <= ' ' || C == 0x7f;
+                    }))
                     return Refuse("--view: " + Quoted(Arguments[K]) + " is not a number");
             // At the size the window opens at, numbers whose doubles tell its pixels apart are read as
             // doubles, deeper ones at the precision they need.
@@ -46,6 +49,13 @@ cCommandLine cCommandLine::Parse(std::span<const std::string> Arguments) {
             if (!Parsed.Rect) return Refuse("--view: " + Parsed.Error);
             Line.View = Parsed.Rect;
             I += 4;
+            // A fifth number is no picture file: the rectangle was given wrong.
+            std::size_t More = 0;
+            while (I + 1 + More < Arguments.size() && modNavigation::IsNumberText(Arguments[I + 1 + More]))
+                ++More;
+            if (More > 0)
+                return Refuse("--view takes four numbers (X Y WIDTH HEIGHT), not " +
+                              std::to_string(4 + More));
         } else if (Argument == "--steps") {
             if (Line.StepLimit) return Refuse("--steps is given twice");
             if (I + 1 == Arguments.size()) return Refuse("--steps needs a step limit L");

@@ -6,12 +6,15 @@
 #include "App/cCommandLine.h"
 #include "App/modMain.h"
 
+#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
+    // Numbers of --view may have the user's decimal separator, as the caption writes them.
+    std::setlocale(LC_NUMERIC, "");
     const std::vector<std::string> Arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const cCommandLine Line = cCommandLine::Parse(Arguments);
     if (!Line.Error.empty()) return cCommandLine::ReportBadArgument(Line.Error);

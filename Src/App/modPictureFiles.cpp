@@ -102,8 +102,8 @@ cExactRect ViewOfPicture(const std::string& Path) {
         // As with --view: read for the window as it opens.
         const modNavigation::cParsedRect Parsed = modNavigation::ParseRect(Text.Value, cfMain::StartSize);
         if (!Parsed.Rect)
-            throw std::runtime_error(Path + ": its rectangle '" + Text.Value.substr(0, 80) +
-                                     "' is not valid: " + Parsed.Error);
+            throw std::runtime_error(Path + ": its rectangle " + modNavigation::Quoted(Text.Value, 80) +
+                                     " is not valid: " + Parsed.Error);
         return *Parsed.Rect;
     }
     throw std::runtime_error(Path + " holds no Orvane view (no text chunk '" + ViewKey + "')");
@@ -114,8 +114,8 @@ std::int32_t StepLimitOfPicture(const std::string& Path) {
         if (Text.Key != StepsKey) continue;
         const std::optional<std::int32_t> Limit = modStepLimit::Parse(Text.Value);
         if (!Limit)
-            throw std::runtime_error(Path + ": its step limit '" + Text.Value.substr(0, 80) + "' is not " +
-                                     std::string(modStepLimit::AllowedText));
+            throw std::runtime_error(Path + ": its step limit " + modNavigation::Quoted(Text.Value, 80) +
+                                     " is not " + std::string(modStepLimit::AllowedText));
         return *Limit;
     }
     return modStepLimit::Default;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 cExactRect::cExactRect() : x(64), y(64), Width(64), Height(64) {}
 
@@ -42,10 +43,16 @@ std::string cExactRect::Fault() const {
     for (const cMpfrFloat* V : {&x, &y, &Width, &Height})
         if (!V->IsFinite()) return "the numbers must be finite";
     if (Width.Sign() <= 0 || Height.Sign() <= 0) return "the width and the height must be above 0";
-    if (!WithinRange(x, false) || !WithinRange(y, false) || !WithinRange(Width, true) ||
-        !WithinRange(Height, true))
-        return RangeLimitText;
+    const std::pair<const cMpfrFloat*, bool> Values[] = {
+        {&x, false}, {&y, false}, {&Width, true}, {&Height, true}};
+    for (const auto& [V, Extent] : Values)
+        if (std::string Why = RangeFault(*V, Extent); !Why.empty()) return Why;
     return "";
+}
+
+std::string cExactRect::RangeFault(const cMpfrFloat& V, bool Extent) {
+    if (WithinRange(V, Extent)) return "";
+    return std::abs(V.ToDouble()) > std::numeric_limits<double>::max() ? DoubleRangeText : RangeLimitText;
 }
 
 bool cExactRect::WithinRange(const cMpfrFloat& V, bool Extent) {

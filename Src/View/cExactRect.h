@@ -41,11 +41,16 @@ public:
     modNavigation::cPlaneRect Nearest() const;
     // Whether all four values are doubles exactly.
     bool IsDoubles() const;
-    // What Fault says of a rectangle past the exponent range, at either end.
+    // What Fault says of a rectangle whose extents are past the exponent range at the small end.
     static constexpr const char* RangeLimitText = "the limit of the exponent range is reached";
+    // What it says of one whose values are past the doubles, where every picture is one colour.
+    static constexpr const char* DoubleRangeText =
+        "the end of the range of doubles (about 1.8e308) is reached";
     // Whether V lies within the range a rectangle's values may have: finite doubles at the top, and
     // for an extent (Extent true) a binary exponent of at least MinExponent at the bottom.
     static bool WithinRange(const cMpfrFloat& V, bool Extent);
+    // Empty where V lies within that range, else which end of it V is past.
+    static std::string RangeFault(const cMpfrFloat& V, bool Extent);
     // Why this is no rectangle the view can show (an extent not above 0, a value not finite or past
     // the exponent range), or empty when it is one.
     std::string Fault() const;

@@ -15,14 +15,41 @@ namespace {
 using modNavigation::cParsedRect;
 using modNavigation::cPlaneRect;
 
-// A piece of the text quoted for a message, cut short when it is long (a clipboard may hold anything).
-std::string Quoted(std::string_view Piece) {
-    constexpr std::size_t Longest = 40;
-    return "'" + std::string(Piece.substr(0, Longest)) + (Piece.size() > Longest ? "...'" : "'");
-}
+using modNavigation::Quoted;
 
 bool IsBlank(char C) {
     return C == ' ' || C == '\t' || C == '\n' || C == '\r';
+}
+
+bool IsControl(char C) {
+    return static_cast<unsigned char>(C) < 0x20 || C == 0x7f;
+}
+
+// Why Text is no rectangle for a control character other than the blanks between numbers: a NUL
+// would cut the message that quotes it, and any other would break a line or command a terminal.
+std::string ControlCharacterFault(std::string_view Text) {
+    for (std::size_t At = 0; At < Text.size(); ++At) {
+        if (!IsControl(Text[At]) || IsBlank(Text[At])) continue;
+        char Code[8];
+        std::snprintf(Code, sizeof Code, "0x%02X",
+                      static_cast<unsigned>(static_cast<unsigned char>(Text[At])));
+        const std::string What =
+            Text[At] == '\0' ? "a NUL byte" : std::string("the control character ") + Code;
+        return "the text holds " + What + " at byte " + std::to_string(At + 1);
+    }
+    return "";
+}
+
+// A number in the plain form with the locale's decimal separator in place of the point, as the
+// caption writes them: "-0,5" under a comma locale. The point is read in every locale.
+std::string WithPoint(std::string_view Token) {
+    std::string Number(Token);
+    const std::string Separator = NumberText::DecimalSeparator();
+    if (Separator == "." || Number.find('.') != std::string::npos) return Number;
+    for (std::size_t At = Number.find(Separator); At != std::string::npos;
+         At = Number.find(Separator, At + 1))
+        Number.replace(At, Separator.size(), ".");
+    return Number;
 }
 
 std::string_view Trimmed(std::string_view Text) {
@@ -89,7 +116,8 @@ cParsedRect ReadRect(const std::array<std::string, 4>& Texts, modNavigation::cPi
             return {std::nullopt, Quoted(Texts[I]) + " is beyond the exponent range"};
     // Before the precision it would take: past the range, a rectangle is none however it is read.
     for (std::size_t I = 0; I < Tokens.size(); ++I)
-        if (!cExactRect::WithinRange(V[I], I >= 2)) return {std::nullopt, cExactRect::RangeLimitText};
+        if (std::string Fault = cExactRect::RangeFault(V[I], I >= 2); !Fault.empty())
+            return {std::nullopt, std::move(Fault)};
     for (mpfr_prec_t Bits = 0; Bits != cExactRect::PrecisionFor(V[0], V[1], V[2], V[3]);) {
         Bits = cExactRect::PrecisionFor(V[0], V[1], V[2], V[3]);
         V = ReadAt(Bits);
@@ -287,7 +315,32 @@ std::string FormatRect(const cPlaneRect& R) {
     return Text;
 }
 
+std::string Quoted(std::string_view Piece, std::size_t Longest) {
+    std::string Text = "'";
+    for (const char C : Piece.substr(0, Longest)) {
+        if (!IsControl(C)) {
+            Text += C;
+            continue;
+        }
+        char Code[8];
+        std::snprintf(Code, sizeof Code, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(C)));
+        Text += Code;
+    }
+    return Text + (Piece.size() > Longest ? "...'" : "'");
+}
+
+bool IsNumberText(std::string_view Token) {
+    std::string Number = WithPoint(Token);
+    if (!Number.empty() && Number.front() == '+') Number.erase(0, 1);
+    double Value = 0;
+    const auto [End, Error] = std::from_chars(Number.data(), Number.data() + Number.size(), Value);
+    return !Number.empty() && End == Number.data() + Number.size() &&
+           (Error == std::errc() || Error == std::errc::result_out_of_range);
+}
+
 cParsedRect ParseRect(std::string_view Text, cPictureSize Size) {
+    if (std::string Fault = ControlCharacterFault(Text); !Fault.empty())
+        return {std::nullopt, std::move(Fault)};
     Text = Trimmed(Text);
     if (Text.empty()) return {std::nullopt, "the text is empty"};
     // The caption copied whole ends with its rectangle: "WorkerThreads: ..., OrvaneSet: (x=...)".
@@ -307,9 +360,8 @@ cParsedRect ParseRect(std::string_view Text, cPictureSize Size) {
     if (Tokens.size() != 4)
         return {std::nullopt, "four numbers are needed (x y width height), not " +
                                   (Tokens.size() > 4 ? std::string("more") : std::to_string(Tokens.size()))};
-    return ReadRect(
-        {std::string(Tokens[0]), std::string(Tokens[1]), std::string(Tokens[2]), std::string(Tokens[3])},
-        Size);
+    return ReadRect({WithPoint(Tokens[0]), WithPoint(Tokens[1]), WithPoint(Tokens[2]), WithPoint(Tokens[3])},
+                    Size);
 }
 
 } // namespace modNavigation

@@ -72,17 +72,25 @@ std::string FormatRect(const cPlaneRect& R);
 // values at its precision (which places the top-left pixel far closer than a hundredth of a pixel).
 std::string FormatRect(const cExactRect& R, cPictureSize Size);
 
+// Piece in single quotes for a message, cut short after Longest bytes (a clipboard may hold
+// anything), every control character written as \xNN: a NUL cannot cut the message short, nor an
+// escape sequence command a terminal.
+std::string Quoted(std::string_view Piece, std::size_t Longest = 40);
+
+// Whether Token is one number as ParseRect reads them, finite or not, within the doubles' range or not.
+bool IsNumberText(std::string_view Token);
+
 // A rectangle read from text, or why the text is none.
 struct cParsedRect {
     std::optional<cExactRect> Rect;
     std::string Error;
 };
-// Reads "x y width height" (numbers with a point, separated by blanks) or the caption's
-// "(x=..., y=..., Width=..., Height=...)", whose numbers may use the locale's decimal separator, also
-// at the end of the whole caption. Four finite numbers with a positive width and height make a
-// rectangle. Numbers of at most 17 significant digits whose doubles resolve a picture of Size are
-// read as those doubles; all others are read at the precision the rectangle needs, however many
-// digits they have, down to the exponent range's limit.
+// Reads "x y width height" (numbers separated by blanks) or the caption's
+// "(x=..., y=..., Width=..., Height=...)", also at the end of the whole caption; numbers may have a
+// point or the locale's decimal separator. A control character other than a blank is named. Four finite
+// numbers with a positive width and height make a rectangle. Numbers of at most 17 significant digits whose
+// doubles resolve a picture of Size are read as those doubles; all others are read at the precision the
+// rectangle needs, however many digits they have, down to the exponent range's limit.
 cParsedRect ParseRect(std::string_view Text, cPictureSize Size);
 
 } // namespace modNavigation

@@ -1,5 +1,6 @@
 #include "View/cOrvaneCoords.h"
 #include "Support/FakeKit.h"
+#include "Support/cCommaLocale.h"
 #include "View/modNavigation.h"
 
 #include <gtest/gtest.h>
@@ -82,25 +83,16 @@ TEST(OrvaneCoords, NewObjectIsAllZero) {
 
 TEST(OrvaneCoords, CommaLocaleWritesCommas) {
     cFakeKitScope Kit;
-    const std::string Previous = std::setlocale(LC_NUMERIC, nullptr);
-    // scripts/bootstrap.sh generates de_DE.UTF-8 on every machine it prepares.
-    const char* Found = nullptr;
-    for (const char* Name :
-         {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8", "de_DE"}) {
-        if (std::setlocale(LC_NUMERIC, Name) != nullptr && std::localeconv()->decimal_point[0] == ',') {
-            Found = Name;
-            break;
-        }
+    std::string Text;
+    {
+        const cCommaLocale Comma;
+        ASSERT_TRUE(Comma.Name) << "no locale with a decimal comma is installed: scripts/bootstrap.sh "
+                                   "generates de_DE.UTF-8";
+        cOrvaneCoords Coords;
+        Coords.SetValues(Variant(std::int16_t{-2}), -1.21, 3.2, 2.4);
+        Text = Coords.ToString();
     }
-    if (Found == nullptr) {
-        std::setlocale(LC_NUMERIC, Previous.c_str());
-        FAIL() << "no locale with a decimal comma is installed: scripts/bootstrap.sh generates de_DE.UTF-8";
-    }
-    cOrvaneCoords Coords;
-    Coords.SetValues(Variant(std::int16_t{-2}), -1.21, 3.2, 2.4);
-    const std::string Text = Coords.ToString();
-    std::setlocale(LC_NUMERIC, Previous.c_str());
-    EXPECT_EQ(Text, "(x=-2, y=-1,21, Width=3,2, Height=2,4)") << "locale " << Found;
+    EXPECT_EQ(Text, "(x=-2, y=-1,21, Width=3,2, Height=2,4)");
 }
 
 TEST(OrvaneCoords, CloneIsIndependentBothWays) {

@@ -112,7 +112,6 @@ TEST_P(OrvaneViewNavigation, ChangesTheViewThroughTheZoomsPath) {
 const cPlaneRect Start = modNavigation::StartRect();
 // Zoomed in by 2 about the centre, and out.
 const cPlaneRect In{-1.2, -0.61, 1.6, 1.2}, Out{-3.6, -2.41, 6.4, 4.8};
-constexpr const char* RangeLimit = "the limit of the exponent range is reached";
 constexpr const char* NotARectangle = "not a rectangle: ";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -314,7 +313,8 @@ INSTANTIATE_TEST_SUITE_P(
                         [](cNavigation& N) {
                             N.View->GoTo(modNavigation::ZoomAboutCentre(cExactRect({1, 1, 1e308, 1}), 2, {800, 600}));
                         },
-                        std::nullopt, 0, RangeLimit},
+                        // The doubles' range ends there, not their precision nor the exponent range.
+                        std::nullopt, 0, cExactRect::DoubleRangeText},
         cNavigationCase{"HalfTheLastStepGoes",
                         [](cNavigation& N) {
                             N.View->GoTo({1, 1, 400 * Ulp1, 1});

@@ -4,6 +4,7 @@
 
 #include "NumberText.h"
 #include "Support/PlaneRect.h"
+#include "Support/PngChunks.h"
 #include "ThreadDll/BandReference.h"
 #include "cProgramRun.h"
 #include "cX11Session.h"
@@ -670,14 +671,30 @@ TEST(CommandLine, ABadArgumentIsNamedWithTheUsageAndStatusTwo) {
     struct cCase {
         std::vector<std::string> Arguments;
         const char* Named;
+        const char* Locale = "C";
     };
+    // A picture whose rectangle holds a NUL: the line names it and goes on past it.
+    const fs::path Folder = NewTemporaryFolder("orvane-arguments");
+    const std::string WithNul = (Folder / "nul.png").string();
+    std::ofstream(WithNul, std::ios::binary)
+        << PngChunks::File({PngChunks::Text("orvane:view", std::string("1 2\0 3 4", 8))});
     for (const cCase& C :
          {cCase{{"--view", "1", "2", "x", "4"}, "'x'"}, cCase{{"--view", "1", "2"}, "--view"},
           cCase{{"--view", "-2", "-1.21", "3.2", "0"}, "--view"}, cCase{{"--wheel"}, "'--wheel'"},
           cCase{{"/nonexistent/orvane.png"}, "/nonexistent/orvane.png"}, cCase{{"--steps", "5000"}, "'5000'"},
           cCase{{"--steps", "4095", "--steps", "4095"}, "--steps"}, cCase{{"--steps"}, "--steps"},
-          cCase{{"--view", "\x1b]0;title\x07", "2", "3", "4"}, "]0;title"}}) {
-        cProgramRun Program(ProgramFolder() + "Orvane", C.Arguments, {"SDL_VIDEODRIVER"}, {"LC_ALL=C"}, true);
+          cCase{{"--view", "\x1b]0;title\x07", "2", "3", "4"}, "]0;title"},
+          cCase{{"--view", "1", "2", "3", "4", "5"}, "--view takes four numbers (X Y WIDTH HEIGHT), not 5"},
+          cCase{{WithNul}, "'1 2\\x00 3 4' is not valid: the text holds a NUL byte at byte 4"},
+          // Under a comma locale the numbers are read as the caption writes them, so it is the
+          // height that is refused; under a point locale the first number already is.
+          cCase{{"--view", "-2,0", "-1,21", "3,2", "0"},
+                "the width and the height must be above 0",
+                "de_DE.UTF-8"},
+          cCase{{"--view", "-2,0", "-1,21", "3,2", "0"}, "'-2,0' is not a number"}}) {
+        SCOPED_TRACE(C.Arguments.front() + " ... under " + C.Locale);
+        cProgramRun Program(ProgramFolder() + "Orvane", C.Arguments, {"SDL_VIDEODRIVER"},
+                            {std::string("LC_ALL=") + C.Locale}, true);
         const std::optional<int> Status = Program.Wait(30s);
         const std::string Stderr = Program.StderrText();
         EXPECT_EQ(Status, std::optional<int>(2)) << Stderr;
@@ -691,6 +708,7 @@ TEST(CommandLine, ABadArgumentIsNamedWithTheUsageAndStatusTwo) {
             return static_cast<unsigned char>(Ch) < 0x20 || Ch == 0x7f;
         })) << First;
     }
+    fs::remove_all(Folder);
 }
 
 TEST_F(EndToEnd, AWindowDestroyedFromOutsideEndsTheProgramAsClosingItDoes) {
