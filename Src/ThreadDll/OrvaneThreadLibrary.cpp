@@ -24,6 +24,13 @@ constexpr Kit::cParameterInfo CalcReferenceOrbitParameters[] = {
     {"StepLimit", cType::Int32},
 };
 
+// The bilinear approximation table of an orbit, for pictures up to a bound of |dc|.
+constexpr Kit::cParameterInfo CalcSkipTableParameters[] = {
+    {"Orbit", cType::Object},
+    {"DcBoundMantissa", cType::Double},
+    {"DcBoundExponent", cType::Int32},
+};
+
 // A deep band: the band request's shape, the orbit, then wide numbers as mantissa and exponent.
 constexpr Kit::cParameterInfo CalcOrvaneDeepPartParameters[] = {
     {"RowStartIdx", cType::Int32},   {"RowCount", cType::Int32},       {"RowWidth", cType::Int32},
@@ -42,6 +49,7 @@ constexpr Kit::cMethodInfo OrvaneThreadMethods[] = {
      cType::Object},
     {DeepBand::DeepPartMethod, CalcOrvaneDeepPartParameters, std::size(CalcOrvaneDeepPartParameters),
      cType::Array},
+    {DeepBand::SkipTableMethod, CalcSkipTableParameters, std::size(CalcSkipTableParameters), cType::Object},
 };
 
 constexpr Kit::cClassInfo LibraryClasses[] = {

@@ -139,26 +139,34 @@ cLinear Load(const cBlaTable::cStretch& S) {
     return L;
 }
 
-// Runs Work(Begin, End) over 0 to Count in slices on Threads threads, or on this one where the work
-// is too small to pay for starting them.
-template <class F> void InSlices(std::size_t Count, int Threads, F Work) {
-    constexpr std::size_t WorthAThread = 1 << 14;
+// Runs Work(k) for k from 0 to Count in slices on Threads threads, or on this one where the work is
+// too small to pay for starting them; every slice asks Stop every few thousand items, and once it is
+// requested the threads end and the stop's exception leaves here.
+template <class F> void InSlices(std::size_t Count, int Threads, const cCallStop& Stop, F Work) {
+    constexpr std::size_t WorthAThread = 1 << 14, PerPoll = 1 << 12;
+    const auto Slice = [&Work, &Stop](std::size_t Begin, std::size_t End) {
+        for (std::size_t k = Begin; k < End; ++k) {
+            if ((k - Begin) % PerPoll == 0 && Stop.Requested()) return;
+            Work(k);
+        }
+    };
     const std::size_t Slices = std::min<std::size_t>(static_cast<std::size_t>(Threads), Count / WorthAThread);
     if (Slices <= 1) {
-        Work(std::size_t{0}, Count);
-        return;
+        Slice(0, Count);
+    } else {
+        std::vector<std::jthread> Running;
+        Running.reserve(Slices);
+        for (std::size_t s = 0; s < Slices; ++s)
+            Running.emplace_back(
+                [&Slice, s, Slices, Count] { Slice(Count * s / Slices, Count * (s + 1) / Slices); });
     }
-    std::vector<std::jthread> Running;
-    Running.reserve(Slices);
-    for (std::size_t s = 0; s < Slices; ++s)
-        Running.emplace_back(
-            [&Work, s, Slices, Count] { Work(Count * s / Slices, Count * (s + 1) / Slices); });
+    Stop.ThrowIfRequested();
 }
 
 } // namespace
 
 cBlaTable::cBlaTable(std::span<const double> Re, std::span<const double> Im, double DcMaxMantissa,
-                     std::int32_t DcMaxExponent, const cSettings& Settings)
+                     std::int32_t DcMaxExponent, const cSettings& Settings, const cCallStop& Stop)
     : Config(Settings) {
     if (Re.size() != Im.size())
         throw std::invalid_argument("cBlaTable: the orbit has " + std::to_string(Re.size()) +
@@ -194,21 +202,18 @@ cBlaTable::cBlaTable(std::span<const double> Re, std::span<const double> Im, dou
     if (Levels() == 0) return;
     const std::size_t Length = std::size_t{1} << First;
     const double Epsilon = Config.Epsilon;
-    InSlices(LevelStart[1], Config.Threads, [&](std::size_t Begin, std::size_t End) {
-        for (std::size_t k = Begin; k < End; ++k) {
-            const std::size_t m = 1 + k * Length;
-            cLinear S = Single(Re[m], Im[m], Epsilon);
-            for (std::size_t t = 1; t < Length; ++t)
-                S = Merge(S, Single(Re[m + t], Im[m + t], Epsilon), DcBound);
-            Stretches[k] = Store(S);
-        }
+    InSlices(LevelStart[1], Config.Threads, Stop, [&](std::size_t k) {
+        const std::size_t m = 1 + k * Length;
+        cLinear S = Single(Re[m], Im[m], Epsilon);
+        for (std::size_t t = 1; t < Length; ++t)
+            S = Merge(S, Single(Re[m + t], Im[m + t], Epsilon), DcBound);
+        Stretches[k] = Store(S);
     });
     for (int i = 1; i < Levels(); ++i) {
         const cStretch* Below = Stretches.data() + LevelStart[i - 1];
         cStretch* Here = Stretches.data() + LevelStart[i];
-        InSlices(LevelStart[i + 1] - LevelStart[i], Config.Threads, [&](std::size_t Begin, std::size_t End) {
-            for (std::size_t k = Begin; k < End; ++k)
-                Here[k] = Store(Merge(Load(Below[2 * k]), Load(Below[2 * k + 1]), DcBound));
+        InSlices(LevelStart[i + 1] - LevelStart[i], Config.Threads, Stop, [&](std::size_t k) {
+            Here[k] = Store(Merge(Load(Below[2 * k]), Load(Below[2 * k + 1]), DcBound));
         });
     }
     // Where the first level has no valid stretch, no level has (a longer one's radius is at most its

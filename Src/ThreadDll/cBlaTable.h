@@ -31,6 +31,8 @@
 // 2^(1 - FirstLevel) stretches per reference step, so at most BytesPerStepBound(FirstLevel) bytes
 // per step (12 at FirstLevel 3).
 
+#include "cCallStop.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -77,9 +79,10 @@ public:
     // The table of the orbit whose points are Re[k] + Im[k] i in the band's layout (point 0 is 0, a
     // pixel steps from points 1 to Points - 2), for pictures whose pixels' |dc| stays below
     // DcMax = DcMaxMantissa 2^DcMaxExponent. Fails for spans of different sizes, a DcMax that is not
-    // finite and positive, an Epsilon outside (0, 1/4] or a FirstLevel outside 0 to 30.
+    // finite and positive, an Epsilon outside (0, 1/4] or a FirstLevel outside 0 to 30. Throws
+    // cCallStop::cStopped soon after Stop is requested.
     cBlaTable(std::span<const double> Re, std::span<const double> Im, double DcMaxMantissa,
-              std::int32_t DcMaxExponent, const cSettings& Settings);
+              std::int32_t DcMaxExponent, const cSettings& Settings, const cCallStop& Stop = cCallStop());
 
     // The longest stretch from point m that is valid for a difference whose modulus is at most
     // Magnitude; none when m is not a stretch's first point or no stretch from it is valid.

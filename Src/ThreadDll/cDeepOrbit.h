@@ -1,9 +1,11 @@
 #pragma once
 // The reference orbit of one deep picture as the viewer holds it: made by one worker's
 // CalcReferenceOrbit and passed to the deep bands of every worker. Read-only once made, so the
-// workers share it without locks.
+// workers share it without locks. CalcSkipTable makes a second one of the same points that carries
+// their bilinear approximation table for pictures up to a bound of |dc|.
 
 #include "Dispatch.h"
+#include "cBlaTable.h"
 #include "modDeepOrbit.h"
 
 #include <cstdint>
@@ -12,20 +14,29 @@
 
 class cDeepOrbit : public cDispatch {
 public:
-    explicit cDeepOrbit(std::shared_ptr<const modDeepOrbit::cOrbit> Orbit) : Orbit(std::move(Orbit)) {}
+    explicit cDeepOrbit(std::shared_ptr<const modDeepOrbit::cOrbit> Orbit,
+                        std::shared_ptr<const cBlaTable> Table = nullptr)
+        : Orbit(std::move(Orbit)), Table(std::move(Table)) {}
 
     std::string_view ClassName() const override { return "cDeepOrbit"; }
-    // "Steps", "Escaped", "StepLimit" and "BytesPerStep"; nothing can be written.
+    // "Steps", "Escaped", "StepLimit", "BytesPerStep", "SkipTable" (whether it carries a table) and
+    // "TableBytes" (the table's memory, 0 without one); nothing can be written.
     Variant GetProperty(std::string_view Name) override {
         if (Name == "Steps") return Variant(Orbit->Steps());
         if (Name == "Escaped") return Variant(Orbit->Escaped);
         if (Name == "StepLimit") return Variant(Orbit->StepLimit);
         if (Name == "BytesPerStep") return Variant(std::int32_t{modDeepOrbit::cOrbit::BytesPerPoint});
+        if (Name == "SkipTable") return Variant(Table != nullptr);
+        if (Name == "TableBytes") return Variant(Table ? static_cast<double>(Table->Bytes()) : 0.0);
         UnknownMember("property", Name);
     }
 
     const modDeepOrbit::cOrbit& Points() const { return *Orbit; }
+    const std::shared_ptr<const modDeepOrbit::cOrbit>& SharedPoints() const { return Orbit; }
+    // The bilinear approximation table, or null.
+    const cBlaTable* SkipTable() const { return Table.get(); }
 
 private:
     const std::shared_ptr<const modDeepOrbit::cOrbit> Orbit;
+    const std::shared_ptr<const cBlaTable> Table;
 };

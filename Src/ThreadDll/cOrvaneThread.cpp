@@ -18,6 +18,10 @@ Variant cOrvaneThread::CallMethod(std::string_view Name, std::span<const Variant
         ExpectArguments(Name, Args, 4);
         return CalcReferenceOrbit(Args[0].ToText(), Args[1].ToText(), Args[2].ToInt32(), Args[3].ToInt32());
     }
+    if (Name == DeepBand::SkipTableMethod) {
+        ExpectArguments(Name, Args, 3);
+        return CalcSkipTable(Args[0], cFloat53Exp32::FromParts(Args[1].ToDouble(), Args[2].ToInt32()));
+    }
     if (Name == DeepBand::DeepPartMethod) {
         using namespace DeepBand;
         ExpectArguments(Name, Args, DeepPartValues);
@@ -73,6 +77,17 @@ Variant cOrvaneThread::CalcReferenceOrbit(const std::string& CentreX, const std:
         modDeepOrbit::Compute(CentreX, CentreY, PrecisionBits, StepLimit, *Stop)));
 }
 
+Variant cOrvaneThread::CalcSkipTable(const Variant& Orbit, cFloat53Exp32 DcBound) {
+    const auto Held = Orbit.As<cDeepOrbit>();
+    if (!Held) throw std::invalid_argument("cOrvaneThread.CalcSkipTable: no reference orbit was given");
+    if (!(DcBound.Mantissa() > 0.0))
+        throw std::invalid_argument(
+            "cOrvaneThread.CalcSkipTable: the bound of the differences is not above 0");
+    return Variant(std::make_shared<cDeepOrbit>(
+        Held->SharedPoints(),
+        std::make_shared<const cBlaTable>(modDeepBand::TableOf(Held->Points(), DcBound, {}, *Stop))));
+}
+
 Variant cOrvaneThread::CalcOrvaneDeepPart(std::int32_t RowStartIdx, std::int32_t RowCount,
                                           std::int32_t RowWidth, const Variant& Orbit, cFloat53Exp32 Dx0,
                                           cFloat53Exp32 Dy0, cFloat53Exp32 xStep, cFloat53Exp32 yStep,
@@ -87,7 +102,7 @@ Variant cOrvaneThread::CalcOrvaneDeepPart(std::int32_t RowStartIdx, std::int32_t
     RowCount = std::clamp(RowCount, 1, MaxRows);
     // A band row has room for RowPixels pixels only; a wider request gets its first RowPixels columns.
     const std::int32_t Width = std::min(RowWidth, RowPixels);
-    const modDeepBand::cBand Band(Points, Dx0, Dy0, xStep, yStep);
+    const modDeepBand::cBand Band(Points, Dx0, Dy0, xStep, yStep, Held->SkipTable());
     modDeepBand::cStopPoll Poll(*Stop);
     for (std::int32_t k = 0; k < RowCount; ++k)
         modDeepBand::CalcRowScalar(Palette.data(), Band, std::int64_t{RowStartIdx} + k, Width,

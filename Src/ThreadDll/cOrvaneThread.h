@@ -48,6 +48,11 @@ public:
     Variant CalcReferenceOrbit(const std::string& CentreX, const std::string& CentreY,
                                std::int32_t PrecisionBits, std::int32_t StepLimit);
 
+    // Orbit's points with their bilinear approximation table for pictures whose |Re dc| + |Im dc|
+    // stays below DcBound, as a new cDeepOrbit; fails for an Orbit that is none or a DcBound that is not
+    // above 0.
+    Variant CalcSkipTable(const Variant& Orbit, cFloat53Exp32 DcBound);
+
     // A deep band: like CalcOrvanePartAtLimit, with pixel (col, row) at the reference point of Orbit
     // plus (Dx0 + col * xStep, Dy0 + row * yStep). Orbit must be a cDeepOrbit made for StepLimit.
     Variant CalcOrvaneDeepPart(std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowWidth,

@@ -87,10 +87,10 @@ cFloat53Exp32 DcBoundOf(cFloat53Exp32 Dx0, cFloat53Exp32 Dy0, cFloat53Exp32 xSte
 }
 
 cBlaTable TableOf(const modDeepOrbit::cOrbit& Orbit, cFloat53Exp32 DcBound,
-                  const cBlaTable::cSettings& Settings) {
+                  const cBlaTable::cSettings& Settings, const cCallStop& Stop) {
     // A bound of zero (a picture of one point) still needs a positive one.
     const cFloat53Exp32 Bound = DcBound.IsZero() ? cFloat53Exp32::FromParts(1.0, -100000) : DcBound.Abs();
-    return cBlaTable(Orbit.Re, Orbit.Im, Bound.Mantissa(), Bound.Exponent(), Settings);
+    return cBlaTable(Orbit.Re, Orbit.Im, Bound.Mantissa(), Bound.Exponent(), Settings, Stop);
 }
 
 cPixel StartOf(const cBand& Band, const cOffset& Dc) {

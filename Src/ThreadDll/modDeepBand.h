@@ -39,7 +39,7 @@ cFloat53Exp32 DcBoundOf(cFloat53Exp32 Dx0, cFloat53Exp32 Dy0, cFloat53Exp32 xSte
 
 // The bilinear approximation table of Orbit for pictures whose |dc| stays below DcBound.
 cBlaTable TableOf(const modDeepOrbit::cOrbit& Orbit, cFloat53Exp32 DcBound,
-                  const cBlaTable::cSettings& Settings = {});
+                  const cBlaTable::cSettings& Settings = {}, const cCallStop& Stop = cCallStop());
 
 // A pixel's point minus the reference point: Dx0 + Col * xStep, Dy0 + Row * yStep, each product and
 // sum rounded once; and the same as nearest doubles.

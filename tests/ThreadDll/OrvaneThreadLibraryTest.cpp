@@ -74,7 +74,7 @@ TEST_F(WorkerLibrary, DescribesItsClassAndMethod) {
     ASSERT_EQ(Info->ClassCount, 1u);
     const Kit::cClassInfo* Class = Kit::FindClass(*Info, "cOrvaneThread");
     ASSERT_NE(Class, nullptr);
-    ASSERT_EQ(Class->MethodCount, 4u);
+    ASSERT_EQ(Class->MethodCount, 5u);
 
     struct cExpected {
         std::string Name;
@@ -99,11 +99,15 @@ TEST_F(WorkerLibrary, DescribesItsClassAndMethod) {
         Deep.push_back({std::string(Wide) + "Exponent", Variant::cType::Int32});
     }
     Deep.push_back({"StepLimit", Variant::cType::Int32});
+    const std::vector<cExpected> Table = {{"Orbit", Variant::cType::Object},
+                                          {"DcBoundMantissa", Variant::cType::Double},
+                                          {"DcBoundExponent", Variant::cType::Int32}};
     for (const auto& [Name, Parameters, Result] :
          {std::tuple{"CalcOrvanePart", BandRequest, Variant::cType::Array},
           std::tuple{"CalcOrvanePartAtLimit", WithLimit, Variant::cType::Array},
           std::tuple{"CalcReferenceOrbit", Orbit, Variant::cType::Object},
-          std::tuple{"CalcOrvaneDeepPart", Deep, Variant::cType::Array}}) {
+          std::tuple{"CalcOrvaneDeepPart", Deep, Variant::cType::Array},
+          std::tuple{"CalcSkipTable", Table, Variant::cType::Object}}) {
         const Kit::cMethodInfo* Method = Kit::FindMethod(*Class, Name);
         ASSERT_NE(Method, nullptr) << Name;
         EXPECT_EQ(Method->Result, Result) << Name;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <complex>
@@ -256,6 +257,19 @@ TEST(cBlaTableTest, BuildsTheSameTableOnManyThreadsAsOnOneWithinItsMemoryBound) 
         EXPECT_LE(static_cast<double>(Many.Bytes()),
                   cBlaTable::BytesPerStepBound(First) * static_cast<double>(O.Re.size() - 2))
             << "first level " << First;
+    }
+}
+
+// A requested stop ends the build, on one thread and on many, with the stop's exception.
+TEST(cBlaTableTest, StopsWhenAsked) {
+    const cTestOrbit O = OrbitOf(Boundary, (1 << 18) + 2);
+    const std::atomic<std::uint64_t> Cancellations{1};
+    const cCallStop Stop(Cancellations, 0);
+    for (int Threads : {1, 8}) {
+        cBlaTable::cSettings S;
+        S.FirstLevel = 0;
+        S.Threads = Threads;
+        EXPECT_THROW(cBlaTable(O.Re, O.Im, 1.0, -70, S, Stop), cCallStop::cStopped) << Threads << " threads";
     }
 }
 

@@ -227,12 +227,25 @@ inline cBandResult ResultOf(const Variant& Result) {
 //                         Cancelling the worker's calls stops the computation within 50 ms (the call's
 //                         outcome is then never delivered).
 //
+// Method "CalcSkipTable", three values:
+//   Orbit          Object a cDeepOrbit made by CalcReferenceOrbit
+//   DcBoundMantissa, DcBoundExponent   Double, Int32: a bound B = Mantissa * 2^Exponent > 0 of
+//                         |Re dc| + |Im dc| over the pixels of the pictures the table is to serve
+//                         (dc: a pixel's point minus the reference point)
+//   Result         Object a cDeepOrbit of the same points that carries their bilinear approximation
+//                         table for B (at most 12 bytes per step, built on all cores): deep bands given
+//                         it skip the steps of every stretch over which a pixel's difference is linear,
+//                         to the same counts (pixels beyond B step one by one). Its property
+//                         "SkipTable" is true, "TableBytes" (Double) the table's memory. Cancelling the
+//                         worker's calls stops the computation within 50 ms.
+//
 // Method "CalcOrvaneDeepPart", thirteen values; a wide number below is two values, Mantissa (Double,
 //   any finite value) and Exponent (Int32), and stands for Mantissa * 2^Exponent exactly:
 //   RowStartIdx    Int32  first row of the band, as for CalcOrvanePart
 //   RowCount       Int32  rows of the band, clamped to 1..8 as for CalcOrvanePart
 //   RowWidth       Int32  columns, at most 4096 computed, as for CalcOrvanePart
-//   Orbit          Object a cDeepOrbit made by CalcReferenceOrbit (on any worker) for this StepLimit
+//   Orbit          Object a cDeepOrbit made by CalcReferenceOrbit or CalcSkipTable (on any worker)
+//                         for this StepLimit
 //   Dx0, Dy0       wide   point of pixel (0, 0) minus the reference point C, real and imaginary part
 //   xStep, yStep   wide   distance from one column, one row, to the next
 //   StepLimit      Int32  the step limit; must equal the orbit's
@@ -248,6 +261,7 @@ namespace DeepBand {
 
 inline constexpr const char* ReferenceOrbitMethod = "CalcReferenceOrbit";
 inline constexpr const char* DeepPartMethod = "CalcOrvaneDeepPart";
+inline constexpr const char* SkipTableMethod = "CalcSkipTable";
 inline constexpr const char* OrbitClass = "cDeepOrbit";
 
 inline constexpr std::int32_t MaxStepLimit = modBandContract::MaxStepLimit;
