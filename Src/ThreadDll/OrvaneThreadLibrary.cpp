@@ -45,6 +45,7 @@ static_assert(std::size(CalcOrvaneDeepPartParameters) == DeepBand::DeepPartValue
 constexpr Kit::cMethodInfo OrvaneThreadMethods[] = {
     modBandContract::MethodInfo(modBandContract::CalcOrvanePart),
     modBandContract::MethodInfo(modBandContract::CalcOrvanePartAtLimit),
+    modBandContract::MethodInfo(modBandContract::CalcOrvaneTile),
     {DeepBand::ReferenceOrbitMethod, CalcReferenceOrbitParameters, std::size(CalcReferenceOrbitParameters),
      cType::Object},
     {DeepBand::DeepPartMethod, CalcOrvaneDeepPartParameters, std::size(CalcOrvaneDeepPartParameters),

@@ -52,11 +52,21 @@ Variant cOrvaneThread::CalcOrvanePartAtLimit(std::int32_t RowStartIdx, std::int3
                     {RowStartIdx, RowCount, RowWidth, MX, MY, xStep, yStep, StepLimit});
 }
 
+Variant cOrvaneThread::CalcOrvaneTile(std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowWidth,
+                                      double MX, double MY, double xStep, double yStep, std::int32_t StepLimit,
+                                      std::int32_t ColStartIdx) {
+    return CalcBand(modBandContract::CalcOrvaneTile,
+                    {RowStartIdx, RowCount, RowWidth, MX, MY, xStep, yStep, StepLimit, ColStartIdx});
+}
+
 Variant cOrvaneThread::CalcBand(const modBandContract::cBandMethod& Method,
                                 const modBandContract::cBandRequest& Request) {
     if (!modBandContract::IsStepLimit(Request.StepLimit))
         throw std::invalid_argument("cOrvaneThread." + std::string(Method.Name) + ": " +
                                     modBandContract::StepLimitRefusal(Request.StepLimit));
+    if (Request.ColStartIdx < 0)
+        throw std::invalid_argument("cOrvaneThread." + std::string(Method.Name) + ": the first column " +
+                                    std::to_string(Request.ColStartIdx) + " is negative");
     const std::int32_t RowCount = std::clamp(Request.RowCount, 1, MaxRows);
     // A band row has room for RowPixels pixels only; a wider request gets its first RowPixels columns.
     const std::int32_t Width = std::min(Request.RowWidth, RowPixels);
@@ -64,8 +74,8 @@ Variant cOrvaneThread::CalcBand(const modBandContract::cBandMethod& Method,
         // The row index is summed in 64 bits: a band starting near the largest 32-bit row would overflow.
         const double y =
             static_cast<double>(std::int64_t{Request.RowStartIdx} + k) * Request.yStep + Request.MY;
-        modRowKernel::CalcRowPixels(Palette.data(), Request.MX, Request.xStep, y, Width,
-                                    &RowBuffer[k * RowPixels], Request.StepLimit, Stop);
+        modRowKernel::CalcRowPixelsFrom(Palette.data(), Request.MX, Request.xStep, y, Request.ColStartIdx,
+                                        Width, &RowBuffer[k * RowPixels], Request.StepLimit, Stop);
     }
     const auto Address = reinterpret_cast<std::intptr_t>(RowBuffer.data());
     return modBandContract::ToVariant({Address, Request.RowStartIdx, RowCount, RowStride});

@@ -26,8 +26,9 @@ public:
 
     std::string_view ClassName() const override { return "cOrvaneThread"; }
     // Each band method of the band contract ("CalcOrvanePart" with its seven values,
-    // "CalcOrvanePartAtLimit" with its eight), and the deep ones ("CalcReferenceOrbit" with its four,
-    // "CalcOrvaneDeepPart" with its thirteen), the values converted to their declared types.
+    // "CalcOrvanePartAtLimit" with its eight, "CalcOrvaneTile" with its nine), and the deep ones
+    // ("CalcReferenceOrbit" with its four, "CalcOrvaneDeepPart" with its thirteen), the values converted
+    // to their declared types.
     Variant CallMethod(std::string_view Name, std::span<const Variant> Args) override;
 
     // Computes rows RowStartIdx to RowStartIdx + RowCount - 1 (RowCount clamped to 1..8), columns 0 to
@@ -42,6 +43,14 @@ public:
     // naming it, and no pixel is written.
     Variant CalcOrvanePartAtLimit(std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowWidth,
                                   double MX, double MY, double xStep, double yStep, std::int32_t StepLimit);
+
+    // One tile of a picture wider than a band row: CalcOrvanePartAtLimit's band of the picture's columns
+    // ColStartIdx to ColStartIdx + RowWidth - 1, band column k holding the picture's column
+    // ColStartIdx + k at x = (ColStartIdx + k) * xStep + MX, so the tiles of a row are the pixels of
+    // the whole row. A negative ColStartIdx fails the call naming it, as a refused step limit does.
+    Variant CalcOrvaneTile(std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowWidth, double MX,
+                           double MY, double xStep, double yStep, std::int32_t StepLimit,
+                           std::int32_t ColStartIdx);
 
     // The orbit of the reference point CentreX + CentreY i (texts of binary floating point numbers),
     // computed at PrecisionBits bits for StepLimit, as a cDeepOrbit object (see the band contract).

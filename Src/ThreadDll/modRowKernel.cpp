@@ -305,14 +305,15 @@ template <std::size_t Lanes> const cPacking<Lanes>& PackingOf() {
 
 // Sorts one chunk's columns: pixels proven never to escape get colour 0 at once, the others go to
 // the chunk's list with their x and, where one exists, their trap. Returns whether any has a trap.
-HWY_INLINE bool SortChunk(cChunk& Chunk, double MX, double xStep, double y, std::int32_t Start,
-                          std::int32_t End) {
+// Row[col] is the pixel of the row's column FirstCol + col.
+HWY_INLINE bool SortChunk(cChunk& Chunk, double MX, double xStep, double y, double FirstCol,
+                          std::int32_t Start, std::int32_t End) {
     const D d;
     const hn::RebindToSigned<D> di;
     constexpr std::size_t Lanes = hn::MaxLanes(d);
     const cPacking<Lanes>& Packing = PackingOf<Lanes>();
     const V Y = hn::Set(d, y);
-    const V Step = hn::Set(d, xStep), Origin = hn::Set(d, MX);
+    const V Step = hn::Set(d, xStep), Origin = hn::Set(d, MX), ColBase = hn::Set(d, FirstCol);
     const V None = hn::Set(d, -1.0);
     // Only rows with |y| <= 0.65 cross the cardioid or the bulb.
     const bool RowMayBeInside = y * y <= 0.4225;
@@ -322,8 +323,9 @@ HWY_INLINE bool SortChunk(cChunk& Chunk, double MX, double xStep, double y, std:
             static_cast<std::size_t>(End - col) < Lanes ? static_cast<std::size_t>(End - col) : Lanes;
         const M InRow = hn::FirstN(d, Valid);
         const V Col = hn::Iota(d, static_cast<double>(col));
-        // The same x as the scalar iteration's: the product rounded first, then the sum.
-        const V X = hn::Add(hn::Mul(Col, Step), Origin);
+        // The same x as the scalar iteration's: the product rounded first, then the sum. The column
+        // of the whole row is a whole number below 2^53, so adding FirstCol is exact.
+        const V X = hn::Add(hn::Mul(hn::Add(Col, ColBase), Step), Origin);
         M Iterate = InRow;
         cTrap T{X, X, X, X, None, None};
         M HasTrap = hn::Lt(None, None);
@@ -393,8 +395,9 @@ HWY_INLINE bool SortChunk(cChunk& Chunk, double MX, double xStep, double y, std:
     return AnyTrap;
 }
 
-void RowPixels(const std::uint32_t* Palette, double MX, double xStep, double y, std::int32_t Width,
-               std::uint32_t* Row, std::int32_t Limit, bool Cycles, cRowStats* Stats, const cCallStop* Stop) {
+void RowPixels(const std::uint32_t* Palette, double MX, double xStep, double y, std::int64_t FirstCol,
+               std::int32_t Width, std::uint32_t* Row, std::int32_t Limit, bool Cycles, cRowStats* Stats,
+               const cCallStop* Stop) {
     cChunk Chunk;
     Chunk.Stop = Stop;
     Chunk.Palette = Palette;
@@ -406,7 +409,7 @@ void RowPixels(const std::uint32_t* Palette, double MX, double xStep, double y, 
                                      ? Width
                                      : Start + static_cast<std::int32_t>(ChunkColumns);
         Chunk.Count = 0;
-        const bool Traps = SortChunk(Chunk, MX, xStep, y, Start, End);
+        const bool Traps = SortChunk(Chunk, MX, xStep, y, static_cast<double>(FirstCol), Start, End);
         if (Traps) {
             if (Cycles)
                 IterateChunk<true, true>(Chunk, y);
@@ -439,22 +442,34 @@ namespace {
 // Whether the rows this thread computed last make the cycle check worth its cost: it pays when a
 // fair share of the steps go to points that never escape.
 thread_local bool CheckCycles = false;
+
+// The kernel's one entry: columns FirstCol to FirstCol + Width - 1 into Row[0] to Row[Width - 1].
+void RowPixelsFrom(const std::uint32_t* Palette, double MX, double xStep, double y, std::int64_t FirstCol,
+                   std::int32_t Width, std::uint32_t* Row, std::int32_t Limit, eCycleCheck CycleCheck,
+                   const cCallStop* Stop) {
+    const bool Cycles =
+        CycleCheck == eCycleCheck::Always || (CycleCheck == eCycleCheck::Adaptive && CheckCycles);
+    Shared::cRowStats Stats;
+    HWY_DYNAMIC_DISPATCH(RowPixels)(Palette, MX, xStep, y, FirstCol, Width, Row, Limit, Cycles, &Stats, Stop);
+    if (CycleCheck == eCycleCheck::Adaptive)
+        CheckCycles = Stats.InteriorSteps * 8 >= Stats.Steps && Stats.InteriorSteps > 0;
+}
 } // namespace
 
 void CalcRowPixelsWith(const std::uint32_t* Palette, double MX, double xStep, double y, std::int32_t Width,
                        std::uint32_t* Row, std::int32_t Limit, eCycleCheck CycleCheck,
                        const cCallStop* Stop) {
-    const bool Cycles =
-        CycleCheck == eCycleCheck::Always || (CycleCheck == eCycleCheck::Adaptive && CheckCycles);
-    Shared::cRowStats Stats;
-    HWY_DYNAMIC_DISPATCH(RowPixels)(Palette, MX, xStep, y, Width, Row, Limit, Cycles, &Stats, Stop);
-    if (CycleCheck == eCycleCheck::Adaptive)
-        CheckCycles = Stats.InteriorSteps * 8 >= Stats.Steps && Stats.InteriorSteps > 0;
+    RowPixelsFrom(Palette, MX, xStep, y, 0, Width, Row, Limit, CycleCheck, Stop);
 }
 
 void CalcRowPixels(const std::uint32_t* Palette, double MX, double xStep, double y, std::int32_t Width,
                    std::uint32_t* Row, std::int32_t Limit, const cCallStop* Stop) {
-    CalcRowPixelsWith(Palette, MX, xStep, y, Width, Row, Limit, eCycleCheck::Adaptive, Stop);
+    RowPixelsFrom(Palette, MX, xStep, y, 0, Width, Row, Limit, eCycleCheck::Adaptive, Stop);
+}
+
+void CalcRowPixelsFrom(const std::uint32_t* Palette, double MX, double xStep, double y, std::int64_t FirstCol,
+                       std::int32_t Width, std::uint32_t* Row, std::int32_t Limit, const cCallStop* Stop) {
+    RowPixelsFrom(Palette, MX, xStep, y, FirstCol, Width, Row, Limit, eCycleCheck::Adaptive, Stop);
 }
 
 bool ProvablyInside(double x, double y) {

@@ -16,4 +16,10 @@ namespace modRowKernel {
 void CalcRowPixels(const std::uint32_t* Palette, double MX, double xStep, double y, std::int32_t Width,
                    std::uint32_t* Row, std::int32_t Limit, const cCallStop* Stop = nullptr);
 
+// A piece of a wider row: Row[k] for k = 0 to Width - 1 is the pixel of the row's column FirstCol + k,
+// x = (FirstCol + k) * xStep + MX, so the pieces of a row give the pixels of the whole row computed at
+// once. FirstCol is 0 to 2^53; CalcRowPixels is the piece at FirstCol 0.
+void CalcRowPixelsFrom(const std::uint32_t* Palette, double MX, double xStep, double y, std::int64_t FirstCol,
+                       std::int32_t Width, std::uint32_t* Row, std::int32_t Limit, const cCallStop* Stop = nullptr);
+
 } // namespace modRowKernel

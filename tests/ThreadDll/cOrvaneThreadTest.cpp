@@ -8,6 +8,7 @@
 
 #include "cDeepOrbit.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -162,6 +163,36 @@ TEST_F(WorkerBand, ComputesBandsAtTheStepLimitAsked) {
         ExpectBand(Result, RimView, 296, 8, 800, Limit);
         EXPECT_FALSE(Worker().RowBuffer == Band1023) << "limit " << Limit << " gave the 1023 band";
     }
+}
+
+// A picture wider than a band row comes in tiles: each tile's band column k is the picture's column
+// ColStartIdx + k, at the x of that column in the whole row (not at a shifted origin, whose rounding
+// would differ), so the tiles of a row give the row's pixels exactly.
+TEST_F(WorkerBand, TilesOfAWideRowAreThatRowsColumns) {
+    constexpr std::int32_t Columns = 9000;
+    const cBandView Wide{DefaultView.MX, DefaultView.MY, 3.2 / Columns, 2.4 / 6750};
+    for (const std::int32_t ColStart : {0, 4096, 8192, 8999}) {
+        Worker().RowBuffer.fill(Sentinel);
+        const std::int32_t Width = std::min(cOrvaneThread::RowPixels, Columns - ColStart);
+        const Variant Result =
+            Worker().CalcOrvaneTile(3370, 2, Width, Wide.MX, Wide.MY, Wide.xStep, Wide.yStep,
+                                    modBandContract::DefaultStepLimit, ColStart);
+        EXPECT_EQ(Result.Element(2), Variant(std::int32_t{2}));
+        int Mismatches = 0;
+        for (std::int32_t k = 0; k < 2; ++k)
+            for (std::int32_t c = 0; c < cOrvaneThread::RowPixels; ++c) {
+                const std::uint32_t Expected =
+                    c < Width ? ReferencePixel(Palette, Wide, 3370 + k, ColStart + c) : Sentinel;
+                const std::uint32_t Actual = Worker().RowBuffer[k * cOrvaneThread::RowPixels + c];
+                if (Actual != Expected && ++Mismatches <= 5)
+                    ADD_FAILURE() << "tile at column " << ColStart << ", band row " << k << ", column " << c
+                                  << ": expected " << std::hex << Expected << ", got " << Actual;
+            }
+        EXPECT_EQ(Mismatches, 0) << "tile at column " << ColStart;
+    }
+    EXPECT_THROW(Worker().CalcOrvaneTile(0, 1, 10, Wide.MX, Wide.MY, Wide.xStep, Wide.yStep,
+                                         modBandContract::DefaultStepLimit, -1),
+                 std::invalid_argument);
 }
 
 class BadStepLimit : public WorkerBand, public testing::WithParamInterface<std::int32_t> {};

@@ -16,7 +16,7 @@ using namespace modBandContract;
 // A request sent as each method arrives as the same request, its values in the order and of the
 // types that the worker library describes; the method without a limit computes at the default one.
 TEST(BandRequest, TravelsThroughEachMethodAsItsValues) {
-    const cBandRequest Sent{16, 5, 640, -2.5, 1.25, 0.125, -0.0625, 65535};
+    const cBandRequest Sent{16, 5, 640, -2.5, 1.25, 0.125, -0.0625, 65535, 4096};
     for (const cBandMethod* Method : BandMethods) {
         const cBandValues Values(*Method, Sent);
         const std::span<const Variant> Passed = Values;
@@ -36,6 +36,8 @@ TEST(BandRequest, TravelsThroughEachMethodAsItsValues) {
         EXPECT_EQ(Arrived.xStep, 0.125);
         EXPECT_EQ(Arrived.yStep, -0.0625);
         EXPECT_EQ(Arrived.StepLimit, Method == &CalcOrvanePart ? DefaultStepLimit : 65535) << Method->Name;
+        // Only a tile starts past the row's first column.
+        EXPECT_EQ(Arrived.ColStartIdx, Method == &CalcOrvaneTile ? 4096 : 0) << Method->Name;
         EXPECT_EQ(FindBandMethod(Method->Name), Method);
     }
     EXPECT_EQ(FindBandMethod("CalcOrvanePart "), nullptr);

@@ -41,9 +41,12 @@ inline std::string StepLimitRefusal(std::int64_t Limit, std::int64_t Top = MaxSt
     return "the step limit " + std::to_string(Limit) + " is not " + StepLimitRule(Top);
 }
 
-// One band: image rows RowStartIdx to RowStartIdx + RowCount - 1 (RowCount 1 to BandRows), columns 0
-// to RowWidth - 1 (at most RowPixels), the pixel of column c and row r at the plane point
-// (c * xStep + MX, r * yStep + MY), computed with StepLimit steps.
+// One band: image rows RowStartIdx to RowStartIdx + RowCount - 1 (RowCount 1 to BandRows), columns
+// ColStartIdx to ColStartIdx + RowWidth - 1 (RowWidth at most RowPixels), the pixel of column c and
+// row r at the plane point (c * xStep + MX, r * yStep + MY), computed with StepLimit steps; band
+// column k holds the image's column ColStartIdx + k. Only a tile of a picture wider than a band row
+// starts past column 0 (ColStartIdx is 0 or more); its points keep the x of their column in the whole
+// row, so the tiles of a row are the row computed at once.
 struct cBandRequest {
     std::int32_t RowStartIdx = 0;
     std::int32_t RowCount = BandRows;
@@ -51,6 +54,7 @@ struct cBandRequest {
     double MX = 0, MY = 0;
     double xStep = 0, yStep = 0;
     std::int32_t StepLimit = DefaultStepLimit;
+    std::int32_t ColStartIdx = 0;
 
     // Every value of the request, with its name, in the order in which the values travel: the one
     // place that lists them. A band method takes the first few of them. A request of another kind
@@ -64,6 +68,7 @@ struct cBandRequest {
         Visit("xStep", &cBandRequest::xStep);
         Visit("yStep", &cBandRequest::yStep);
         Visit("StepLimit", &cBandRequest::StepLimit);
+        Visit("ColStartIdx", &cBandRequest::ColStartIdx);
     }
 };
 
@@ -123,11 +128,15 @@ struct cBandMethod {
 
 // The band at the default step limit: the first seven values, StepLimit left out.
 inline constexpr cBandMethod CalcOrvanePart{"CalcOrvanePart", ParametersOf<cBandRequest>.data(), 7};
-// The band at any step limit: all eight values. At the default limit it gives CalcOrvanePart's band.
-inline constexpr cBandMethod CalcOrvanePartAtLimit{"CalcOrvanePartAtLimit", ParametersOf<cBandRequest>.data(),
-                                                   ValueCountOf<cBandRequest>};
+// The band at any step limit: the first eight values. At the default limit it gives CalcOrvanePart's
+// band.
+inline constexpr cBandMethod CalcOrvanePartAtLimit{"CalcOrvanePartAtLimit", ParametersOf<cBandRequest>.data(), 8};
+// A tile of a picture wider than a band row: all nine values, ColStartIdx the ninth. At column 0 it
+// gives CalcOrvanePartAtLimit's band.
+inline constexpr cBandMethod CalcOrvaneTile{"CalcOrvaneTile", ParametersOf<cBandRequest>.data(),
+                                            ValueCountOf<cBandRequest>};
 // Every band method; the wrapper and the worker serve each one listed here by its name.
-inline constexpr const cBandMethod* BandMethods[] = {&CalcOrvanePart, &CalcOrvanePartAtLimit};
+inline constexpr const cBandMethod* BandMethods[] = {&CalcOrvanePart, &CalcOrvanePartAtLimit, &CalcOrvaneTile};
 
 // The band method called Name, or null.
 inline const cBandMethod* FindBandMethod(std::string_view Name) {
