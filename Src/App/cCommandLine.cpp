@@ -1,9 +1,11 @@
 #include "App/cCommandLine.h"
 
 #include "App/cfMain.h"
+#include "Render/cPosterRender.h"
 #include "View/modStepLimit.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #ifndef ORVANE_VERSION
@@ -17,10 +19,30 @@ std::string Quoted(const std::string& Argument) {
     return modNavigation::Quoted(Argument, 60);
 }
 
+// The whole number that Text is, digits only, from 1 to Most; none otherwise.
+std::optional<std::int32_t> WholeNumber(std::string_view Text, std::int32_t Most) {
+    std::int32_t Value = 0;
+    const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+    if (Text.empty() || Text.front() < '0' || Text.front() > '9' || Error != std::errc() ||
+        End != Text.data() + Text.size() || Value < 1 || Value > Most)
+        return std::nullopt;
+    return Value;
+}
+
+// Whether Name ends in ".png", in any case.
+bool NamesPng(const std::string& Name) {
+    if (Name.size() < 4) return false;
+    std::string End = Name.substr(Name.size() - 4);
+    for (char& C : End)
+        if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
+    return End == ".png";
+}
+
 } // namespace
 
 cCommandLine cCommandLine::Parse(std::span<const std::string> Arguments) {
     cCommandLine Line;
+    bool SamplesGiven = false;
     const auto Refuse = [&Line](std::string Why) {
         Line.Error = std::move(Why);
         return Line;
@@ -64,6 +86,31 @@ cCommandLine cCommandLine::Parse(std::span<const std::string> Arguments) {
                 return Refuse("--steps: " + Quoted(Arguments[I + 1]) + " is not " +
                               std::string(modStepLimit::AllowedText));
             I += 1;
+        } else if (Argument == "--render") {
+            if (Line.Render) return Refuse("--render is given twice");
+            if (I + 1 == Arguments.size()) return Refuse("--render needs the poster's size WIDTHxHEIGHT");
+            const std::string& Size = Arguments[I + 1];
+            const auto Cross = Size.find('x');
+            const std::string Side = "1 to " + std::to_string(cPosterRender::MaxSide);
+            const auto Columns = WholeNumber(std::string_view(Size).substr(0, Cross), cPosterRender::MaxSide);
+            const auto Rows =
+                Cross == std::string::npos
+                    ? std::nullopt
+                    : WholeNumber(std::string_view(Size).substr(Cross + 1), cPosterRender::MaxSide);
+            if (!Columns || !Rows)
+                return Refuse("--render: " + Quoted(Size) + " is not WIDTHxHEIGHT with each of them " + Side);
+            Line.Render = cPosterSize{*Columns, *Rows};
+            I += 1;
+        } else if (Argument == "--samples") {
+            if (SamplesGiven) return Refuse("--samples is given twice");
+            if (I + 1 == Arguments.size()) return Refuse("--samples needs the points per side N");
+            const auto Samples = WholeNumber(Arguments[I + 1], cPosterRender::MaxSamples);
+            if (!Samples)
+                return Refuse("--samples: " + Quoted(Arguments[I + 1]) + " is not a whole number from 1 to " +
+                              std::to_string(cPosterRender::MaxSamples));
+            Line.Samples = *Samples;
+            SamplesGiven = true;
+            I += 1;
         } else if (Argument.size() > 1 && Argument.front() == '-') {
             return Refuse("unknown option " + Quoted(Argument));
         } else {
@@ -73,6 +120,27 @@ cCommandLine cCommandLine::Parse(std::span<const std::string> Arguments) {
             Line.PictureFile = Argument;
         }
     }
+    if (Line.Render) {
+        // The one file named is the poster to write.
+        Line.PosterFile = std::move(Line.PictureFile);
+        Line.PictureFile.clear();
+        if (Line.PosterFile.empty())
+            return Refuse("--render needs the name of the picture to write, OUT.png");
+        if (!NamesPng(Line.PosterFile))
+            return Refuse("--render: the picture to write, " + Quoted(Line.PosterFile) +
+                          ", is not named *.png");
+        // A poster is computed in doubles: they must tell its points apart.
+        const cExactRect R = Line.View.value_or(cExactRect(modNavigation::StartRect()));
+        if (!modNavigation::Resolvable(
+                R, {Line.Render->Columns * Line.Samples, Line.Render->Rows * Line.Samples}))
+            return Refuse("--render: the limit of double precision is reached at " +
+                          std::to_string(Line.Render->Columns) + "x" + std::to_string(Line.Render->Rows) +
+                          (Line.Samples > 1 ? " with " + std::to_string(Line.Samples) + " x " +
+                                                  std::to_string(Line.Samples) + " samples"
+                                            : std::string()));
+        return Line;
+    }
+    if (SamplesGiven) return Refuse("--samples is for a poster: give it with --render");
     if (Line.View && !Line.PictureFile.empty())
         return Refuse("give either --view or a picture file, not both");
     return Line;
@@ -80,11 +148,16 @@ cCommandLine cCommandLine::Parse(std::span<const std::string> Arguments) {
 
 std::string cCommandLine::Usage() {
     return "Usage: Orvane [--steps L] [--view X Y WIDTH HEIGHT | FILE.png]\n"
+           "       Orvane --render WIDTHxHEIGHT [--view X Y WIDTH HEIGHT] [--steps L] [--samples N] OUT.png\n"
            "       Orvane --help | --version\n"
            "  --steps L                compute with the step limit L: 1023 (the default), 2047, 4095, ...\n"
            "                           up to 1073741823\n"
            "  --view X Y WIDTH HEIGHT  start at this rectangle of the plane (X, Y: its top-left point)\n"
            "  FILE.png                 start at the rectangle and step limit of a picture Orvane saved\n"
+           "  --render WIDTHxHEIGHT    write the view as a picture of this size (each side 1 to 32767) to\n"
+           "                           OUT.png, without a window\n"
+           "  --samples N              with --render: average N x N points per pixel (1 to 16), for\n"
+           "                           smooth edges\n"
            "  --help                   show this text\n"
            "  --version                show the version\n";
 }

@@ -3,6 +3,7 @@
 // the help or the version instead of a window.
 //
 //   Orvane [--steps L] [--view X Y WIDTH HEIGHT | FILE.png]
+//   Orvane --render WIDTHxHEIGHT [--view X Y WIDTH HEIGHT] [--steps L] [--samples N] OUT.png
 //   Orvane --help | --version
 
 #include "View/modNavigation.h"
@@ -34,6 +35,14 @@ public:
     std::optional<std::int32_t> StepLimit;
     // The saved picture whose rectangle (and step limit) to start at; empty for none.
     std::string PictureFile;
+    // The poster of --render: its pixels, the points per pixel along each side (--samples) and the
+    // file to write; Render is empty when the window is to open instead.
+    struct cPosterSize {
+        std::int32_t Columns = 0, Rows = 0;
+    };
+    std::optional<cPosterSize> Render;
+    std::int32_t Samples = 1;
+    std::string PosterFile;
     // Why the arguments were refused; empty when they were not.
     std::string Error;
 };

@@ -5,6 +5,7 @@
 
 #include "App/cCommandLine.h"
 #include "App/modMain.h"
+#include "App/modPosters.h"
 
 #include <clocale>
 #include <cstdio>
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
         std::fputs(cCommandLine::VersionText().c_str(), stdout);
         return 0;
     }
+    // A poster needs no display: it never opens a window, nor a message box for its failures.
+    if (Line.Render) return modPosters::RenderPoster(Line);
     try {
         return Main(Line);
     } catch (const std::exception& Failure) {

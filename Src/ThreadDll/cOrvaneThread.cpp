@@ -53,8 +53,8 @@ Variant cOrvaneThread::CalcOrvanePartAtLimit(std::int32_t RowStartIdx, std::int3
 }
 
 Variant cOrvaneThread::CalcOrvaneTile(std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowWidth,
-                                      double MX, double MY, double xStep, double yStep, std::int32_t StepLimit,
-                                      std::int32_t ColStartIdx) {
+                                      double MX, double MY, double xStep, double yStep,
+                                      std::int32_t StepLimit, std::int32_t ColStartIdx) {
     return CalcBand(modBandContract::CalcOrvaneTile,
                     {RowStartIdx, RowCount, RowWidth, MX, MY, xStep, yStep, StepLimit, ColStartIdx});
 }

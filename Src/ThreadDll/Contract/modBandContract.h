@@ -130,13 +130,15 @@ struct cBandMethod {
 inline constexpr cBandMethod CalcOrvanePart{"CalcOrvanePart", ParametersOf<cBandRequest>.data(), 7};
 // The band at any step limit: the first eight values. At the default limit it gives CalcOrvanePart's
 // band.
-inline constexpr cBandMethod CalcOrvanePartAtLimit{"CalcOrvanePartAtLimit", ParametersOf<cBandRequest>.data(), 8};
+inline constexpr cBandMethod CalcOrvanePartAtLimit{"CalcOrvanePartAtLimit", ParametersOf<cBandRequest>.data(),
+                                                   8};
 // A tile of a picture wider than a band row: all nine values, ColStartIdx the ninth. At column 0 it
 // gives CalcOrvanePartAtLimit's band.
 inline constexpr cBandMethod CalcOrvaneTile{"CalcOrvaneTile", ParametersOf<cBandRequest>.data(),
                                             ValueCountOf<cBandRequest>};
 // Every band method; the wrapper and the worker serve each one listed here by its name.
-inline constexpr const cBandMethod* BandMethods[] = {&CalcOrvanePart, &CalcOrvanePartAtLimit, &CalcOrvaneTile};
+inline constexpr const cBandMethod* BandMethods[] = {&CalcOrvanePart, &CalcOrvanePartAtLimit,
+                                                     &CalcOrvaneTile};
 
 // The band method called Name, or null.
 inline const cBandMethod* FindBandMethod(std::string_view Name) {

@@ -1,0 +1,140 @@
+#include "Render/cPosterRender.h"
+
+#include "Render/modLinearLight.h"
+#include "modBandContract.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+using modBandContract::BandRows;
+constexpr std::int32_t BandRowPixels = modBandContract::RowPixels;
+
+} // namespace
+
+std::string cPosterRender::Refusal(const cSettings& S) {
+    const auto Side = [](const char* Name, std::int32_t Value) {
+        return Value < 1 || Value > MaxSide ? std::string("the ") + Name + " " + std::to_string(Value) +
+                                                  " is not 1 to " + std::to_string(MaxSide)
+                                            : std::string();
+    };
+    if (auto Why = Side("width", S.Columns); !Why.empty()) return Why;
+    if (auto Why = Side("height", S.Rows); !Why.empty()) return Why;
+    if (S.Samples < 1 || S.Samples > MaxSamples)
+        return "the samples " + std::to_string(S.Samples) + " are not 1 to " + std::to_string(MaxSamples);
+    return {};
+}
+
+cPosterRender::cPosterRender(const cSettings& Settings, std::vector<std::shared_ptr<cDispatch>> Workers,
+                             const cPixelView& Poster)
+    : Settings(Settings), Workers(std::move(Workers)), Poster(Poster),
+      xStep(Settings.Width / (static_cast<double>(Settings.Columns) * Settings.Samples)),
+      yStep(Settings.Height / (static_cast<double>(Settings.Rows) * Settings.Samples)),
+      StripRows(std::max(1, BandRows / std::max(1, Settings.Samples))),
+      TileColumns(BandRowPixels / std::max(1, Settings.Samples) * std::max(1, Settings.Samples)),
+      Strips(Settings.Rows <= 0 ? 0 : (Settings.Rows + StripRows - 1) / StripRows) {
+    if (const std::string Why = Refusal(Settings); !Why.empty())
+        throw std::invalid_argument("poster: " + Why);
+    if (this->Workers.empty()) throw std::invalid_argument("poster: no worker to compute it");
+    if (Poster.Data == nullptr || Poster.Width != Settings.Columns || Poster.Height != Settings.Rows)
+        throw std::invalid_argument("poster: its surface is not " + std::to_string(Settings.Columns) + " x " +
+                                    std::to_string(Settings.Rows));
+    Threads.reserve(this->Workers.size());
+    for (const auto& Worker : this->Workers)
+        Threads.emplace_back([this, Worker] { Work(*Worker); });
+}
+
+cPosterRender::~cPosterRender() {
+    Cancel();
+    for (auto& Thread : Threads)
+        if (Thread.joinable()) Thread.join();
+}
+
+bool cPosterRender::Wait() {
+    for (auto& Thread : Threads)
+        if (Thread.joinable()) Thread.join();
+    if (FirstFailure) std::rethrow_exception(FirstFailure);
+    return !Cancelled.load();
+}
+
+void cPosterRender::Work(cDispatch& Worker) {
+    std::vector<double> Sums;
+    if (Settings.Samples > 1) Sums.resize(static_cast<std::size_t>(StripRows) * Settings.Columns * 3);
+    try {
+        for (;;) {
+            if (Cancelled.load()) break;
+            const std::int32_t Strip = NextStrip.fetch_add(1);
+            if (Strip >= Strips || !RenderStrip(Worker, Strip, Sums)) break;
+        }
+    } catch (...) {
+        const std::lock_guard Lock(FailureLock);
+        if (!FirstFailure) FirstFailure = std::current_exception();
+        Cancelled.store(true);
+    }
+    EndedThreads.fetch_add(1);
+}
+
+bool cPosterRender::RenderStrip(cDispatch& Worker, std::int32_t Strip, std::vector<double>& Sums) {
+    const std::int32_t N = Settings.Samples;
+    const std::int32_t FirstRow = Strip * StripRows;
+    const std::int32_t RowsHere = std::min(StripRows, Settings.Rows - FirstRow);
+    const std::int32_t FirstSubRow = FirstRow * N, SubRows = RowsHere * N;
+    const std::int32_t SubColumns = Settings.Columns * N;
+    const auto& Decode = modLinearLight::DecodeTable();
+    std::fill(Sums.begin(), Sums.end(), 0.0);
+
+    for (std::int32_t Band = 0; Band < SubRows; Band += BandRows) {
+        const std::int32_t BandCount = std::min(BandRows, SubRows - Band);
+        for (std::int32_t Column = 0; Column < SubColumns; Column += TileColumns) {
+            if (Cancelled.load()) return false;
+            const std::int32_t Width = std::min(TileColumns, SubColumns - Column);
+            const modBandContract::cBandRequest Tile{
+                FirstSubRow + Band, BandCount, Width, Settings.x, Settings.y, xStep, yStep,
+                Settings.StepLimit, Column};
+            const auto& Method = modBandContract::CalcOrvaneTile;
+            const modBandContract::cBandResult Result = modBandContract::ResultOf(
+                Worker.CallMethod(Method.Name, modBandContract::cBandValues(Method, Tile)));
+            const std::intptr_t pRow = Result.pRow;
+            const std::int32_t Count = Result.RowCount;
+            const std::int32_t Stride = Result.RowStride;
+            if (pRow == 0 || Count != BandCount || Stride < 4 * Width)
+                throw std::runtime_error("poster: the worker's tile at row " +
+                                         std::to_string(FirstSubRow + Band) + ", column " +
+                                         std::to_string(Column) + " is not the band asked for");
+            for (std::int32_t k = 0; k < Count; ++k) {
+                const auto* Source =
+                    reinterpret_cast<const std::uint32_t*>(pRow + static_cast<std::intptr_t>(k) * Stride);
+                const std::int32_t Row = (Band + k) / N; // of the strip
+                if (N == 1) {
+                    // The window's pixel, made opaque as the window shows it over black.
+                    auto* Target = reinterpret_cast<std::uint32_t*>(Poster.Row(FirstRow + Row)) + Column;
+                    for (std::int32_t c = 0; c < Width; ++c)
+                        Target[c] = Source[c] | 0xFF000000u;
+                    continue;
+                }
+                double* Line = Sums.data() + static_cast<std::size_t>(Row) * Settings.Columns * 3;
+                for (std::int32_t c = 0; c < Width; ++c) {
+                    const std::uint32_t Pixel = Source[c];
+                    double* Sum = Line + static_cast<std::size_t>((Column + c) / N) * 3;
+                    Sum[0] += Decode[(Pixel >> 16) & 255u];
+                    Sum[1] += Decode[(Pixel >> 8) & 255u];
+                    Sum[2] += Decode[Pixel & 255u];
+                }
+            }
+        }
+    }
+    if (N > 1) {
+        const double Points = static_cast<double>(N) * N;
+        for (std::int32_t Row = 0; Row < RowsHere; ++Row) {
+            const double* Line = Sums.data() + static_cast<std::size_t>(Row) * Settings.Columns * 3;
+            auto* Target = reinterpret_cast<std::uint32_t*>(Poster.Row(FirstRow + Row));
+            for (std::int32_t i = 0; i < Settings.Columns; ++i)
+                Target[i] = modLinearLight::EncodePixel(Line[3 * i] / Points, Line[3 * i + 1] / Points,
+                                                        Line[3 * i + 2] / Points);
+        }
+    }
+    FinishedRows.fetch_add(RowsHere);
+    return true;
+}

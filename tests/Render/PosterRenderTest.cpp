@@ -1,0 +1,223 @@
+// Posters through the real worker library: at one sample the window's exact picture, at N x N samples
+// each pixel the mean in linear light of the exact colours of the N x N points it covers, also where
+// a poster's points are wider than one worker band and come in tiles.
+
+#include "App/modPosters.h"
+#include "BandReference.h"
+#include "Render/cPosterRender.h"
+#include "Render/modLinearLight.h"
+#include "Support/KitFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// sRGB's own formulas, written out here apart from the render's.
+double Linear(std::uint32_t Channel) {
+    const double v = static_cast<double>(Channel) / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+std::uint32_t Stored(double L) {
+    const double v = L <= 0.0031308 ? 12.92 * L : 1.055 * std::pow(L, 1.0 / 2.4) - 0.055;
+    return static_cast<std::uint32_t>(std::fmin(255.0, std::fmax(0.0, std::nearbyint(v * 255.0))));
+}
+
+struct cPosterCase {
+    const char* Name;
+    cBandView Rect; // MX, MY and the whole width and height in place of the steps
+    std::int32_t Columns, Rows, Samples, StepLimit;
+};
+
+std::ostream& operator<<(std::ostream& Out, const cPosterCase& C) {
+    return Out << C.Name << " " << C.Columns << "x" << C.Rows << " at " << C.Samples << " x " << C.Samples;
+}
+
+cPosterRender::cSettings SettingsOf(const cPosterCase& C) {
+    cPosterRender::cSettings S;
+    S.x = C.Rect.MX;
+    S.y = C.Rect.MY;
+    S.Width = C.Rect.xStep;
+    S.Height = C.Rect.yStep;
+    S.Columns = C.Columns;
+    S.Rows = C.Rows;
+    S.Samples = C.Samples;
+    S.StepLimit = C.StepLimit;
+    return S;
+}
+
+// A kit surface of a poster's size, mapped for the poster's life.
+class cPosterTarget {
+public:
+    explicit cPosterTarget(const cPosterRender::cSettings& S)
+        : Surface(KitGraphics->NewSurface(S.Columns, S.Rows, 0, Variant(), 0, 0)) {
+        if (!Surface->MapPixels(View)) throw std::runtime_error("the poster's surface has no pixel memory");
+    }
+    ~cPosterTarget() { Surface->UnmapPixels(View); }
+    cPosterTarget(const cPosterTarget&) = delete;
+    cPosterTarget& operator=(const cPosterTarget&) = delete;
+
+    const std::shared_ptr<cPixelSurface> Surface;
+    cPixelView View;
+};
+
+// A poster that takes many seconds: far from done when a test stops or fails it.
+cPosterRender::cSettings SlowPoster() {
+    cPosterRender::cSettings S;
+    S.Columns = 2000;
+    S.Rows = 2000;
+    S.Samples = 16;
+    return S;
+}
+
+class Poster : public testing::TestWithParam<cPosterCase> {
+protected:
+    static void SetUpTestSuite() { EnsureKitLoaded(); }
+
+    static std::vector<std::shared_ptr<cDispatch>> Workers(std::int32_t Count = 4) {
+        return modPosters::NewWorkers(BasePath(), Count);
+    }
+
+    // The poster's pixels, row by row, rendered by Count workers; Complete tells whether it finished.
+    static std::vector<std::uint32_t> Render(const cPosterRender::cSettings& S, bool& Complete,
+                                             std::int32_t Count = 4) {
+        const cPosterTarget Target(S);
+        {
+            cPosterRender Render(S, Workers(Count), Target.View);
+            Complete = Render.Wait();
+        }
+        std::vector<std::uint32_t> Pixels;
+        for (std::int32_t Row = 0; Row < Target.View.Height; ++Row) {
+            const auto* Line = reinterpret_cast<const std::uint32_t*>(Target.View.Row(Row));
+            Pixels.insert(Pixels.end(), Line, Line + Target.View.Width);
+        }
+        return Pixels;
+    }
+
+    const modOrvane::cPalette Palette = ReferencePalette();
+};
+
+// The exact colours of the picture Samples times as wide and high, averaged per pixel in linear light
+// (sums row by row, left to right); at one sample the window's picture, opaque.
+TEST_P(Poster, EachPixelIsTheLinearMeanOfTheExactColoursOfItsPoints) {
+    const cPosterCase& C = GetParam();
+    const std::int32_t N = C.Samples;
+    const cBandView Points{C.Rect.MX, C.Rect.MY, C.Rect.xStep / (static_cast<double>(C.Columns) * N),
+                           C.Rect.yStep / (static_cast<double>(C.Rows) * N)};
+    bool Complete = false;
+    const std::vector<std::uint32_t> Pixels = Render(SettingsOf(C), Complete);
+    ASSERT_TRUE(Complete);
+    int Wrong = 0;
+    for (std::int32_t j = 0; j < C.Rows; ++j)
+        for (std::int32_t i = 0; i < C.Columns; ++i) {
+            std::uint32_t Expected;
+            if (N == 1) {
+                Expected = ReferencePixel(Palette, Points, j, i, C.StepLimit) | 0xFF000000u;
+            } else {
+                double Sum[3] = {0, 0, 0};
+                for (std::int32_t b = 0; b < N; ++b)
+                    for (std::int32_t a = 0; a < N; ++a) {
+                        const std::uint32_t P =
+                            ReferencePixel(Palette, Points, std::int64_t{j} * N + b, i * N + a, C.StepLimit);
+                        for (int k = 0; k < 3; ++k)
+                            Sum[k] += Linear((P >> (16 - 8 * k)) & 255u);
+                    }
+                Expected = 0xFF000000u;
+                for (int k = 0; k < 3; ++k)
+                    Expected |= Stored(Sum[k] / (static_cast<double>(N) * N)) << (16 - 8 * k);
+            }
+            const std::uint32_t Actual = Pixels[static_cast<std::size_t>(j) * C.Columns + i];
+            if (Actual != Expected && ++Wrong <= 5)
+                ADD_FAILURE() << "pixel (" << i << ", " << j << "): expected 0x" << std::hex << Expected
+                              << ", got 0x" << Actual;
+        }
+    EXPECT_EQ(Wrong, 0) << "pixels that differ";
+}
+
+// The start view, the rim of the cardioid at a raised limit, and posters whose points are wider than a
+// band row (4096), so that a row comes in tiles and, at 3 x 3, a tile ends inside no pixel's points.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Poster,
+    testing::Values(cPosterCase{"start", {-2.0, -1.21, 3.2, 2.4}, 160, 120, 1, 1023},
+                    cPosterCase{"rim", {RimView.MX, RimView.MY, 2e-3, 1.5e-3}, 96, 72, 1, 4095},
+                    cPosterCase{"wide", {-2.0, -1.21, 3.2, 2.4}, 4500, 5, 1, 1023},
+                    cPosterCase{"start", {-2.0, -1.21, 3.2, 2.4}, 80, 60, 2, 1023},
+                    cPosterCase{"rim", {RimView.MX, RimView.MY, 2e-3, 1.5e-3}, 48, 36, 3, 4095},
+                    cPosterCase{"wide", {-0.8, -0.2, 0.4, 0.3}, 1500, 3, 3, 1023},
+                    cPosterCase{"odd", {-0.8, -0.2, 0.4, 0.3}, 7, 5, 16, 1023}));
+
+// Every stored value comes back from linear light as itself; black and white meet at the grey the
+// screen shows for their mix, not at the stored values' mean.
+TEST(LinearLight, EncodesEveryStoredValueBackAndMixesInLight) {
+    const auto& Decode = modLinearLight::DecodeTable();
+    for (std::uint32_t s = 0; s < 256; ++s) {
+        EXPECT_EQ(Decode[s], Linear(s)) << s;
+        EXPECT_EQ(modLinearLight::Encode(Decode[s]), s) << s;
+    }
+    EXPECT_EQ(modLinearLight::EncodePixel((Decode[0] + Decode[255]) / 2, 0.0, 1.0), 0xFFBC00FFu);
+}
+
+// A worker that fails every tile, as a broken worker library would.
+class cFailingWorker : public cDispatch {
+public:
+    std::string_view ClassName() const override { return "cFailingWorker"; }
+    Variant CallMethod(std::string_view Name, std::span<const Variant>) override {
+        throw std::runtime_error("the tile " + std::string(Name) + " failed on purpose");
+    }
+};
+
+// The failure reaches the caller in the worker's words, and the others stop at it: the poster is far
+// from done when the failing worker's first tile fails.
+TEST_F(Poster, AFailingWorkerFailsTheRenderWithItsReason) {
+    const cPosterRender::cSettings S = SlowPoster();
+    const cPosterTarget Target(S);
+    std::vector<std::shared_ptr<cDispatch>> Mixed = Workers(2);
+    Mixed.push_back(std::make_shared<cFailingWorker>());
+    cPosterRender Render(S, Mixed, Target.View);
+    try {
+        Render.Wait();
+        ADD_FAILURE() << "the failure was swallowed";
+    } catch (const std::runtime_error& E) {
+        EXPECT_STREQ(E.what(), "the tile CalcOrvaneTile failed on purpose");
+    }
+    EXPECT_LT(Render.RowsDone(), S.Rows);
+}
+
+// A cancelled poster stops after the tiles under way and says so; a poster outside the sizes is
+// refused before any thread starts.
+TEST_F(Poster, CancelsAndRefusesSizesOutOfRange) {
+    const cPosterRender::cSettings S = SlowPoster();
+    const cPosterTarget Target(S);
+    {
+        cPosterRender Render(S, Workers(2), Target.View);
+        Render.Cancel();
+        EXPECT_FALSE(Render.Wait());
+        EXPECT_LT(Render.RowsDone(), S.Rows);
+        EXPECT_TRUE(Render.Done());
+    }
+    struct cBad {
+        std::int32_t Columns, Rows, Samples;
+        const char* Named;
+    };
+    for (const cBad& B :
+         {cBad{0, 10, 1, "width 0"}, cBad{32768, 10, 1, "width 32768"}, cBad{10, -1, 1, "height -1"},
+          cBad{10, 10, 0, "samples 0"}, cBad{10, 10, 17, "samples 17"}}) {
+        cPosterRender::cSettings Bad;
+        Bad.Columns = B.Columns;
+        Bad.Rows = B.Rows;
+        Bad.Samples = B.Samples;
+        EXPECT_NE(cPosterRender::Refusal(Bad).find(B.Named), std::string::npos)
+            << cPosterRender::Refusal(Bad);
+        EXPECT_THROW(cPosterRender(Bad, Workers(1), Target.View), std::invalid_argument) << B.Named;
+    }
+}
+
+} // namespace
