@@ -1,5 +1,6 @@
 #include "App/cfMain.h"
 
+#include "App/cPosterSave.h"
 #include "App/modMain.h"
 #include "App/modPictureFiles.h"
 #include "GlowButton/cwGlowButton.h"
@@ -31,6 +32,8 @@ cfMain::cfMain() {
         Form->Widgets()->Add(std::make_shared<cwNotice>(), "Notice", 0, 0, 0, 0, false, 0)));
 }
 
+cfMain::~cfMain() = default;
+
 std::string cfMain::ElapsedTimeText(float Seconds) {
     const float Milliseconds = 1000.0f * Seconds;
     // std::round rounds halves away from zero, as the caption's number format does.
@@ -61,6 +64,13 @@ void cfMain::Form_KeyDown(std::int32_t KeyCode, std::int32_t Shift) {
         return Form->SetFullScreen(!Form->FullScreen());
     case modKeys::cAction::SavePicture:
         return SavePicture();
+    case modKeys::cAction::SavePoster:
+        return SavePoster();
+    case modKeys::cAction::CancelSelection:
+        // A poster being computed is what Escape stops first.
+        if (PosterSave && PosterSave->Running()) return PosterSave->Cancel();
+        OrvaneView->Act(Key->Action);
+        return;
     case modKeys::cAction::CopyPlace:
         KitGraphics->FormSet()->SetClipboardText(OrvaneView->LocationText());
         return OrvaneView->Notify("copied " + OrvaneView->LocationText(), cNoticeKind::Information);
@@ -87,4 +97,11 @@ void cfMain::SavePicture() {
         std::fprintf(stderr, "Orvane: nothing saved: %s\n", Failure.what());
         OrvaneView->Notify(std::string("nothing saved: ") + Failure.what(), cNoticeKind::Error);
     }
+}
+
+void cfMain::SavePoster() {
+    if (PosterSave && PosterSave->Running())
+        return OrvaneView->Notify("a poster is being computed already (Escape stops it)", cNoticeKind::Error);
+    PosterSave.reset();
+    PosterSave = std::make_unique<cPosterSave>(*OrvaneView);
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 class cwOrvaneView;
+class cPosterSave;
 
 class cfMain {
 public:
@@ -21,6 +22,8 @@ public:
     cfMain();
     cfMain(const cfMain&) = delete;
     cfMain& operator=(const cfMain&) = delete;
+    // Stops a poster still being computed.
+    ~cfMain();
 
     // The size the window opens at, in the desktop's units; a start rectangle (given with --view or
     // read from a picture) is read for a picture of this size.
@@ -43,6 +46,11 @@ private:
     void Form_KeyDown(std::int32_t KeyCode, std::int32_t Shift);
     // Writes the last finished picture into the pictures folder; the notice says where, or why not.
     void SavePicture();
+    // Starts a poster of the last finished picture's place, unless one is being computed.
+    void SavePoster();
+
+    // The poster being computed, or the last one.
+    std::unique_ptr<cPosterSave> PosterSave;
 
     cSubscriptions Subscriptions;
 };

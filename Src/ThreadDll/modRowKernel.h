@@ -20,6 +20,7 @@ void CalcRowPixels(const std::uint32_t* Palette, double MX, double xStep, double
 // x = (FirstCol + k) * xStep + MX, so the pieces of a row give the pixels of the whole row computed at
 // once. FirstCol is 0 to 2^53; CalcRowPixels is the piece at FirstCol 0.
 void CalcRowPixelsFrom(const std::uint32_t* Palette, double MX, double xStep, double y, std::int64_t FirstCol,
-                       std::int32_t Width, std::uint32_t* Row, std::int32_t Limit, const cCallStop* Stop = nullptr);
+                       std::int32_t Width, std::uint32_t* Row, std::int32_t Limit,
+                       const cCallStop* Stop = nullptr);
 
 } // namespace modRowKernel

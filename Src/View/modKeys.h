@@ -29,6 +29,7 @@ enum class cAction {
     // The main window's.
     FullScreen,
     SavePicture,
+    SavePoster,
     CopyPlace,
     PastePlace,
 };
@@ -73,7 +74,8 @@ inline constexpr cKeyAction Table[] = {
      {{{Letter('Y'), CtrlMask, 0, "Ctrl+Y"}, {Letter('Z'), CtrlMask | ShiftMask, 0, "Ctrl+Shift+Z"}}}},
     {cAction::CancelSelection,
      "Cancel the selection",
-     "during a drag: the selection disappears and the release zooms nothing",
+     "during a drag: the selection disappears and the release zooms nothing; while a poster is "
+     "being computed: stops it",
      {{Plain(Escape, "Escape")}}},
     {cAction::ZoomIn,
      "Zoom in",
@@ -104,7 +106,12 @@ inline constexpr cKeyAction Table[] = {
     {cAction::SavePicture,
      "Save",
      "saves the last finished picture in your pictures folder",
-     {{{Letter('S'), CtrlMask, AltMask, "Ctrl+S"}}}},
+     {{{Letter('S'), CtrlMask, AltMask | ShiftMask, "Ctrl+S"}}}},
+    {cAction::SavePoster,
+     "Save a poster",
+     "saves the view at 4 times the picture's pixels, each the mean of 4 x 4 points, in your pictures "
+     "folder; the notice shows how far it is",
+     {{{Letter('S'), CtrlMask | ShiftMask, AltMask, "Ctrl+Shift+S"}}}},
     {cAction::CopyPlace,
      "Copy the place",
      "puts the rectangle on the clipboard as x y width height",

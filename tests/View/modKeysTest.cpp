@@ -66,9 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
         cKeyCase{Letter('Z'), CtrlMask | ShiftMask, cAction::Redo}, cKeyCase{Letter('Z'), 0, std::nullopt},
         cKeyCase{Back, ShiftMask, cAction::Undo}, cKeyCase{Back, CtrlMask, std::nullopt},
         cKeyCase{Letter('Y'), CtrlMask | ShiftMask, cAction::Redo},
-        // The window's keys: F11 alone only; Ctrl+S, C and V with Shift but not with Alt.
+        // The window's keys: F11 alone only; Ctrl+C and V with Shift but not with Alt; Ctrl+S saves
+        // the picture, with Shift a poster.
         cKeyCase{F(11), 0, cAction::FullScreen}, cKeyCase{F(11), ShiftMask, std::nullopt},
-        cKeyCase{Letter('S'), CtrlMask | ShiftMask, cAction::SavePicture},
+        cKeyCase{Letter('S'), CtrlMask, cAction::SavePicture},
+        cKeyCase{Letter('S'), CtrlMask | ShiftMask, cAction::SavePoster},
         cKeyCase{Letter('S'), CtrlMask | AltMask, std::nullopt},
         cKeyCase{Letter('V'), CtrlMask, cAction::PastePlace}, cKeyCase{Letter('C'), 0, std::nullopt},
         cKeyCase{F(5), ShiftMask, cAction::Recompute}));
