@@ -115,8 +115,8 @@ Variant cOrvaneThread::CalcOrvaneDeepPart(std::int32_t RowStartIdx, std::int32_t
     const modDeepBand::cBand Band(Points, Dx0, Dy0, xStep, yStep, Held->SkipTable());
     modDeepBand::cStopPoll Poll(*Stop);
     for (std::int32_t k = 0; k < RowCount; ++k)
-        modDeepBand::CalcRowScalar(Palette.data(), Band, std::int64_t{RowStartIdx} + k, Width,
-                                   &RowBuffer[k * RowPixels], Poll);
+        modDeepBand::CalcRow(Palette.data(), Band, std::int64_t{RowStartIdx} + k, Width,
+                             &RowBuffer[k * RowPixels], Poll);
     const auto Address = reinterpret_cast<std::intptr_t>(RowBuffer.data());
     return modBandContract::ToVariant({Address, RowStartIdx, RowCount, RowStride});
 }

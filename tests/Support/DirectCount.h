@@ -175,4 +175,65 @@ private:
     cBig RefX, RefY;
 };
 
+// The real Misiurewicz point c^3 + 2c^2 + 2c + 2 = 0 (the orbit of 0 lands on a repelling fixed point
+// after three steps), by Newton's method from -1.54 in Bits bits, as decimal text.
+inline std::string MisiurewiczPoint(std::int32_t Bits) {
+    cBig C(Bits), P(Bits), D(Bits), T(Bits);
+    mpfr_set_d(C.get(), -1.54, MPFR_RNDN);
+    for (int i = 0; i < 40; ++i) {
+        mpfr_add_ui(P.get(), C.get(), 2, MPFR_RNDN); // ((c + 2) c + 2) c + 2
+        mpfr_mul(P.get(), P.get(), C.get(), MPFR_RNDN);
+        mpfr_add_ui(P.get(), P.get(), 2, MPFR_RNDN);
+        mpfr_mul(P.get(), P.get(), C.get(), MPFR_RNDN);
+        mpfr_add_ui(P.get(), P.get(), 2, MPFR_RNDN);
+        mpfr_mul_ui(D.get(), C.get(), 3, MPFR_RNDN); // (3c + 4) c + 2
+        mpfr_add_ui(D.get(), D.get(), 4, MPFR_RNDN);
+        mpfr_mul(D.get(), D.get(), C.get(), MPFR_RNDN);
+        mpfr_add_ui(D.get(), D.get(), 2, MPFR_RNDN);
+        mpfr_div(T.get(), P.get(), D.get(), MPFR_RNDN);
+        mpfr_sub(C.get(), C.get(), T.get(), MPFR_RNDN);
+    }
+    char* Text = nullptr;
+    mpfr_asprintf(&Text, "%.*Re", static_cast<int>(Bits * 0.302), C.get());
+    std::string Copy(Text);
+    mpfr_free_str(Text);
+    return Copy;
+}
+
+// Decimal text of a + b * 10^Exponent for a decimal a.
+inline std::string Offset(const std::string& A, double B, int Exponent) {
+    cBig R(8000), S(8000);
+    Set(R.get(), A);
+    Set(S.get(), std::to_string(B) + "e" + std::to_string(Exponent));
+    mpfr_add(R.get(), R.get(), S.get(), MPFR_RNDN);
+    char* Text = nullptr;
+    mpfr_asprintf(&Text, "%.2300Re", R.get());
+    std::string Copy(Text);
+    mpfr_free_str(Text);
+    return Copy;
+}
+
+// The places the deep path is checked and measured at: the first wheel notch past the doubles' end
+// in the seahorse valley, two shared places at 5.1e-55 and 1.8e-157, and two by Misiurewicz points
+// (points of the boundary at every depth) below 1e-310 and 1e-1000.
+inline std::vector<cPlace> Places() {
+    const std::string Misiurewicz = MisiurewiczPoint(1400);
+    return {
+        // The first wheel notch past the doubles' end in the seahorse valley: 800 pixels across 3.2 / 2^45.
+        {"SeahorseFirstDeep", "-0.743643887037151", "0.131825904205330", "9.094947017729282e-14", 8191},
+        {"Width5e55", "-1.29518908214777745701706417718568192670656646088488846921745350",
+         "0.44093698267832013888090367835626261211321462743139620368266100", "5.1e-55", 16383},
+        {"Width1_8e157",
+         "-1."
+         "999966194450370304184346885063505796755312415407248515117619229448015842423426843813761297788689138"
+         "12287046406560949864353810575744772166485672496092803920095332",
+         "-3."
+         "001382436790938324072497303977592498734683119077333527017425728012047497561482358118564729928841407"
+         "5519224186504978181625478529e-34",
+         "1.8e-157", 1048575},
+        {"Width4e311", Offset(Misiurewicz, 1.3, -311), Offset("0", 0.7, -311), "4e-311", 16383},
+        {"Width3e1001", Offset("0", 0.9, -1001), Offset("1", 0.4, -1001), "3e-1001", 16383},
+    };
+}
+
 } // namespace DirectCount

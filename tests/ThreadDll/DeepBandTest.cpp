@@ -7,14 +7,19 @@
 #include "cFloat53Exp32.h"
 #include "modDeepBand.h"
 #include "modDeepOrbit.h"
+#include "modRowKernelTesting.h"
+
+#include <hwy/targets.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <stdexcept>
@@ -163,64 +168,6 @@ TEST(ReferenceOrbit, StopsWhenAsked) {
     EXPECT_THROW(modDeepOrbit::Compute("-1", "0", 64, (1 << 30) - 1, Stop), cCallStop::cStopped);
 }
 
-// The real Misiurewicz point c^3 + 2c^2 + 2c + 2 = 0 (the orbit of 0 lands on a repelling fixed point
-// after three steps), by Newton's method from -1.54 in Bits bits, as decimal text.
-std::string MisiurewiczPoint(std::int32_t Bits) {
-    cBig C(Bits), P(Bits), D(Bits), T(Bits);
-    mpfr_set_d(C.get(), -1.54, MPFR_RNDN);
-    for (int i = 0; i < 40; ++i) {
-        mpfr_add_ui(P.get(), C.get(), 2, MPFR_RNDN); // ((c + 2) c + 2) c + 2
-        mpfr_mul(P.get(), P.get(), C.get(), MPFR_RNDN);
-        mpfr_add_ui(P.get(), P.get(), 2, MPFR_RNDN);
-        mpfr_mul(P.get(), P.get(), C.get(), MPFR_RNDN);
-        mpfr_add_ui(P.get(), P.get(), 2, MPFR_RNDN);
-        mpfr_mul_ui(D.get(), C.get(), 3, MPFR_RNDN); // (3c + 4) c + 2
-        mpfr_add_ui(D.get(), D.get(), 4, MPFR_RNDN);
-        mpfr_mul(D.get(), D.get(), C.get(), MPFR_RNDN);
-        mpfr_add_ui(D.get(), D.get(), 2, MPFR_RNDN);
-        mpfr_div(T.get(), P.get(), D.get(), MPFR_RNDN);
-        mpfr_sub(C.get(), C.get(), T.get(), MPFR_RNDN);
-    }
-    char* Text = nullptr;
-    mpfr_asprintf(&Text, "%.*Re", static_cast<int>(Bits * 0.302), C.get());
-    std::string Copy(Text);
-    mpfr_free_str(Text);
-    return Copy;
-}
-
-// Decimal text of a + b * 10^Exponent for a decimal a.
-std::string Offset(const std::string& A, double B, int Exponent) {
-    cBig R(8000), S(8000);
-    DirectCount::Set(R.get(), A);
-    DirectCount::Set(S.get(), std::to_string(B) + "e" + std::to_string(Exponent));
-    mpfr_add(R.get(), R.get(), S.get(), MPFR_RNDN);
-    char* Text = nullptr;
-    mpfr_asprintf(&Text, "%.2300Re", R.get());
-    std::string Copy(Text);
-    mpfr_free_str(Text);
-    return Copy;
-}
-
-std::vector<DirectCount::cPlace> Places() {
-    const std::string Misiurewicz = MisiurewiczPoint(1400);
-    return {
-        // The first wheel notch past the doubles' end in the seahorse valley: 800 pixels across 3.2 / 2^45.
-        {"SeahorseFirstDeep", "-0.743643887037151", "0.131825904205330", "9.094947017729282e-14", 8191},
-        {"Width5e55", "-1.29518908214777745701706417718568192670656646088488846921745350",
-         "0.44093698267832013888090367835626261211321462743139620368266100", "5.1e-55", 16383},
-        {"Width1_8e157",
-         "-1."
-         "999966194450370304184346885063505796755312415407248515117619229448015842423426843813761297788689138"
-         "12287046406560949864353810575744772166485672496092803920095332",
-         "-3."
-         "001382436790938324072497303977592498734683119077333527017425728012047497561482358118564729928841407"
-         "5519224186504978181625478529e-34",
-         "1.8e-157", 1048575},
-        {"Width4e311", Offset(Misiurewicz, 1.3, -311), Offset("0", 0.7, -311), "4e-311", 16383},
-        {"Width3e1001", Offset("0", 0.9, -1001), Offset("1", 0.4, -1001), "3e-1001", 16383},
-    };
-}
-
 struct cCompared {
     std::int64_t Pixels = 0, Equal = 0, OffByOne = 0, Worse = 0, IllConditioned = 0;
 };
@@ -316,7 +263,70 @@ TEST_P(DeepPicture, CountsAgreeWithTheDirectCount) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, DeepPicture, testing::ValuesIn(Places()),
+INSTANTIATE_TEST_SUITE_P(Places, DeepPicture, testing::ValuesIn(DirectCount::Places()),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+} // namespace
+
+namespace {
+
+// A row of a band for the agreement of the vector and the scalar code.
+struct cRowCase {
+    const char* Name;
+    std::shared_ptr<const modDeepOrbit::cOrbit> Orbit;
+    cFloat53Exp32 Dx0, Dy0, Step;
+};
+
+std::vector<cRowCase> RowCases() {
+    const cCallStop Never;
+    std::vector<cRowCase> Cases;
+    const auto Wide = [](DirectCount::cWide W) { return cFloat53Exp32::FromParts(W.Mantissa, W.Exponent); };
+    for (const DirectCount::cPlace& Place : DirectCount::Places()) {
+        const std::string Name = Place.Name;
+        if (Name != "SeahorseFirstDeep" && Name != "Width1_8e157" && Name != "Width3e1001") continue;
+        DirectCount::cPlace Short = Place;
+        Short.Limit = std::min(Place.Limit, 16383);
+        const DirectCount::cDeepPicture Picture(Short, 48, 2);
+        Cases.push_back({Place.Name,
+                         modDeepOrbit::Compute(Picture.ReferenceX(), Picture.ReferenceY(), Picture.ViewBits,
+                                               Short.Limit, Never),
+                         Wide(Picture.Dx0()), Wide(Picture.Dy0()), Wide(Picture.PixelStep())});
+    }
+    // Against the orbit of 0, points by -1 fall below 2^-1000 every second step and climb back: the
+    // vector code hands them to the wide form and back again all the way.
+    Cases.push_back({"InAndOutOfTheWideForm", modDeepOrbit::Compute("0", "0", 64, 1023, Never),
+                     cFloat53Exp32(-1.0), cFloat53Exp32(0.0), cFloat53Exp32::FromParts(1.0, -1100)});
+    return Cases;
+}
+
+// The vector code gives the scalar code's pixels to the bit, on every instruction set compiled, at
+// every row width from 1 to 48 (every tail of the vectors in flight).
+TEST(DeepBandVector, AgreesWithTheScalarCodeAtEveryWidth) {
+    const std::vector<cRowCase> Cases = RowCases();
+    std::vector<std::uint32_t> Palette(256);
+    for (std::uint32_t i = 0; i < 256; ++i)
+        Palette[i] = i;
+    const cCallStop Never;
+    std::vector<std::int64_t> Targets{0};
+    for (const std::int64_t Target : hwy::SupportedAndGeneratedTargets())
+        if (Target & modRowKernel::CompiledTargets()) Targets.push_back(Target);
+    for (const std::int64_t Target : Targets) {
+        if (Target != 0) hwy::SetSupportedTargetsForTest(Target);
+        for (const cRowCase& Case : Cases) {
+            const modDeepBand::cBand Band(*Case.Orbit, Case.Dx0, Case.Dy0, Case.Step, Case.Step);
+            for (std::int32_t Width = 1; Width <= 48; ++Width) {
+                std::vector<std::uint32_t> Scalar(Width, 0xA5A5A5A5u), Vector(Width + 1, 0xA5A5A5A5u);
+                modDeepBand::cStopPoll Poll(Never);
+                modDeepBand::CalcRowScalar(Palette.data(), Band, 1, Width, Scalar.data(), Poll);
+                modDeepBand::CalcRow(Palette.data(), Band, 1, Width, Vector.data(), Poll);
+                EXPECT_EQ(Vector.back(), 0xA5A5A5A5u) << "written past the row";
+                Vector.pop_back();
+                ASSERT_EQ(Vector, Scalar) << Case.Name << ", width " << Width << ", target "
+                                          << (Target == 0 ? "dispatched" : hwy::TargetName(Target));
+            }
+        }
+        if (Target != 0) hwy::SetSupportedTargetsForTest(0);
+    }
+}
 
 } // namespace
