@@ -88,7 +88,8 @@ void cfMain::SavePicture() {
         return OrvaneView->Notify("nothing saved: no picture is finished yet", cNoticeKind::Error);
     try {
         const auto Path = modPictureFiles::SavePicture(Picture, *OrvaneView->GetFinishedRect(),
-                                                       OrvaneView->GetFinishedStepLimit());
+                                                       OrvaneView->GetFinishedStepLimit(),
+                                                       OrvaneView->GetFinishedDeepPath());
         std::printf("saved %s\n", Path.c_str());
         std::fflush(stdout);
         OrvaneView->Notify("saved " + Path.string(), cNoticeKind::Information);

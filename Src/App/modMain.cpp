@@ -72,10 +72,12 @@ int ShowAndRun(const cCommandLine& Line) {
 
     std::optional<cExactRect> Start = Line.View;
     std::int32_t StepLimit = modStepLimit::Default;
+    bool DeepPath = false;
     if (!Line.PictureFile.empty()) {
         try {
             Start = modPictureFiles::ViewOfPicture(Line.PictureFile);
             StepLimit = modPictureFiles::StepLimitOfPicture(Line.PictureFile);
+            DeepPath = modPictureFiles::DeepPathOfPicture(Line.PictureFile);
         } catch (const std::exception& Failure) {
             return cCommandLine::ReportBadArgument(Failure.what());
         }
@@ -84,6 +86,7 @@ int ShowAndRun(const cCommandLine& Line) {
     if (Line.StepLimit) StepLimit = *Line.StepLimit;
     if (Start) MainWindow().OrvaneView->StartAt(*Start);
     if (StepLimit != modStepLimit::Default) MainWindow().OrvaneView->SetStepLimit(StepLimit);
+    if (DeepPath) MainWindow().OrvaneView->SetDeepPath(true);
 
     // The window manager shows the same drawing that the desktop's menus show for the program.
     const auto Icon = KitGraphics->ImageStore()->AddImageFile("Icon", Base + "Res/Orvane.png", 0, 0, 0, 0, 0);

@@ -77,12 +77,14 @@ fs::path FreePicturePath(const fs::path& Folder, const std::tm& When) {
 }
 
 std::vector<cImageText> PictureTexts(const cExactRect& R, modNavigation::cPictureSize Size,
-                                     std::int32_t StepLimit) {
-    return {{ViewKey, modNavigation::FormatRect(R, Size)}, {StepsKey, std::to_string(StepLimit)}};
+                                     std::int32_t StepLimit, bool DeepPath) {
+    return {{ViewKey, modNavigation::FormatRect(R, Size)},
+            {StepsKey, std::to_string(StepLimit)},
+            {DeepKey, DeepPath ? "on" : "off"}};
 }
 
 fs::path SavePicture(const std::shared_ptr<cPixelSurface>& Picture, const cExactRect& R,
-                     std::int32_t StepLimit) {
+                     std::int32_t StepLimit, bool DeepPath) {
     const fs::path Folder = PicturesFolder();
     std::error_code Error;
     fs::create_directories(Folder, Error);
@@ -92,7 +94,7 @@ fs::path SavePicture(const std::shared_ptr<cPixelSurface>& Picture, const cExact
     localtime_r(&Now, &Local);
     const fs::path Path = FreePicturePath(Folder, Local);
     KitGraphics->ImageStore()->SaveImageFile(
-        Picture, Path.string(), PictureTexts(R, {Picture->Width(), Picture->Height()}, StepLimit));
+        Picture, Path.string(), PictureTexts(R, {Picture->Width(), Picture->Height()}, StepLimit, DeepPath));
     return Path;
 }
 
@@ -119,6 +121,16 @@ std::int32_t StepLimitOfPicture(const std::string& Path) {
         return *Limit;
     }
     return modStepLimit::Default;
+}
+
+bool DeepPathOfPicture(const std::string& Path) {
+    for (const cImageText& Text : KitGraphics->ImageStore()->ImageFileTexts(Path)) {
+        if (Text.Key != DeepKey) continue;
+        if (Text.Value == "on" || Text.Value == "off") return Text.Value == "on";
+        throw std::runtime_error(Path + ": its deep path '" + Text.Value.substr(0, 80) +
+                                 "' is neither on nor off");
+    }
+    return false;
 }
 
 } // namespace modPictureFiles

@@ -21,6 +21,8 @@ namespace modPictureFiles {
 inline constexpr const char* ViewKey = "orvane:view";
 // The key of the text chunk that holds the step limit in decimal.
 inline constexpr const char* StepsKey = "orvane:steps";
+// The key of the text chunk that says whether the deep path was asked for: "on" or "off".
+inline constexpr const char* DeepKey = "orvane:deep";
 
 // The user's pictures folder: XDG_PICTURES_DIR of $XDG_CONFIG_HOME/user-dirs.dirs (by default
 // ~/.config/user-dirs.dirs), else the home folder, as xdg-user-dir PICTURES answers.
@@ -33,14 +35,15 @@ std::filesystem::path PicturesFolderIn(const std::string& UserDirs, const std::f
 // on "orvane-YYYYMMDD-HHMMSS-2.png" and so on: the first name in Folder that no file has.
 std::filesystem::path FreePicturePath(const std::filesystem::path& Folder, const std::tm& When);
 
-// The text chunks a saved picture of R, Size pixels large, at the step limit StepLimit carries.
+// The text chunks a saved picture of R, Size pixels large, at the step limit StepLimit, with the
+// deep path asked for or not, carries.
 std::vector<cImageText> PictureTexts(const cExactRect& R, modNavigation::cPictureSize Size,
-                                     std::int32_t StepLimit);
+                                     std::int32_t StepLimit, bool DeepPath = false);
 
-// Writes Picture with the texts of R and StepLimit as a new file in the pictures folder and returns
-// its path. Fails with the reason when the folder cannot be made or written.
+// Writes Picture with the texts of R, StepLimit and DeepPath as a new file in the pictures folder
+// and returns its path. Fails with the reason when the folder cannot be made or written.
 std::filesystem::path SavePicture(const std::shared_ptr<cPixelSurface>& Picture, const cExactRect& R,
-                                  std::int32_t StepLimit);
+                                  std::int32_t StepLimit, bool DeepPath = false);
 
 // The rectangle a saved picture at Path holds, at any depth, as it is read for a window of
 // 800 x 600. Fails naming the file when it cannot be read or holds no valid rectangle.
@@ -50,5 +53,10 @@ cExactRect ViewOfPicture(const std::string& Path);
 // before there were others). Fails naming the file when it cannot be read or its limit is not one
 // of modStepLimit's.
 std::int32_t StepLimitOfPicture(const std::string& Path);
+
+// Whether a saved picture at Path was computed with the deep path asked for: no when it says nothing
+// (it was saved before there was the setting). Fails naming the file when it cannot be read or says
+// neither "on" nor "off".
+bool DeepPathOfPicture(const std::string& Path);
 
 } // namespace modPictureFiles

@@ -52,6 +52,7 @@ cwOrvaneView::cwOrvaneView(std::optional<std::int32_t> WorkerCount)
 
     ThreadPool = std::make_shared<cOrvaneThreadPool>();
     Subscriptions.Add(ThreadPool->Events.RowsFinished, this, &cwOrvaneView::ThreadPool_RowsFinished);
+    Subscriptions.Add(ThreadPool->Events.OrbitFinished, this, &cwOrvaneView::ThreadPool_OrbitFinished);
     ThreadCount = WorkerCount ? *WorkerCount : KitRoot->CpuCoreCount();
     if (ThreadCount < 1)
         throw std::invalid_argument("the view needs at least one worker, not " + std::to_string(ThreadCount));
@@ -70,6 +71,9 @@ cwOrvaneView::cwOrvaneView(std::optional<std::int32_t> WorkerCount)
 }
 
 cwOrvaneView::~cwOrvaneView() {
+    // The reference orbit is an object of the worker library, whose code goes with the last worker:
+    // it is let go of first.
+    Orbit = Variant();
     // Dropping the old list releases the wrappers, and each shuts its worker down.
     ThreadPool->ThreadInstances = KitRoot->NewKeyedList(false, 1, true);
 }
@@ -114,6 +118,14 @@ void cwOrvaneView::Recalculate() {
     ActiveThreads = Empty ? 0 : ThreadCount;
     PictureStepLimit = StepLimit;
     NextFreeBandRow = std::int64_t{BandRows} * ThreadCount;
+    // Where the doubles no longer tell the pixels apart, or where asked for, the picture is deep:
+    // one reference orbit first, then the bands' differences from it.
+    DeepPicture = !Empty && (DeepPath || !modNavigation::Resolvable(Coords->Exact(), PictureSize()));
+    OrbitPending = false;
+    if (DeepPicture)
+        PrepareDeepPicture();
+    else
+        Orbit = Variant();
 
     // The pool's list holds its wrappers as dynamically typed items, so here each is a plain object
     // reached by the member names "TH", "CancelExecution" and "CalcOrvanePart" (or
@@ -125,6 +137,18 @@ void cwOrvaneView::Recalculate() {
         if (!Handle) throw std::runtime_error("worker " + std::to_string(I) + " of the view has no thread");
         Handle->CallMethod("CancelExecution", {});
         if (Empty) continue;
+        if (DeepPicture) {
+            auto& Worker = dynamic_cast<cOrvaneThreadWrapper&>(*Wrapper);
+            // The orbit takes the first worker, and all wait for it; one kept from the picture before
+            // of the same point serves again at once.
+            if (!Orbit.IsEmpty())
+                DealDeepBand(Worker, BandRows * I);
+            else if (I == 0) {
+                Worker.CalcReferenceOrbit(OrbitX, OrbitY, OrbitBits, PictureStepLimit);
+                OrbitPending = true;
+            }
+            continue;
+        }
         // The band contract sends the request as CalcOrvanePart at the default limit, with the limit
         // as an eighth value (CalcOrvanePartAtLimit) at a raised one.
         const modBandContract::cBandRequest Request = Band(BandRows * I, BandRows);
@@ -162,7 +186,7 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
         }
     }
 
-    if (PictureStepLimit == modStepLimit::Default) {
+    if (PictureStepLimit == modStepLimit::Default && !DeepPicture) {
         // Each worker's chain takes every ThreadCount-th band, and every eighth round is shown.
         const std::int64_t NextRow = std::int64_t{RowStartIdx} + std::int64_t{RowCount} * ThreadCount;
         if (NextRow < ImageSurface->Height()) {
@@ -176,14 +200,23 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
         // most workers idle behind the one that drew the deep rows: the worker that is free first
         // takes the next band. A band can take seconds, so its rows are shown as they come; the
         // loop's paint pacing keeps the paints from holding up the results.
+        // So is every deep picture's, whatever its limit.
         const auto Next = static_cast<std::int32_t>(NextFreeBandRow);
         NextFreeBandRow += BandRows;
-        Sender->CalcBand(Band(Next, BandRows));
+        if (DeepPicture)
+            DealDeepBand(*Sender, Next);
+        else
+            Sender->CalcBand(Band(Next, BandRows));
         RefreshFreshRows();
         return;
     }
 
-    if (--ActiveThreads != 0) return;
+    if (--ActiveThreads != 0) {
+        // Where bands go to the free worker, the last band of a worker shows as it comes too, not
+        // with the end of a picture that other workers may still take seconds over.
+        if (PictureStepLimit != modStepLimit::Default || DeepPicture) RefreshFreshRows();
+        return;
+    }
     const std::string Key = "BackGnd" + std::to_string(std::abs(BandToggle));
     KitGraphics->ImageStore()->AddSurface(Key, ImageSurface);
     const auto Elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - StartTime);
@@ -200,6 +233,57 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
     } else {
         RefreshFreshRows();
     }
+}
+
+void cwOrvaneView::PrepareDeepPicture() {
+    const cExactRect R = Coords->Exact();
+    const std::int32_t Columns = ImageSurface->Width(), Rows = ImageSurface->Height();
+    const mpfr_prec_t Bits =
+        std::clamp<mpfr_prec_t>(R.Precision(), DeepBand::MinPrecisionBits, DeepBand::MaxPrecisionBits);
+    // The reference is the pixel at the middle, so that no pixel lies far from it.
+    const cMpfrFloat xStepExact = R.Width.Rounded(Bits) / static_cast<double>(Columns);
+    const cMpfrFloat yStepExact = R.Height.Rounded(Bits) / static_cast<double>(Rows);
+    const cMpfrFloat Dx0 = xStepExact * -static_cast<double>(Columns / 2);
+    const cMpfrFloat Dy0 = yStepExact * -static_cast<double>(Rows / 2);
+    const std::string X = (R.x.Rounded(Bits) - Dx0).ToHexText(), Y = (R.y.Rounded(Bits) - Dy0).ToHexText();
+    const auto Wide = [](const cMpfrFloat& V) {
+        long Exponent = 0;
+        const double Mantissa = mpfr_get_d_2exp(&Exponent, V.Get(), MPFR_RNDN);
+        return cOrvaneThreadWrapper::cWide{Mantissa, static_cast<std::int32_t>(Exponent)};
+    };
+    DeepDx0 = Wide(Dx0);
+    DeepDy0 = Wide(Dy0);
+    DeepxStep = Wide(xStepExact);
+    DeepyStep = Wide(yStepExact);
+    if (X == OrbitX && Y == OrbitY && Bits == OrbitBits && PictureStepLimit == OrbitStepLimit) return;
+    // Another point or limit: the orbit kept is of no use, and its memory goes at once.
+    Orbit = Variant();
+    OrbitX = X;
+    OrbitY = Y;
+    OrbitBits = static_cast<std::int32_t>(Bits);
+    OrbitStepLimit = PictureStepLimit;
+}
+
+void cwOrvaneView::DealDeepBand(cOrvaneThreadWrapper& Worker, std::int32_t RowStartIdx) {
+    Worker.CalcOrvaneDeepPart(RowStartIdx, BandRows, ImageSurface->Width(), Orbit, DeepDx0, DeepDy0,
+                              DeepxStep, DeepyStep, PictureStepLimit);
+}
+
+void cwOrvaneView::ThreadPool_OrbitFinished(const std::shared_ptr<cOrvaneThreadWrapper>& /*Sender*/,
+                                            const Variant& Finished) {
+    // Cancelling drops every orbit asked for before, so this is the current picture's; a picture of
+    // doubles asks for none.
+    if (!DeepPicture || !OrbitPending) return;
+    OrbitPending = false;
+    Orbit = Finished;
+    for (std::int32_t I = 0; I < ThreadCount; ++I)
+        DealDeepBand(dynamic_cast<cOrvaneThreadWrapper&>(*ThreadPool->ThreadInstances->Item(I).ToObject()),
+                     BandRows * I);
+}
+
+void cwOrvaneView::SetDeepPath(bool On) {
+    DeepPath = On;
+    Recalculate();
 }
 
 void cwOrvaneView::RefreshFreshRows() {
@@ -425,6 +509,10 @@ bool cwOrvaneView::Act(modKeys::cAction Action) {
     case cAction::Recompute:
         Recompute();
         return true;
+    case cAction::ToggleDeepPath:
+        SetDeepPath(!DeepPath);
+        Notify(DeepPath ? DeepPathOnText : DeepPathOffText, cNoticeKind::Information);
+        return true;
     case cAction::RaiseStepLimit:
     case cAction::LowerStepLimit:
         SetStepLimit(Action == cAction::RaiseStepLimit ? modStepLimit::Raised(StepLimit)
@@ -467,6 +555,7 @@ void cwOrvaneView::KeepFinishedPicture() {
     FinishedRect = Coords->Exact();
     FinishedSize = PictureSize();
     FinishedStepLimit = PictureStepLimit;
+    FinishedDeepPath = DeepPath;
     const std::int32_t Width = ImageSurface->Width(), Height = ImageSurface->Height();
     if (!FinishedPicture || FinishedPicture->Width() != Width || FinishedPicture->Height() != Height)
         FinishedPicture = KitGraphics->NewSurface(Width, Height, 0, Variant(), 0, 0);

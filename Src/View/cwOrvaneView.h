@@ -9,6 +9,7 @@
 #include "View/modKeys.h"
 #include "View/modNavigation.h"
 #include "View/modStepLimit.h"
+#include "Workers/cOrvaneThreadWrapper.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,7 +24,6 @@ class cOrvaneCoords;
 class cUndoRedo;
 class cwSelectRect;
 class cOrvaneThreadPool;
-class cOrvaneThreadWrapper;
 
 class cwOrvaneView : public cWidget {
 public:
@@ -116,6 +116,22 @@ public:
     // naming it, and nothing changes), and computes the current picture again.
     void SetStepLimit(std::int32_t Limit);
 
+    // Whether the pictures are asked for on the deep path wherever the view is: by perturbation
+    // against one reference orbit, whose counts hold where doubles drift. Off, the deep path starts
+    // only where the doubles no longer tell the picture's pixels apart. A setting like the step
+    // limit, not part of a history entry.
+    bool GetDeepPath() const { return DeepPath; }
+    // Sets it and computes the current picture again.
+    void SetDeepPath(bool On);
+    // The setting the last finished picture was computed with.
+    bool GetFinishedDeepPath() const { return FinishedDeepPath; }
+    // Whether the picture being computed (or the last one) is computed on the deep path.
+    bool IsDeepPicture() const { return DeepPicture; }
+    // The notice's texts of the deep path's setting.
+    static constexpr std::string_view DeepPathOnText = "Deep path: on";
+    static constexpr std::string_view DeepPathOffText =
+        "Deep path: off (doubles where they resolve the view)";
+
 private:
     // A new surface of the widget's size (at most MaxSurfaceColumns wide), then a new picture.
     void W_Resize();
@@ -141,6 +157,13 @@ private:
     // picture when the last worker's chain has ended.
     void ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWrapper>& Sender, std::intptr_t pRow,
                                  std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowStride);
+    // The deep picture's reference orbit is done: every worker gets its first deep band.
+    void ThreadPool_OrbitFinished(const std::shared_ptr<cOrvaneThreadWrapper>& Sender, const Variant& Orbit);
+    // The reference point (a pixel at the middle of the picture) and the wide steps of the deep
+    // picture of Coords; drops the orbit kept unless it was made for the same point and limit.
+    void PrepareDeepPicture();
+    // Hands Worker the deep band that starts at image row RowStartIdx.
+    void DealDeepBand(cOrvaneThreadWrapper& Worker, std::int32_t RowStartIdx);
 
     // Starts the picture of Coords from row 0 on every worker; may interrupt one being computed.
     void Recalculate();
@@ -198,6 +221,18 @@ private:
     std::int32_t PictureStepLimit = modStepLimit::Default;
     // At a raised limit, the first row of the band that the next free worker is given.
     std::int64_t NextFreeBandRow = 0;
+    bool DeepPath = false;
+    bool FinishedDeepPath = false;
+    // The deep picture: its reference point as exact text, the bits of its orbit, the point of pixel
+    // (0, 0) less the reference and the steps; the orbit once it is there (kept for the next picture
+    // of the same reference point and limit), and whether it is still being computed.
+    bool DeepPicture = false;
+    std::string OrbitX, OrbitY;
+    std::int32_t OrbitBits = 0;
+    std::int32_t OrbitStepLimit = 0;
+    Variant Orbit;
+    bool OrbitPending = false;
+    cOrvaneThreadWrapper::cWide DeepDx0, DeepDy0, DeepxStep, DeepyStep;
     // Last, so the handlers are unsubscribed before anything they use goes.
     cSubscriptions Subscriptions;
 };

@@ -26,6 +26,7 @@ enum class cAction {
     Recompute,
     RaiseStepLimit,
     LowerStepLimit,
+    ToggleDeepPath,
     // The main window's.
     FullScreen,
     SavePicture,
@@ -99,6 +100,10 @@ inline constexpr cKeyAction Table[] = {
      "Lower the step limit",
      "halves the step limit and computes the picture again",
      {{Plain(LeftBracket, "[")}}},
+    {cAction::ToggleDeepPath,
+     "Deep path",
+     "asks for the deep path's counts wherever the view is, or again for doubles where they resolve it",
+     {{Plain(Letter('D'), "D")}}},
     {cAction::FullScreen,
      "Full screen",
      "full screen on and off",

@@ -17,3 +17,8 @@ void cOrvaneThreadPool::RaiseRowsFinished(const std::shared_ptr<cOrvaneThreadWra
                                           std::int32_t RowStride) {
     Events.RowsFinished(Sender, pRow, RowStartIdx, RowCount, RowStride);
 }
+
+void cOrvaneThreadPool::RaiseOrbitFinished(const std::shared_ptr<cOrvaneThreadWrapper>& Sender,
+                                           const Variant& Orbit) {
+    Events.OrbitFinished(Sender, Orbit);
+}

@@ -17,8 +17,13 @@ public:
     using cRowsFinishedHandler = void(const std::shared_ptr<cOrvaneThreadWrapper>& Sender, std::intptr_t pRow,
                                       std::int32_t RowStartIdx, std::int32_t RowCount,
                                       std::int32_t RowStride);
+    // Once per reference orbit of a deep picture, on the user-interface thread: Sender's worker made
+    // Orbit, which every worker's deep bands may read at once.
+    using cOrbitFinishedHandler = void(const std::shared_ptr<cOrvaneThreadWrapper>& Sender,
+                                       const Variant& Orbit);
     struct cEvents {
         cEvent<cRowsFinishedHandler> RowsFinished;
+        cEvent<cOrbitFinishedHandler> OrbitFinished;
     };
     cEvents Events;
 
@@ -38,4 +43,6 @@ public:
     // Raises RowsFinished with the same values; for the wrappers only.
     void RaiseRowsFinished(const std::shared_ptr<cOrvaneThreadWrapper>& Sender, std::intptr_t pRow,
                            std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowStride);
+    // Raises OrbitFinished with the same values; for the wrappers only.
+    void RaiseOrbitFinished(const std::shared_ptr<cOrvaneThreadWrapper>& Sender, const Variant& Orbit);
 };

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <functional>
 #include <stdexcept>
 
@@ -41,6 +42,35 @@ void cOrvaneThreadWrapper::CalcBand(const modBandContract::cBandMethod& Method,
     TH->CallAsync(Method.Name, modBandContract::cBandValues(Method, Request));
 }
 
+void cOrvaneThreadWrapper::CalcReferenceOrbit(const std::string& CentreX, const std::string& CentreY,
+                                              std::int32_t PrecisionBits, std::int32_t StepLimit) {
+    if (!TH) return;
+    const Variant Values[] = {Variant(CentreX), Variant(CentreY), Variant(PrecisionBits), Variant(StepLimit)};
+    TH->CallAsync(DeepBand::ReferenceOrbitMethod, Values);
+}
+
+void cOrvaneThreadWrapper::CalcOrvaneDeepPart(std::int32_t RowStartIdx, std::int32_t RowCount,
+                                              std::int32_t RowWidth, const Variant& Orbit, cWide Dx0,
+                                              cWide Dy0, cWide xStep, cWide yStep, std::int32_t StepLimit) {
+    if (!TH) return;
+    RequestedRowWidth = RowWidth;
+    std::array<Variant, DeepBand::DeepPartValues> Values;
+    Values[DeepBand::RowStartIdx] = Variant(RowStartIdx);
+    Values[DeepBand::RowCount] = Variant(RowCount);
+    Values[DeepBand::RowWidth] = Variant(RowWidth);
+    Values[DeepBand::Orbit] = Orbit;
+    Values[DeepBand::Dx0Mantissa] = Variant(Dx0.Mantissa);
+    Values[DeepBand::Dx0Exponent] = Variant(Dx0.Exponent);
+    Values[DeepBand::Dy0Mantissa] = Variant(Dy0.Mantissa);
+    Values[DeepBand::Dy0Exponent] = Variant(Dy0.Exponent);
+    Values[DeepBand::xStepMantissa] = Variant(xStep.Mantissa);
+    Values[DeepBand::xStepExponent] = Variant(xStep.Exponent);
+    Values[DeepBand::yStepMantissa] = Variant(yStep.Mantissa);
+    Values[DeepBand::yStepExponent] = Variant(yStep.Exponent);
+    Values[DeepBand::StepLimit] = Variant(StepLimit);
+    TH->CallAsync(DeepBand::DeepPartMethod, Values);
+}
+
 void cOrvaneThreadWrapper::SetTH(std::shared_ptr<cWorkerHandle> Handle) {
     TH = std::move(Handle);
     THMethodFinished = TH ? TH->Events.MethodFinished.Subscribe(
@@ -51,12 +81,24 @@ void cOrvaneThreadWrapper::SetTH(std::shared_ptr<cWorkerHandle> Handle) {
 void cOrvaneThreadWrapper::TH_MethodFinished(const std::string& MethodName, const Variant& Result,
                                              const std::string& ErrString, const std::string& ErrSource,
                                              std::int32_t ErrNumber) {
-    if (modBandContract::FindBandMethod(MethodName) == nullptr) return;
+    const bool Orbit = MethodName == DeepBand::ReferenceOrbitMethod;
+    if (modBandContract::FindBandMethod(MethodName) == nullptr && MethodName != DeepBand::DeepPartMethod &&
+        !Orbit)
+        return;
     // A failed band carries no rows; its failure goes back to the kit's event delivery, which reports
     // it once, in the worker's own words rather than as an unreadable result.
     if (ErrNumber != 0)
-        throw std::runtime_error("the band of worker " + std::to_string(Index) + " failed in " + ErrSource +
-                                 ": " + ErrString);
+        throw std::runtime_error(std::string(Orbit ? "the reference orbit" : "the band") + " of worker " +
+                                 std::to_string(Index) + " failed in " + ErrSource + ": " + ErrString);
+    if (Orbit) {
+        if (!Result.ToObject())
+            throw std::runtime_error("the reference orbit of worker " + std::to_string(Index) +
+                                     " is no object");
+        auto Self = std::static_pointer_cast<cOrvaneThreadWrapper>(shared_from_this());
+        auto Pool = ParentPool;
+        if (Pool) Pool->RaiseOrbitFinished(Self, Result);
+        return;
+    }
     const modBandContract::cBandResult Band = modBandContract::ResultOf(Result);
     // The view copies the rows from these values alone: a band outside the contract is failed as a
     // band of a failing worker is, before anything reads or writes by it.

@@ -1,6 +1,7 @@
 #pragma once
 // One worker thread of the pool: it sends band requests to its worker by method name and turns
-// each finished band into one RowsFinished of its pool. Reached by name: "TH", "CalcOrvanePart" and
+// each finished band into one RowsFinished of its pool, and each finished reference orbit of a deep
+// picture into one OrbitFinished. Reached by name: "TH", "CalcOrvanePart" and
 // "CalcOrvanePartAtLimit".
 
 #include "Kit.h"
@@ -48,6 +49,23 @@ public:
                  {RowStartIdx, RowCount, RowWidth, MX, MY, xStep, yStep, StepLimit});
     }
 
+    // A number of the deep band request: Mantissa * 2^Exponent exactly, far beyond doubles' range.
+    struct cWide {
+        double Mantissa = 0;
+        std::int32_t Exponent = 0;
+    };
+    // Queues the reference orbit of a deep picture with the worker ("CalcReferenceOrbit"): the point
+    // (CentreX, CentreY) in MPFR's exact hexadecimal text, iterated in PrecisionBits bits up to
+    // StepLimit steps. Nothing when there is no worker.
+    void CalcReferenceOrbit(const std::string& CentreX, const std::string& CentreY,
+                            std::int32_t PrecisionBits, std::int32_t StepLimit);
+    // Queues a deep band ("CalcOrvaneDeepPart"): rows RowStartIdx.. of RowWidth columns, pixel (col,
+    // row) at the orbit's point plus (Dx0 + col * xStep, Dy0 + row * yStep). Nothing when there is no
+    // worker.
+    void CalcOrvaneDeepPart(std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowWidth,
+                            const Variant& Orbit, cWide Dx0, cWide Dy0, cWide xStep, cWide yStep,
+                            std::int32_t StepLimit);
+
     // "OrvaneThread_" followed by the thread id and Address as signed 64-bit decimals: unique among
     // the live objects of a process and among processes running at once.
     static std::string ThreadKey(const void* Address);
@@ -61,8 +79,9 @@ public:
 private:
     // Replaces the handle, moving the MethodFinished subscription from the old one to the new one.
     void SetTH(std::shared_ptr<cWorkerHandle> Handle);
-    // A finished band method becomes one RowsFinished of the pool; other methods are ignored. A failed band,
-    // and one outside the band contract, fails the handler and raises nothing.
+    // A finished band method (a deep band too) becomes one RowsFinished of the pool, a finished
+    // reference orbit one OrbitFinished; other methods are ignored. A failed band or orbit, and a band
+    // outside the band contract, fails the handler and raises nothing.
     void TH_MethodFinished(const std::string& MethodName, const Variant& Result, const std::string& ErrString,
                            const std::string& ErrSource, std::int32_t ErrNumber);
     // Why a band result breaks the band contract (a null address, a negative first row, a row count

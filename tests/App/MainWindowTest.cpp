@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -218,9 +220,12 @@ TEST_F(MainWindowTest, APictureFileOpensAtItsRectangleAtAnyDepth) {
             std::filesystem::temp_directory_path() /
             ("orvane-mainwindow-" + std::to_string(getpid()) + "-" + std::to_string(Index++) + ".png");
         std::filesystem::remove(Path);
-        KitGraphics->ImageStore()->SaveImageFile(Picture, Path.string(),
-                                                 modPictureFiles::PictureTexts(*R, {800, 600}, 1023));
+        // The deep path's setting travels with it.
+        const bool DeepPath = Index % 2 == 0;
+        KitGraphics->ImageStore()->SaveImageFile(
+            Picture, Path.string(), modPictureFiles::PictureTexts(*R, {800, 600}, 1023, DeepPath));
         EXPECT_TRUE(modPictureFiles::ViewOfPicture(Path.string()) == *R);
+        EXPECT_EQ(modPictureFiles::DeepPathOfPicture(Path.string()), DeepPath);
         std::filesystem::remove(Path);
     }
     EXPECT_EQ(modPictureFiles::PictureTexts(Start, {800, 600}, 1023).front().Value,
@@ -229,15 +234,20 @@ TEST_F(MainWindowTest, APictureFileOpensAtItsRectangleAtAnyDepth) {
 
     const auto Path = std::filesystem::temp_directory_path() /
                       ("orvane-mainwindow-" + std::to_string(getpid()) + "-bad.png");
-    const std::vector<cImageText> NoWidth{{modPictureFiles::ViewKey, "1 1 0 1"}};
-    KitGraphics->ImageStore()->SaveImageFile(Picture, Path.string(), NoWidth);
-    try {
-        modPictureFiles::ViewOfPicture(Path.string());
-        ADD_FAILURE() << "a rectangle of no width opened";
-    } catch (const std::runtime_error& Failure) {
-        EXPECT_NE(std::string(Failure.what()).find("above 0"), std::string::npos) << Failure.what();
-        EXPECT_NE(std::string(Failure.what()).find(Path.string()), std::string::npos) << Failure.what();
-    }
+    const std::vector<cImageText> Bad{{modPictureFiles::ViewKey, "1 1 0 1"},
+                                      {modPictureFiles::DeepKey, "maybe"}};
+    KitGraphics->ImageStore()->SaveImageFile(Picture, Path.string(), Bad);
+    const auto ExpectRefused = [&Path](const std::function<void()>& Open, const char* Why) {
+        try {
+            Open();
+            ADD_FAILURE() << "opened although " << Why;
+        } catch (const std::runtime_error& Failure) {
+            EXPECT_NE(std::string(Failure.what()).find(Why), std::string::npos) << Failure.what();
+            EXPECT_NE(std::string(Failure.what()).find(Path.string()), std::string::npos) << Failure.what();
+        }
+    };
+    ExpectRefused([&] { modPictureFiles::ViewOfPicture(Path.string()); }, "above 0");
+    ExpectRefused([&] { modPictureFiles::DeepPathOfPicture(Path.string()); }, "neither on nor off");
     std::filesystem::remove(Path);
 }
 

@@ -5,8 +5,10 @@
 #include "GlowButton/cwGlowButton.h"
 #include "Support/FakeGraphics.h"
 #include "Support/cPlainWidget.h"
+#include "View/cMpfrFloat.h"
 #include "View/cOrvaneCoords.h"
 #include "View/cUndoRedo.h"
+#include "View/cwNotice.h"
 #include "View/cwOrvaneView.h"
 #include "View/cwSelectRect.h"
 #include "Workers/cOrvaneThreadPool.h"
@@ -48,7 +50,10 @@ protected:
     void DeliverNext(int I) {
         auto& Handle = Worker(I);
         const cFakeCall Call = Handle.TakeNext();
-        if (View->GetStepLimit() == 1023) {
+        if (Call.MethodName == "CalcOrvaneDeepPart") {
+            ASSERT_EQ(Call.Values.size(), 13u);
+            ASSERT_EQ(Call.Values[12], Variant(View->GetStepLimit()));
+        } else if (View->GetStepLimit() == 1023) {
             ASSERT_EQ(Call.MethodName, "CalcOrvanePart");
             ASSERT_EQ(Call.Values.size(), 7u);
         } else {
@@ -633,6 +638,155 @@ TEST_F(OrvaneViewHistory, OtherEventNamesFromAGlowButtonChangeNothing) {
     EXPECT_EQ(CallCount(), Calls);
     EXPECT_EQ(View->GetCoords().ToString(), Zoomed);
     EXPECT_EQ(View->GetHistory().Position(), 1);
+}
+
+// --- The deep picture. ---
+
+// What a worker's CalcReferenceOrbit gives: an object that the bands read.
+class cFakeOrbit : public cDispatch {
+public:
+    std::string_view ClassName() const override { return "cDeepOrbit"; }
+};
+
+class OrvaneViewDeep : public OrvaneViewOnFakes {
+protected:
+    // Three workers, a picture of 160 x 100 at one step of a double per pixel, finished.
+    void SetUp() override {
+        Make(3);
+        Resize(160, 100);
+        RunToEnd();
+        ASSERT_TRUE(View->GoTo(AtTheLimit));
+        RunToEnd();
+        ASSERT_EQ(Worker(0).Calls.back().MethodName, "CalcOrvanePart");
+    }
+    // Finishes worker 0's pending reference orbit with a new orbit object, which it returns.
+    std::shared_ptr<cFakeOrbit> FinishOrbit() {
+        const cFakeCall Call = Worker(0).TakeNext();
+        EXPECT_EQ(Call.MethodName, "CalcReferenceOrbit");
+        auto Orbit = std::make_shared<cFakeOrbit>();
+        Worker(0).Finish(Call.MethodName, Variant(Orbit));
+        return Orbit;
+    }
+    // The value of a wide number of a deep band request, exactly.
+    static cMpfrFloat Wide(const cFakeCall& Call, int Mantissa) {
+        cMpfrFloat V(Call.Values.at(static_cast<std::size_t>(Mantissa)).ToDouble(), 53);
+        mpfr_mul_2si(V.Get(), V.Get(), Call.Values.at(static_cast<std::size_t>(Mantissa) + 1).ToInt32(),
+                     MPFR_RNDN);
+        return V;
+    }
+    static cMpfrFloat FromText(const Variant& Text, mpfr_prec_t Bits) {
+        cMpfrFloat V(Bits);
+        EXPECT_EQ(mpfr_set_str(V.Get(), Text.ToText().c_str(), 0, MPFR_RNDN), 0) << Text.ToText();
+        return V;
+    }
+
+    const double Ulp1 = std::nextafter(1.0, 2.0) - 1.0;
+    const modNavigation::cPlaneRect AtTheLimit{1, 1, 160 * Ulp1, 100 * Ulp1};
+};
+
+// A zoom past the doubles asks one worker for the reference orbit at the middle pixel, in the bits
+// the depth needs; then every worker takes a deep band, the free one the next, each shown as it
+// comes, until the picture is announced with its exact rectangle.
+TEST_F(OrvaneViewDeep, AZoomPastTheDoublesComputesTheOrbitThenDeepBands) {
+    View->KeyDown(KeyCodes::KeypadAdd, 0);
+    ASSERT_TRUE(View->IsDeepPicture());
+    const cExactRect R = View->GetCoords().Exact();
+    ASSERT_TRUE(Worker(0).Pending());
+    const cFakeCall OrbitCall = Worker(0).Calls.at(Worker(0).Done);
+    ASSERT_EQ(OrbitCall.MethodName, "CalcReferenceOrbit");
+    ASSERT_EQ(OrbitCall.Values.size(), 4u);
+    EXPECT_FALSE(Worker(1).Pending() || Worker(2).Pending()) << "the bands wait for the orbit";
+    const std::int32_t Bits = OrbitCall.Values[2].ToInt32();
+    EXPECT_GE(Bits, 64 + 8 - R.Width.Exponent()) << "64 bits below the step of 160 pixels";
+    EXPECT_EQ(OrbitCall.Values[3], Variant(std::int32_t{1023}));
+    // The reference is pixel (80, 50): the centre of the rectangle, exactly.
+    const cMpfrFloat CentreX = FromText(OrbitCall.Values[0], Bits),
+                     CentreY = FromText(OrbitCall.Values[1], Bits);
+    EXPECT_TRUE(CentreX == R.x + R.Width / 2.0) << CentreX.ToText(40);
+    EXPECT_TRUE(CentreY == R.y + R.Height / 2.0) << CentreY.ToText(40);
+
+    const auto Orbit = FinishOrbit();
+    for (int I = 0; I < 3; ++I) {
+        SCOPED_TRACE("worker " + std::to_string(I));
+        ASSERT_TRUE(Worker(I).Pending());
+        const cFakeCall& Band = Worker(I).Calls.at(Worker(I).Done);
+        ASSERT_EQ(Band.MethodName, "CalcOrvaneDeepPart");
+        ASSERT_EQ(Band.Values.size(), 13u);
+        EXPECT_EQ(Band.Values[0], Variant(std::int32_t{8 * I}));
+        EXPECT_EQ(Band.Values[2], Variant(std::int32_t{160}));
+        EXPECT_EQ(Band.Values[3].ToObject(), Orbit) << "every worker reads the one orbit";
+        // Pixel (0, 0) lies 80 and 50 steps before the reference; the steps are the extents' 160th
+        // and 100th, each wide number the nearest of a double's digits.
+        EXPECT_TRUE(Wide(Band, 8) == (R.Width / 160.0).Rounded(53));
+        EXPECT_TRUE(Wide(Band, 10) == (R.Height / 100.0).Rounded(53));
+        EXPECT_TRUE(Wide(Band, 4) == (R.Width / -2.0).Rounded(53));
+        EXPECT_TRUE(Wide(Band, 6) == (R.Height / -2.0).Rounded(53));
+    }
+    const auto Announcements = Announced().size();
+    Delivered.clear();
+    EXPECT_EQ(RunToEnd(), 13) << "100 rows are 13 bands";
+    ExpectPictureComplete();
+    for (const cBand& B : Delivered)
+        EXPECT_EQ(B.Refreshes, 1) << "the band at row " << B.RowStartIdx << " shows as it comes";
+    ASSERT_EQ(Announced().size(), Announcements + 1);
+    EXPECT_EQ(Announced().back().Values.at(2).ToText(), View->GetCoords().ToString());
+    EXPECT_TRUE(View->GetFinishedRect() && *View->GetFinishedRect() == R);
+}
+
+// Any input during a deep picture, its orbit included, cancels it: the workers drop what they had,
+// and what they are asked for next belongs to the new picture. The same place and limit again reuse
+// the orbit; the doubles, once they resolve the view again, compute as ever.
+TEST_F(OrvaneViewDeep, InputCancelsTheDeepPictureAndTheSamePlaceReusesItsOrbit) {
+    View->KeyDown(KeyCodes::KeypadAdd, 0);
+    std::vector<int> Cancels;
+    for (int I = 0; I < 3; ++I)
+        Cancels.push_back(Worker(I).Cancels);
+    View->KeyDown(KeyCodes::Right, 0);
+    for (int I = 0; I < 3; ++I)
+        EXPECT_EQ(Worker(I).Cancels, Cancels[static_cast<std::size_t>(I)] + 1);
+    const cFakeCall Moved = Worker(0).Calls.at(Worker(0).Done);
+    ASSERT_EQ(Moved.MethodName, "CalcReferenceOrbit") << "a new orbit for the new place";
+    EXPECT_EQ(Worker(0).Calls.size() - Worker(0).Done, 1u) << "only the new picture's call is pending";
+    FinishOrbit();
+    DeliverNext(1);
+    // A band in flight when the input comes never arrives: the next bands are the new picture's.
+    View->KeyDown(KeyCodes::F(5), 0);
+    for (int I = 0; I < 3; ++I) {
+        ASSERT_EQ(Worker(I).Calls.size() - Worker(I).Done, 1u);
+        EXPECT_EQ(Worker(I).Calls.back().MethodName, "CalcOrvaneDeepPart") << "F5 keeps the orbit";
+        EXPECT_EQ(Worker(I).Calls.back().Values[0], Variant(std::int32_t{8 * I}));
+    }
+    RunToEnd();
+    ExpectPictureComplete();
+
+    View->KeyDown(KeyCodes::Minus, 0);
+    EXPECT_FALSE(View->IsDeepPicture());
+    EXPECT_EQ(Worker(0).Calls.back().MethodName, "CalcOrvanePart");
+}
+
+// The deep path on request: "D" asks for it wherever the view is, with a notice, as a setting that
+// Undo and Redo keep; "D" again gives the double picture back.
+TEST_F(OrvaneViewDeep, TheDeepPathOnRequest) {
+    View->GoHome();
+    RunToEnd();
+    EXPECT_FALSE(View->IsDeepPicture());
+    EXPECT_TRUE(View->KeyDown(KeyCodes::Letter('D'), 0));
+    EXPECT_TRUE(View->GetDeepPath());
+    ASSERT_TRUE(View->GetNotice());
+    EXPECT_EQ(View->GetNotice()->Text(), cwOrvaneView::DeepPathOnText);
+    EXPECT_EQ(Worker(0).Calls.back().MethodName, "CalcReferenceOrbit");
+    const auto Entries = View->GetHistory().Count();
+    FinishOrbit();
+    RunToEnd();
+    EXPECT_TRUE(View->GetFinishedDeepPath());
+    View->StepHistory("Undo");
+    EXPECT_EQ(Worker(0).Calls.back().MethodName, "CalcReferenceOrbit");
+    EXPECT_EQ(View->GetHistory().Count(), Entries);
+
+    View->KeyDown(KeyCodes::Letter('D'), 0);
+    EXPECT_FALSE(View->GetDeepPath());
+    EXPECT_EQ(View->GetNotice()->Text(), cwOrvaneView::DeepPathOffText);
+    EXPECT_EQ(Worker(0).Calls.back().MethodName, "CalcOrvanePart");
 }
 
 } // namespace

@@ -95,8 +95,12 @@ TEST_P(OrvaneViewNavigation, ChangesTheViewThroughTheZoomsPath) {
         // The newest entry is a copy of the rectangle, and its picture has started on the worker.
         EXPECT_EQ(N.View->GetHistory().Position(), 1);
         ASSERT_GT(N.Worker().Calls.size(), CallsBefore);
-        EXPECT_EQ(N.Worker().Calls.back().Values.at(3), Variant(After.x));
-        EXPECT_EQ(N.Worker().Calls.back().Values.at(5), Variant(After.Width / 800));
+        if (modNavigation::Resolvable(After, 800, 600)) {
+            EXPECT_EQ(N.Worker().Calls.back().Values.at(3), Variant(After.x));
+            EXPECT_EQ(N.Worker().Calls.back().Values.at(5), Variant(After.Width / 800));
+        } else {
+            EXPECT_EQ(N.Worker().Calls.back().MethodName, "CalcReferenceOrbit") << "past the doubles";
+        }
     } else if (!Case.Expected) {
         EXPECT_EQ(N.Worker().Calls.size(), CallsBefore) << "nothing is computed";
     }

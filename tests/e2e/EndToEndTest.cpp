@@ -3,6 +3,7 @@
 // resize, closing, and the one-line reports of a start that cannot succeed.
 
 #include "NumberText.h"
+#include "Support/DirectCount.h"
 #include "Support/PlaneRect.h"
 #include "Support/PngChunks.h"
 #include "ThreadDll/BandReference.h"
@@ -27,6 +28,7 @@
 #include <functional>
 #include <iostream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -664,6 +666,97 @@ TEST_F(EndToEnd, TheStepLimitFromTheCommandLineTheKeysAndASavedPicture) {
     }
 
     ExpectSavedPictureOpensAt(Home.Environment(), Saved, Deep, 4095);
+}
+
+// Wheel notches about the point i carry the view past the end of doubles to a width of 2.8e-15: the
+// caption shows the extents at their magnitude, Ctrl+C gives the place with the digits its depth
+// needs, and the deep picture's pixels are the counts that the direct computation gives.
+TEST_F(EndToEnd, WheelNotchesGoPastTheDoublesToADeepPictureOfTheDirectCounts) {
+    const cPlaneRect AroundI{-1.6, -0.2, 3.2, 2.4};
+    cProgramRun Program(ProgramFolder() + "Orvane", {"--view", "-1.6", "-0.2", "3.2", "2.4"},
+                        {"SDL_VIDEODRIVER", "LANG", "LC_NUMERIC"}, {"LC_ALL=C"}, false);
+    Win = X.FindWindowOf(Program.Pid(), 30s);
+    ASSERT_NE(Win, 0u) << "the program's window did not appear";
+    ASSERT_TRUE(WaitForCaptionWith(RectText(AroundI))) << X.Caption(Win);
+
+    // Each notch halves the extents about (400, 300), which stays at i; from the 42nd on the
+    // doubles no longer tell the pixels apart. Notches come faster than pictures, and each cancels
+    // the one before.
+    constexpr int Notches = 50;
+    X.MarkCaption(Win);
+    Xdotool({"mousemove", "--window", Id(), "400", "300", "sleep", "0.1", "click", "--repeat",
+             std::to_string(Notches), "--delay", "20", "4"});
+    using NumberText::FormatDouble;
+    const std::string Extents = "Width=" + FormatDouble(std::ldexp(3.2, -Notches)) +
+                                ", Height=" + FormatDouble(std::ldexp(2.4, -Notches)) + ")";
+    ASSERT_TRUE(WaitForCaptionWith(Extents)) << X.Caption(Win);
+    std::smatch Parts;
+    const std::string Caption = X.Caption(Win);
+    EXPECT_TRUE(std::regex_search(Caption, Parts, std::regex(R"(Width=\d\.\d+E-15, Height=\d\.\d+E-15\)$)")))
+        << Caption;
+    std::cout << "deep caption: " << Caption << std::endl;
+    // The picture as the window shows it once its last rows are painted, before Ctrl+C's notice
+    // covers its top.
+    std::this_thread::sleep_for(500ms);
+    const cScreenshot Shot = X.Grab(Win);
+
+    Xdotool({"key", "--window", Id(), "ctrl+c"});
+    std::this_thread::sleep_for(300ms);
+    const std::string Copied = ToolOutput("xclip -o -selection clipboard");
+    std::istringstream Numbers(Copied);
+    std::string X0, Y0, Width, Height;
+    ASSERT_TRUE(Numbers >> X0 >> Y0 >> Width >> Height) << Copied;
+    EXPECT_GE(Y0.size(), 30u) << "the place's y needs more digits than a double's: " << Copied;
+
+    // The direct count of the same pixels: the picture centred on the copied rectangle's centre.
+    const auto Centre = [](const std::string& Corner, const std::string& Extent) {
+        DirectCount::cBig C(512), E(512);
+        DirectCount::Set(C.get(), Corner);
+        DirectCount::Set(E.get(), Extent);
+        mpfr_div_2ui(E.get(), E.get(), 1, MPFR_RNDN);
+        mpfr_add(C.get(), C.get(), E.get(), MPFR_RNDN);
+        char* Text = nullptr;
+        mpfr_asprintf(&Text, "%.150Re", C.get());
+        const std::string Result(Text);
+        mpfr_free_str(Text);
+        return Result;
+    };
+    const DirectCount::cPlace Place{"around i", Centre(X0, Width), Centre(Y0, Height), Width, 1023};
+    const DirectCount::cDeepPicture Direct(Place, 800, 600);
+    static const modOrvane::cPalette Palette = ReferencePalette();
+    ASSERT_EQ(Shot.Width, 800);
+    ASSERT_EQ(Shot.Height, 600);
+    int Compared = 0, Same = 0, OneStep = 0;
+    std::set<std::uint32_t> Colours;
+    std::ostringstream Report;
+    for (int Row = 3; Row < 600; Row += 14)
+        for (int Col = 5; Col < 800; Col += 16) {
+            if (UnderAButton(Col, Row)) continue;
+            const std::int32_t Count = Direct.Count(Col, Row);
+            const auto Colour = [](std::int32_t N) {
+                return Palette[static_cast<std::uint32_t>(N) & 255u] & 0xFFFFFF;
+            };
+            const std::uint32_t Got = Shot.At(Col, Row);
+            ++Compared;
+            Colours.insert(Got);
+            if (Got == Colour(Count))
+                ++Same;
+            else if (Got == Colour(Count - 1) || Got == Colour(Count + 1))
+                ++OneStep;
+            else if (Compared - Same - OneStep <= 5)
+                Report << " (" << Col << ", " << Row << "): count " << Count << ", got 0x" << std::hex << Got
+                       << std::dec;
+        }
+    std::cout << "deep picture: " << Same << " of " << Compared << " sampled pixels give the direct count, "
+              << OneStep << " one step from it" << std::endl;
+    EXPECT_GE(Compared, 2000);
+    EXPECT_GE(Same * 1000, Compared * 999) << Report.str();
+    EXPECT_EQ(Same + OneStep, Compared)
+        << "pixels further than one step from the direct count:" << Report.str();
+    EXPECT_GT(Colours.size(), 10u) << "the picture about i has many counts";
+
+    X.RequestClose(Win);
+    EXPECT_EQ(Program.Wait(30s), std::optional<int>(0)) << Program.StderrText();
 }
 
 // A bad argument is named in one line with the usage after it, and no window opens.
