@@ -32,8 +32,7 @@ cWorkerThread::cWorkerThread(std::string_view ThreadKey, std::string_view Librar
     } catch (const std::exception& Failure) {
         // The worker has ended on its own after reporting why.
         Thread.join();
-        if (Library != nullptr) dlclose(Library);
-        Library = nullptr;
+        Library.reset();
         throw std::runtime_error(Prefix + Failure.what());
     }
 }
@@ -89,8 +88,7 @@ void cWorkerThread::Stop(double TimeoutSeconds) {
     }
     Thread.join();
     // Only now that its object is gone and its thread has ended may the library's code go.
-    if (Library != nullptr) dlclose(Library);
-    Library = nullptr;
+    Library.reset();
 }
 
 void cWorkerThread::Main(std::promise<void>& Created) {
@@ -162,7 +160,8 @@ void cWorkerThread::SpinForCall() const {
 
 void cWorkerThread::Open() {
     auto Created = modLibraryLoading::CreateFromLibrary(LibraryPath, ClassName);
-    Library = Created.Handle;
+    if (Created.Handle != nullptr)
+        Library = std::shared_ptr<void>(Created.Handle, [](void* Handle) { dlclose(Handle); });
     Class = Created.Class;
     Object = std::move(Created.Object);
     Object->SetCallStop(&RunningStop);
@@ -170,6 +169,7 @@ void cWorkerThread::Open() {
 
 cWorkerThread::cOutcome cWorkerThread::Run(cCall& Call) {
     cOutcome Outcome;
+    Outcome.Library = Library;
     Outcome.Method = std::move(Call.Method);
     Outcome.Generation = Call.Generation;
     Outcome.ErrSource = ClassName + "." + Outcome.Method;

@@ -11,7 +11,9 @@
 //   worker (objects inside them are shared, not copied);
 // - Library, Object and Class: written by the worker before it reports the object created (through
 //   a promise) and read by other threads only after that, or after the join;
-// - an outcome: built by the worker and handed to Finished, which owns it from then on;
+// - an outcome: built by the worker and handed to Finished, which owns it from then on. It holds
+//   the library, so an object of the library in its result keeps the library's code while it lives,
+//   also when the outcome is dropped undelivered after the worker has ended;
 // - Cancellations: an atomic count, raised under Lock, read by the running call without it.
 
 #include "Kit.h"
@@ -51,6 +53,8 @@ public:
         std::uint64_t Cancellations = 0;
     };
     struct cOutcome {
+        // First, so that it goes last: after the result, whose objects may run the library's code.
+        std::shared_ptr<void> Library;
         std::string Method;
         Variant Result;
         std::string ErrString;
@@ -109,7 +113,8 @@ private:
     // The running call's stop; written and read on the worker thread only.
     cCallStop RunningStop;
 
-    void* Library = nullptr;
+    // Closed when the last of this and the outcomes that hold it goes.
+    std::shared_ptr<void> Library;
     const Kit::cClassInfo* Class = nullptr;
     std::shared_ptr<cDispatch> Object;
 
