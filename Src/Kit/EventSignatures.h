@@ -14,13 +14,13 @@
 using cNotifyHandler = void();
 
 // Paint the widget on CC, whose origin is the widget's top-left corner and whose clip is the
-// widget's rectangle. xAbs, yAbs: the widget's origin in the window; dx_Aligned, dy_Aligned: its
-// size in whole pixels; UserObj: Empty.
+// widget's rectangle, all in the desktop's units. xAbs, yAbs: the widget's origin in the window;
+// dx_Aligned, dy_Aligned: its size in whole units; UserObj: Empty.
 using cPaintHandler = void(cDrawContext& CC, double xAbs, double yAbs, double dx_Aligned, double dy_Aligned,
                            const Variant& UserObj);
 
 // MouseDown, MouseMove, MouseUp. Button: 1 left, 2 right, 4 middle (MouseMove: the buttons held).
-// Shift: 1 Shift, 2 Ctrl, 4 Alt. x, y in the widget's own coordinates.
+// Shift: 1 Shift, 2 Ctrl, 4 Alt. x, y in the widget's own coordinates, in units.
 using cMouseHandler = void(std::int32_t Button, std::int32_t Shift, float x, float y);
 
 // MouseWheel: the wheel turned by Delta notches (positive away from the user) with the pointer at
@@ -38,7 +38,7 @@ using cBubblingHandler = void(const std::shared_ptr<cDispatch>& Sender, const st
 // held (1 Shift, 2 Ctrl, 4 Alt).
 using cKeyHandler = void(std::int32_t KeyCode, std::int32_t Shift);
 
-// A window's client size in drawable pixels.
+// A window's client size in the desktop's units (drawable pixels at scale 1).
 using cSizeHandler = void(std::int32_t NewWidth, std::int32_t NewHeight);
 
 // The end of a call on a worker. A failed call has an Empty Result and its error in the other

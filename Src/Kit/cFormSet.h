@@ -12,7 +12,7 @@
 
 class cFormSet : public cDispatch {
 public:
-    // A window with the caption, not yet shown, with Width x Height drawable pixels of client area;
+    // A window with the caption, not yet shown, with Width x Height units of client area;
     // resizable when Resizable. Style 2 is the ordinary framed window; Flags is unused. Fails naming
     // the display when the one that is set cannot be opened ("cannot open the display ':7'"), and
     // with "cannot open a display: no display is set (...)" when none is set.

@@ -2,8 +2,9 @@
 // The kit's part of a widget: geometry, look, state, children and events. A program widget class
 // owns one, offers it as Widget and handles its events.
 //
-// Units: positions, sizes and mouse coordinates are the window's drawable pixels, relative to the
-// parent. The kit does not apply Alpha, BackColor or BorderColor itself: the owner's Paint does.
+// Positions, sizes and mouse coordinates are in the desktop's units, relative to the parent; only
+// PixelWidth and PixelHeight count the display's pixels. The kit does not apply Alpha, BackColor or
+// BorderColor itself: the owner's Paint does.
 
 #include "Dispatch.h"
 #include "EventSignatures.h"
@@ -39,15 +40,16 @@ public:
 
     // Given by the child list that holds the widget; empty before.
     virtual std::string Key() const = 0;
-    // Left, Top, ScaledWidth, ScaledHeight, Move, the mouse's coordinates and the drawing are in the
-    // desktop's units; Width and Height are drawable pixels, the scale times the units (equal at
-    // scale 1), so a surface of Width x Height shows at the display's full resolution.
+    // The desktop's units and the display's pixels are told apart by name: Left, Top, UnitWidth,
+    // UnitHeight, Move, the mouse's coordinates and the drawing are in units; PixelWidth and
+    // PixelHeight are drawable pixels, the window's scale times the units (equal at scale 1), so a
+    // surface of PixelWidth x PixelHeight shows at the display's full resolution.
     virtual float Left() const = 0;
     virtual float Top() const = 0;
-    virtual float Width() const = 0;
-    virtual float Height() const = 0;
-    virtual float ScaledWidth() const = 0;
-    virtual float ScaledHeight() const = 0;
+    virtual float UnitWidth() const = 0;
+    virtual float UnitHeight() const = 0;
+    virtual float PixelWidth() const = 0;
+    virtual float PixelHeight() const = 0;
     // In units. Negative sizes are kept as given and paint nothing.
     virtual void Move(float x, float y, float Width, float Height) = 0;
 

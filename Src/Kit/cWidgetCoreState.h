@@ -2,7 +2,8 @@
 // The plain state of a widget core, kept as given: its key, geometry, look and flags. The kit's core
 // and the tests' stand-in both derive from it, so a core's state reads the same everywhere; each
 // adds what its setters must also do (the kit's marks the window for repainting) and the parts that
-// differ between them: moving, the child list, the window, refreshing and bubbling.
+// differ between them: the scale from units to pixels, moving, the child list, the window,
+// refreshing and bubbling. The geometry kept here is in units.
 
 #include "cWidgetCore.h"
 
@@ -15,10 +16,8 @@ public:
     std::string Key() const override { return CoreKey; }
     float Left() const override { return X; }
     float Top() const override { return Y; }
-    float Width() const override { return W; }
-    float Height() const override { return H; }
-    float ScaledWidth() const override { return W; }
-    float ScaledHeight() const override { return H; }
+    float UnitWidth() const override { return W; }
+    float UnitHeight() const override { return H; }
 
     float Alpha() const override { return CoreAlpha; }
     void SetAlpha(float Alpha) override { CoreAlpha = Alpha; }

@@ -145,7 +145,7 @@ void cwNotice::Show(std::string_view Text, cNoticeKind Kind, const cArea& Area) 
 void cwNotice::Centre(const cArea& Area) {
     Room = Area;
     // Its place and size are in the parent's units, as Move's are; the next paint wraps the text anew.
-    Place(std::min(W->ScaledWidth(), MaxBoxWidth()), W->ScaledHeight());
+    Place(std::min(W->UnitWidth(), MaxBoxWidth()), W->UnitHeight());
     if (W->Visible()) W->Refresh();
 }
 
@@ -178,7 +178,7 @@ void cwNotice::W_Paint(cDrawContext& CC, double /*xAbs*/, double /*yAbs*/, doubl
     const double NeededHeight =
         static_cast<double>(std::max<std::size_t>(Lines.size(), 1)) * LineHeight + 2 * VerticalPadding;
     // Its drawing and its place are in the desktop's units, as Move's are.
-    if (std::abs(NeededWidth - W->ScaledWidth()) > 0.5 || std::abs(NeededHeight - W->ScaledHeight()) > 0.5)
+    if (std::abs(NeededWidth - W->UnitWidth()) > 0.5 || std::abs(NeededHeight - W->UnitHeight()) > 0.5)
         Place(static_cast<float>(NeededWidth), static_cast<float>(NeededHeight));
     const double BoxWidth = std::min(dx_Aligned, NeededWidth);
     CC.Rectangle(0, 0, BoxWidth, std::min(dy_Aligned, NeededHeight), true);

@@ -80,8 +80,8 @@ cwOrvaneView::~cwOrvaneView() {
 
 void cwOrvaneView::W_Resize() {
     // A worker's band row holds MaxSurfaceColumns pixels; a wider view is drawn stretched.
-    const auto Columns = std::clamp<long>(std::lrint(W->Width()), 0, MaxSurfaceColumns);
-    const auto Rows = std::max<long>(std::lrint(W->Height()), 0);
+    const auto Columns = std::clamp<long>(std::lrint(W->PixelWidth()), 0, MaxSurfaceColumns);
+    const auto Rows = std::max<long>(std::lrint(W->PixelHeight()), 0);
     ImageSurface = KitGraphics->NewSurface(static_cast<std::int32_t>(Columns),
                                            static_cast<std::int32_t>(Rows), 0, Variant(), 0, 0);
     // The new size repaints the whole view; rows of the old surface need no marks of their own.
@@ -94,10 +94,12 @@ void cwOrvaneView::W_Resize() {
 void cwOrvaneView::W_Paint(cDrawContext& CC, double /*xAbs*/, double /*yAbs*/, double /*dx_Aligned*/,
                            double /*dy_Aligned*/, const Variant& /*UserObj*/) {
     if (!ImageSurface || ImageSurface->Width() == 0 || ImageSurface->Height() == 0) return;
-    if (ImageSurface->Width() == std::lrint(W->Width()))
+    // The surface has the view's pixels; narrower than them, it is stretched over the view, whose
+    // extent the drawing takes in units.
+    if (ImageSurface->Width() == std::lrint(W->PixelWidth()))
         CC.DrawSurface(ImageSurface, 0, 0, 0, 0, 1, 1.0, 0);
     else
-        CC.DrawSurface(ImageSurface, 0, 0, W->Width(), ImageSurface->Height(), 1, 1.0, 0);
+        CC.DrawSurface(ImageSurface, 0, 0, W->UnitWidth(), W->UnitHeight(), 1, 1.0, 0);
 }
 
 void cwOrvaneView::W_DblClick() {
@@ -290,8 +292,8 @@ void cwOrvaneView::RefreshFreshRows() {
     if (FreshLast < FreshFirst) return;
     // The surface's rows are the view's drawable pixels; the area is marked in the view's units, of
     // which a scaled display has fewer. A surface narrower than the view is stretched to its width.
-    const float RowsPerUnit = W->ScaledHeight() > 0 ? W->Height() / W->ScaledHeight() : 1.0f;
-    W->RefreshArea(0, static_cast<float>(FreshFirst) / RowsPerUnit, W->ScaledWidth(),
+    const float RowsPerUnit = W->UnitHeight() > 0 ? W->PixelHeight() / W->UnitHeight() : 1.0f;
+    W->RefreshArea(0, static_cast<float>(FreshFirst) / RowsPerUnit, W->UnitWidth(),
                    static_cast<float>(FreshLast - FreshFirst + 1) / RowsPerUnit);
     FreshFirst = 0;
     FreshLast = -1;
@@ -320,22 +322,22 @@ void cwOrvaneView::UpdateHistoryButtons() {
 }
 
 cwNotice::cArea cwOrvaneView::NoticeArea() const {
-    cwNotice::cArea Area{W->ScaledWidth(), 0, 0};
+    cwNotice::cArea Area{W->UnitWidth(), 0, 0};
     for (const std::string_view Key : {"Undo", "Redo"}) {
         const auto Button = HistoryButton(Key);
         if (!Button) continue;
-        Area.ClearRight = std::max(Area.ClearRight, Button->Left() + Button->ScaledWidth());
-        Area.ClearBottom = std::max(Area.ClearBottom, Button->Top() + Button->ScaledHeight());
+        Area.ClearRight = std::max(Area.ClearRight, Button->Left() + Button->UnitWidth());
+        Area.ClearBottom = std::max(Area.ClearBottom, Button->Top() + Button->UnitHeight());
     }
     return Area;
 }
 
 double cwOrvaneView::PlaneX(float x) const {
-    return static_cast<double>(x) * Coords->Width / static_cast<double>(W->ScaledWidth()) + Coords->x;
+    return static_cast<double>(x) * Coords->Width / static_cast<double>(W->UnitWidth()) + Coords->x;
 }
 
 double cwOrvaneView::PlaneY(float y) const {
-    return static_cast<double>(y) * Coords->Height / static_cast<double>(W->ScaledHeight()) + Coords->y;
+    return static_cast<double>(y) * Coords->Height / static_cast<double>(W->UnitHeight()) + Coords->y;
 }
 
 void cwOrvaneView::W_MouseDown(std::int32_t /*Button*/, std::int32_t /*Shift*/, float x, float y) {
@@ -354,7 +356,7 @@ float cwOrvaneView::SelectionBottom(std::int32_t Shift, float x, float y) const 
     // The selection starts one unit past the press; the press point is the rectangle's corner.
     const auto Selection = SelRect->Widget();
     const float PressX = Selection->Left() - 1, PressY = Selection->Top() - 1;
-    return PressY + modNavigation::ProportionalHeight(x - PressX, W->ScaledWidth(), W->ScaledHeight());
+    return PressY + modNavigation::ProportionalHeight(x - PressX, W->UnitWidth(), W->UnitHeight());
 }
 
 void cwOrvaneView::W_MouseMove(std::int32_t /*Button*/, std::int32_t Shift, float x, float y) {
@@ -381,8 +383,8 @@ void cwOrvaneView::W_MouseUp(std::int32_t /*Button*/, std::int32_t Shift, float 
     DownX = PlaneX(PressX);
     DownY = PlaneY(PressY);
     const double NewUpX = PlaneX(x), NewUpY = PlaneY(y);
-    if (!GoTo(modNavigation::Selection(Coords->Exact(), PressX, PressY, x, y, W->ScaledWidth(),
-                                       W->ScaledHeight(), PictureSize())))
+    if (!GoTo(modNavigation::Selection(Coords->Exact(), PressX, PressY, x, y, W->UnitWidth(), W->UnitHeight(),
+                                       PictureSize())))
         return;
     UpX = NewUpX;
     UpY = NewUpY;
@@ -391,7 +393,7 @@ void cwOrvaneView::W_MouseUp(std::int32_t /*Button*/, std::int32_t Shift, float 
 void cwOrvaneView::W_MouseWheel(std::int32_t Delta, std::int32_t /*Shift*/, float x, float y) {
     const double Factor = Delta > 0 ? 0.5 : 2.0;
     for (std::int32_t Notch = 0; Notch < std::abs(Delta); ++Notch)
-        if (!GoTo(modNavigation::ZoomAbout(Coords->Exact(), x, y, W->ScaledWidth(), W->ScaledHeight(), Factor,
+        if (!GoTo(modNavigation::ZoomAbout(Coords->Exact(), x, y, W->UnitWidth(), W->UnitHeight(), Factor,
                                            PictureSize())))
             return;
 }

@@ -22,8 +22,8 @@ cPaintArea cKitWidgetCore::PaintedArea() const {
     double Left, Top;
     WindowOrigin(Left, Top);
     // Its size in whole units, as its Paint gets it, from its origin.
-    return cPaintArea::Covering(Left, Top, std::nearbyint(double(ScaledWidth())),
-                                std::nearbyint(double(ScaledHeight())));
+    return cPaintArea::Covering(Left, Top, std::nearbyint(double(UnitWidth())),
+                                std::nearbyint(double(UnitHeight())));
 }
 
 bool cKitWidgetCore::OnScreen() const {

@@ -25,8 +25,8 @@ public:
     std::string_view ClassName() const override { return "cWidgetCore"; }
 
     // Drawable pixels: the extent in units times the window's scale.
-    float Width() const override { return static_cast<float>(ScaledWidth() * Scale()); }
-    float Height() const override { return static_cast<float>(ScaledHeight() * Scale()); }
+    float PixelWidth() const override { return static_cast<float>(UnitWidth() * Scale()); }
+    float PixelHeight() const override { return static_cast<float>(UnitHeight() * Scale()); }
     // Raises Resize when the size changed, in units or (after the window's scale changed) in
     // pixels; marks the window for repainting.
     void Move(float x, float y, float Width, float Height) override;

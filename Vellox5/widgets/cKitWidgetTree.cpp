@@ -66,7 +66,7 @@ void cKitWidgetTree::SetScale(double Scale) {
 }
 
 cPaintArea cKitWidgetTree::WholeWindow() const {
-    return cPaintArea::Covering(0, 0, Aligned(RootCore->ScaledWidth()), Aligned(RootCore->ScaledHeight()));
+    return cPaintArea::Covering(0, 0, Aligned(RootCore->UnitWidth()), Aligned(RootCore->UnitHeight()));
 }
 
 void cKitWidgetTree::MarkArea(const cPaintArea& Area) {
@@ -162,8 +162,7 @@ cKitWidgetCore* cKitWidgetTree::HitTest(double x, double y) const {
     while (Core != nullptr) {
         if (!Core->Visible()) break;
         const double InX = LocalX - Core->Left(), InY = LocalY - Core->Top();
-        if (!(InX >= 0 && InY >= 0 && InX < Aligned(Core->ScaledWidth()) &&
-              InY < Aligned(Core->ScaledHeight())))
+        if (!(InX >= 0 && InY >= 0 && InX < Aligned(Core->UnitWidth()) && InY < Aligned(Core->UnitHeight())))
             break;
         Hit = Core;
         LocalX = InX;
@@ -174,7 +173,7 @@ cKitWidgetCore* cKitWidgetTree::HitTest(double x, double y) const {
             cKitWidgetCore* Child = It->Core.get();
             const double CX = LocalX - Child->Left(), CY = LocalY - Child->Top();
             if (Child->Visible() && Child->TakesInput() && CX >= 0 && CY >= 0 &&
-                CX < Aligned(Child->ScaledWidth()) && CY < Aligned(Child->ScaledHeight()))
+                CX < Aligned(Child->UnitWidth()) && CY < Aligned(Child->UnitHeight()))
                 Next = Child;
         }
         Core = Next;
@@ -318,7 +317,7 @@ bool cKitWidgetTree::BackgroundNeedsWholeRows() const {
     // Stretched across rows, the background is painted from a copy stretched to the whole window,
     // which any part paints alike; stretched along the rows only, it is not.
     const cPaintArea Window =
-        cPaintArea::Covering(0, 0, Aligned(RootCore->Width()), Aligned(RootCore->Height()));
+        cPaintArea::Covering(0, 0, Aligned(RootCore->PixelWidth()), Aligned(RootCore->PixelHeight()));
     return cairo_image_surface_get_height(Image) == Window.Height &&
            cairo_image_surface_get_width(Image) != Window.Width;
 }
@@ -350,7 +349,7 @@ void cKitWidgetTree::PaintBackground(cairo_t* Target) {
     } else if (cairo_surface_t* Image = BackgroundImage(); Image != nullptr) {
         // Stretched along the rows only (or not at all): rows painted from the window's left edge come
         // out alike whichever rows one paint covers, so it needs no stretched copy.
-        cairo_scale(Target, RootCore->Width() / cairo_image_surface_get_width(Image), 1.0);
+        cairo_scale(Target, RootCore->PixelWidth() / cairo_image_surface_get_width(Image), 1.0);
         cairo_set_source_surface(Target, Image, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(Target), CAIRO_FILTER_GOOD);
         cairo_pattern_set_extend(cairo_get_source(Target), CAIRO_EXTEND_PAD);
@@ -362,7 +361,7 @@ void cKitWidgetTree::PaintBackground(cairo_t* Target) {
 }
 
 cairo_surface_t* cKitWidgetTree::BackgroundImage() const {
-    const double Width = RootCore->ScaledWidth(), Height = RootCore->ScaledHeight();
+    const double Width = RootCore->UnitWidth(), Height = RootCore->UnitHeight();
     if (BackgroundKey.empty() || !Images || !Images->Exists(BackgroundKey) || !(Width > 0 && Height > 0))
         return nullptr;
     const auto Image = Images->Item(BackgroundKey);
@@ -374,7 +373,7 @@ cairo_surface_t* cKitWidgetTree::BackgroundImage() const {
 cairo_surface_t* cKitWidgetTree::StretchedBackground() {
     cairo_surface_t* Image = BackgroundImage();
     const cPaintArea Window =
-        cPaintArea::Covering(0, 0, Aligned(RootCore->Width()), Aligned(RootCore->Height()));
+        cPaintArea::Covering(0, 0, Aligned(RootCore->PixelWidth()), Aligned(RootCore->PixelHeight()));
     if (Image == nullptr || Window.Empty() || cairo_image_surface_get_height(Image) == Window.Height) {
         Stretched.Drop();
         return nullptr;
@@ -386,7 +385,7 @@ cairo_surface_t* cKitWidgetTree::StretchedBackground() {
 void cKitWidgetTree::PaintCore(cairo_t* Target, const std::shared_ptr<cKitWidgetCore>& Core, double ParentX,
                                double ParentY, const std::array<double, 4>& ParentClip) {
     if (!Core->Visible() || Core->Tree() != this) return;
-    const double dx = Aligned(Core->ScaledWidth()), dy = Aligned(Core->ScaledHeight());
+    const double dx = Aligned(Core->UnitWidth()), dy = Aligned(Core->UnitHeight());
     if (!(dx > 0 && dy > 0)) return;
     const double x = ParentX + Core->Left(), y = ParentY + Core->Top();
     // The widget is clipped to its rectangle within its ancestors' rectangles.

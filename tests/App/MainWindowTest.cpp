@@ -112,8 +112,8 @@ TEST_F(MainWindowTest, IsCreatedOnceOnFirstUseWithTheViewAndTheTwoButtons) {
         EXPECT_NE(std::dynamic_pointer_cast<cwGlowButton>(Button(Place.Key)), nullptr) << Place.Key;
         EXPECT_FLOAT_EQ(Core->Left(), Place.Left) << Place.Key;
         EXPECT_FLOAT_EQ(Core->Top(), 8) << Place.Key;
-        EXPECT_FLOAT_EQ(Core->Width(), Strip->Width()) << Place.Key << ": one frame of the image strip";
-        EXPECT_FLOAT_EQ(Core->Height(), Strip->Height() / 5) << Place.Key;
+        EXPECT_FLOAT_EQ(Core->UnitWidth(), Strip->Width()) << Place.Key << ": one frame of the image strip";
+        EXPECT_FLOAT_EQ(Core->UnitHeight(), Strip->Height() / 5) << Place.Key;
         EXPECT_TRUE(Core->Visible()) << Place.Key;
     }
 }
@@ -181,8 +181,8 @@ TEST_F(MainWindowTest, KeepsTheViewOverTheClientAreaAndShowsItsFirstPicture) {
     const auto Core = View()->Widget();
     EXPECT_FLOAT_EQ(Core->Left(), 0);
     EXPECT_FLOAT_EQ(Core->Top(), 0);
-    EXPECT_FLOAT_EQ(Core->Width(), 1000);
-    EXPECT_FLOAT_EQ(Core->Height(), 700);
+    EXPECT_FLOAT_EQ(Core->UnitWidth(), 1000);
+    EXPECT_FLOAT_EQ(Core->UnitHeight(), 700);
 
     // The resize starts a picture; its end reaches the window through the view.
     const bool Finished = KitGraphics->FormSet()->RunMessageLoopUntil(

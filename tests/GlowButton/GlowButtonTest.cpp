@@ -26,7 +26,7 @@ protected:
 
     cFakeDrawContext Paint() {
         cFakeDrawContext CC;
-        Core->Events.Paint(CC, 6, 8, Core->Width(), Core->Height(), Variant());
+        Core->Events.Paint(CC, 6, 8, Core->UnitWidth(), Core->UnitHeight(), Variant());
         return CC;
     }
     // The opacity of the glow in a paint of the resting, not pressed button; none when no glow is drawn.
@@ -69,8 +69,8 @@ TEST_F(GlowButton, TakesOneFrameOfItsStripAsItsSizeAndKeepsItsPlace) {
     MakeButton("Undo", 24, 122);
     EXPECT_FLOAT_EQ(Core->Left(), 6);
     EXPECT_FLOAT_EQ(Core->Top(), 8);
-    EXPECT_FLOAT_EQ(Core->Width(), 24);
-    EXPECT_FLOAT_EQ(Core->Height(), 24) << "122 / 5 truncates to 24";
+    EXPECT_FLOAT_EQ(Core->UnitWidth(), 24);
+    EXPECT_FLOAT_EQ(Core->UnitHeight(), 24) << "122 / 5 truncates to 24";
     EXPECT_EQ(Core->ImageKey(), "Undo");
     EXPECT_EQ(Core->Alpha(), 0.8f);
     EXPECT_EQ(Button->BlendInSteps, 15);

@@ -112,8 +112,8 @@ TEST_F(BadInputOnTheKit, ButtonStripsOfOddSizesGiveButtonsThatWork) {
             });
         auto Button = std::make_shared<cwGlowButton>();
         Form->Widgets()->Add(Button, "Odd", 10, 10, 0, 0, true, 0);
-        EXPECT_EQ(Button->Widget()->Width(), static_cast<float>(S.Width));
-        EXPECT_EQ(Button->Widget()->Height(), static_cast<float>(S.ButtonHeight));
+        EXPECT_EQ(Button->Widget()->UnitWidth(), static_cast<float>(S.Width));
+        EXPECT_EQ(Button->Widget()->UnitHeight(), static_cast<float>(S.ButtonHeight));
         Form->Show(0, Variant(), 0);
 
         // Hover, press and release over it, and let its fade run.

@@ -74,11 +74,11 @@ protected:
     }
     void TearDown() override { Rig.reset(); }
 
-    float ViewWidth() const { return Rig->View()->Widget()->ScaledWidth(); }
-    float ViewHeight() const { return Rig->View()->Widget()->ScaledHeight(); }
+    float ViewWidth() const { return Rig->View()->Widget()->UnitWidth(); }
+    float ViewHeight() const { return Rig->View()->Widget()->UnitHeight(); }
     cArea ButtonArea(const char* Key) const {
         const auto Core = Rig->View()->Widgets()->Item(Key)->Widget();
-        return {Core->Left(), Core->Top(), Core->Width(), Core->Height()};
+        return {Core->Left(), Core->Top(), Core->UnitWidth(), Core->UnitHeight()};
     }
     // Resizes the window and waits until the view has followed.
     void ResizeAndSettle(int Width, int Height) {

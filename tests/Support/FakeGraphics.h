@@ -50,7 +50,11 @@ struct cFakeBubble {
 // counted and bubbling events written down.
 class cFakeWidgetCore : public cWidgetCoreState {
 public:
+    // Scale: the display's pixels per unit of the desktop, as the kit's core has it from its window.
+    explicit cFakeWidgetCore(float Scale = 1) : Scale(Scale) {}
     std::string_view ClassName() const override { return "cFakeWidgetCore"; }
+    float PixelWidth() const override { return UnitWidth() * Scale; }
+    float PixelHeight() const override { return UnitHeight() * Scale; }
     void Move(float x, float y, float Width, float Height) override {
         if (SetBounds(x, y, Width, Height) && Events.Resize) Events.Resize();
     }
@@ -71,6 +75,7 @@ public:
     using cWidgetCoreState::SetKey;
     using cWidgetCoreState::SetMouseOver;
 
+    const float Scale;
     int Refreshes = 0;
     std::vector<std::array<float, 4>> RefreshedAreas;
     std::vector<cFakeBubble> Raised;
@@ -203,7 +208,7 @@ public:
     std::shared_ptr<cFormSet> FormSet() override { throw std::logic_error("the fake kit has no windows"); }
     std::shared_ptr<cImageStore> ImageStore() override { return Store; }
     std::shared_ptr<cWidgetCore> NewWidgetCore() override {
-        Cores.push_back(std::make_shared<cFakeWidgetCore>());
+        Cores.push_back(std::make_shared<cFakeWidgetCore>(Scale));
         return Cores.back();
     }
     std::shared_ptr<cPixelSurface> NewSurface(std::int32_t Width, std::int32_t Height, std::int32_t,
@@ -220,6 +225,8 @@ public:
 
     std::shared_ptr<cFakeImageStore> Store = std::make_shared<cFakeImageStore>();
     std::vector<std::shared_ptr<cFakeWidgetCore>> Cores;
+    // The scale of the cores made from now on: 2 stands for a desktop scaled by 2.
+    float Scale = 1;
     std::vector<std::shared_ptr<cFakeSurface>> Surfaces;
 };
 
@@ -261,6 +268,7 @@ public:
     void DrawSurface(const std::shared_ptr<cPixelSurface>& Surface, double x, double y, double Width,
                      double Height, std::int32_t Mode, double Alpha, std::int32_t Flags) override {
         LastSurface = Surface;
+        LastSurfaceArea = {x, y, Width, Height};
         Log("DrawSurface", x, y, Width, Height, Mode, Alpha, Flags);
     }
 
@@ -270,6 +278,8 @@ public:
     };
     std::vector<std::string> Calls;
     std::shared_ptr<cPixelSurface> LastSurface;
+    // Where the last surface was drawn, as DrawSurface was given it: x, y, Width, Height.
+    std::array<double, 4> LastSurfaceArea{};
     std::vector<cPaint> Paints;
     std::string Font;
     double FontSize = 0, TextX = 0, TextY = 0;

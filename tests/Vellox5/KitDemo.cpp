@@ -61,7 +61,8 @@ public:
             GrabY = y;
         });
         Subscriptions.Add(W->Events.MouseMove, [this](std::int32_t Buttons, std::int32_t, float x, float y) {
-            if (Buttons & 1) W->Move(W->Left() + x - GrabX, W->Top() + y - GrabY, W->Width(), W->Height());
+            if (Buttons & 1)
+                W->Move(W->Left() + x - GrabX, W->Top() + y - GrabY, W->UnitWidth(), W->UnitHeight());
         });
         Subscriptions.Add(W->Events.MouseUp,
                           [this](std::int32_t, std::int32_t, float, float) { ++Releases; });

@@ -112,11 +112,11 @@ protected:
         // Draws nothing; showing or hiding it marks the whole window.
         Form->Widgets()->Add(Cover, "Cover", 0, 0, 0, 0, false, 0);
         Form->Show(0, {}, 0);
-        ASSERT_TRUE(Forms->RunMessageLoopUntil([this] { return Picture->W->Width() > 0; }, 20));
+        ASSERT_TRUE(Forms->RunMessageLoopUntil([this] { return Picture->W->PixelWidth() > 0; }, 20));
 
         // The picture's pixels: bands of colour, with a transparent square (the set) in the middle.
-        const auto Width = static_cast<std::int32_t>(Picture->W->Width());
-        const auto Height = static_cast<std::int32_t>(Picture->W->Height());
+        const auto Width = static_cast<std::int32_t>(Picture->W->PixelWidth());
+        const auto Height = static_cast<std::int32_t>(Picture->W->PixelHeight());
         Surface = Graphics->NewSurface(Width, Height, 0, {}, 0, 0);
         Fill(0, Height, 0);
         Graphics->ImageStore()->AddSurface("BackGnd0", Surface);
@@ -262,10 +262,10 @@ TEST_F(PaintOnScreen, EveryRefreshShowsWhatAWholePaintShows) {
     }
 
     // New rows of the picture, which is the background too, as a picture being computed brings them.
-    const auto Rows = static_cast<std::int32_t>(Picture->W->Height());
+    const auto Rows = static_cast<std::int32_t>(Picture->W->PixelHeight());
     Fill(Rows / 3, Rows / 3 + 8, 0x55);
-    const float RowsPerUnit = Picture->W->Height() / Picture->W->ScaledHeight();
-    Picture->W->RefreshArea(0, static_cast<float>(Rows / 3) / RowsPerUnit, Picture->W->ScaledWidth(),
+    const float RowsPerUnit = Picture->W->PixelHeight() / Picture->W->UnitHeight();
+    Picture->W->RefreshArea(0, static_cast<float>(Rows / 3) / RowsPerUnit, Picture->W->UnitWidth(),
                             8 / RowsPerUnit);
     ExpectAsAWholePaint("new rows under the selection");
 
@@ -277,7 +277,7 @@ TEST_F(PaintOnScreen, EveryRefreshShowsWhatAWholePaintShows) {
     ExpectAsAWholePaint("the release hides the selection");
 
     // Another picture as the background shows through the picture's set.
-    auto Other = Graphics->NewSurface(static_cast<std::int32_t>(Picture->W->Width()), Rows, 0, {}, 0, 0);
+    auto Other = Graphics->NewSurface(static_cast<std::int32_t>(Picture->W->PixelWidth()), Rows, 0, {}, 0, 0);
     cPixelView View;
     ASSERT_TRUE(Other->MapPixels(View));
     for (std::int32_t y = 0; y < View.Height; ++y)

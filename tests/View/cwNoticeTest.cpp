@@ -79,11 +79,10 @@ public:
     std::vector<std::string> Paint() {
         const auto Core = View->GetNotice()->Widget();
         for (int Pass = 0;; ++Pass) {
-            const float Width = Core->ScaledWidth(), Height = Core->ScaledHeight();
+            const float Width = Core->UnitWidth(), Height = Core->UnitHeight();
             cFakeDrawContext CC;
             Core->Events.Paint(CC, 0, 0, Width, Height, Variant());
-            if ((Core->ScaledWidth() == Width && Core->ScaledHeight() == Height) || Pass == 3)
-                return CC.Texts;
+            if ((Core->UnitWidth() == Width && Core->UnitHeight() == Height) || Pass == 3) return CC.Texts;
         }
     }
 
@@ -110,8 +109,8 @@ TEST(NoticePlace, WrapsInsideTheWindowAndOffTheButtons) {
         EXPECT_EQ(Lines.size() == 1, Width >= 1200.0f) << "one line only where it fits";
         const auto Box = Rig.View->GetNotice()->Widget();
         EXPECT_GE(Box->Left(), 0.0f);
-        EXPECT_LE(Box->Left() + Box->ScaledWidth(), Width);
-        EXPECT_EQ(Box->ScaledHeight(), 8.0f + 18.0f * static_cast<float>(Lines.size()));
+        EXPECT_LE(Box->Left() + Box->UnitWidth(), Width);
+        EXPECT_EQ(Box->UnitHeight(), 8.0f + 18.0f * static_cast<float>(Lines.size()));
         const bool RightOfTheButtons = Box->Left() >= 53, BelowTheButtons = Box->Top() >= 32;
         EXPECT_TRUE(RightOfTheButtons || BelowTheButtons)
             << "the box at (" << Box->Left() << ", " << Box->Top() << ") covers a button";
@@ -123,12 +122,12 @@ TEST(NoticePlace, StaysCentredAndOffTheButtonsWhenTheWindowNarrows) {
     Rig.View->Notify("saved /home/someone/Pictures/orvane-20261225-174500.png", cNoticeKind::Information);
     Rig.Paint();
     const auto Box = Rig.View->GetNotice()->Widget();
-    EXPECT_NEAR(Box->Left() + Box->ScaledWidth() / 2, 400, 0.5);
+    EXPECT_NEAR(Box->Left() + Box->UnitWidth() / 2, 400, 0.5);
     Rig.View->Widget()->Move(0, 0, 300, 600);
     const std::vector<std::string> Lines = Rig.Paint();
     EXPECT_GT(Lines.size(), 1u);
     EXPECT_GE(Box->Left(), 53.0f);
-    EXPECT_LE(Box->Left() + Box->ScaledWidth(), 300.0f);
+    EXPECT_LE(Box->Left() + Box->UnitWidth(), 300.0f);
 }
 
 // An information holds for a second and fades over the next; an error holds for four seconds.

@@ -134,8 +134,8 @@ TEST_F(OrvaneViewOnFakes, CreationPreparesEverythingAndComputesNothing) {
     EXPECT_EQ(View->Widgets()->Item("SelRect"), View->GetSelRect());
     const auto Selection = View->GetSelRect()->Widget();
     EXPECT_FALSE(Selection->Visible());
-    EXPECT_EQ(Selection->Width(), 0);
-    EXPECT_EQ(Selection->Height(), 0);
+    EXPECT_EQ(Selection->UnitWidth(), 0);
+    EXPECT_EQ(Selection->UnitHeight(), 0);
 }
 
 TEST_F(OrvaneViewOnFakes, WorkerCountBelowOneFails) {
@@ -459,11 +459,11 @@ TEST_P(OrvaneViewDrag, ZoomsOnlyOnAReleaseAtLeastThreeUnitsRightAndBelow) {
     EXPECT_TRUE(SelCore->Visible());
     EXPECT_EQ(SelCore->Left(), Case.x0 + 1);
     EXPECT_EQ(SelCore->Top(), Case.y0 + 1);
-    EXPECT_EQ(SelCore->Width(), 1);
-    EXPECT_EQ(SelCore->Height(), 1);
+    EXPECT_EQ(SelCore->UnitWidth(), 1);
+    EXPECT_EQ(SelCore->UnitHeight(), 1);
     Core->Events.MouseMove(Case.Button, 0, Case.x1, Case.y1);
-    EXPECT_EQ(SelCore->Width(), Case.x1 - (Case.x0 + 1));
-    EXPECT_EQ(SelCore->Height(), Case.y1 - (Case.y0 + 1));
+    EXPECT_EQ(SelCore->UnitWidth(), Case.x1 - (Case.x0 + 1));
+    EXPECT_EQ(SelCore->UnitHeight(), Case.y1 - (Case.y0 + 1));
     Core->Events.MouseUp(Case.Button, 0, Case.x1, Case.y1);
     EXPECT_FALSE(SelCore->Visible());
 
@@ -506,8 +506,8 @@ TEST_F(OrvaneViewMouse, MovesWithoutAButtonResizeTheHiddenSelectionAndRepaint) {
     Core->Events.MouseMove(0, 0, 70, 20);
     EXPECT_FALSE(SelCore->Visible());
     EXPECT_EQ(SelCore->Left(), 0);
-    EXPECT_EQ(SelCore->Width(), 70);
-    EXPECT_EQ(SelCore->Height(), 20);
+    EXPECT_EQ(SelCore->UnitWidth(), 70);
+    EXPECT_EQ(SelCore->UnitHeight(), 20);
     EXPECT_EQ(Form->Root->Refreshes, 2);
 }
 

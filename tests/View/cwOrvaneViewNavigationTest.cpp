@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
         cNavigationCase{"ShiftDragKeepsTheProportions",
                         [](cNavigation& N) {
                             N.Drag(100, 100, 300, 110, ShiftMask);
-                            EXPECT_EQ(N.View->GetSelRect()->Widget()->Height(), 149.0f);
+                            EXPECT_EQ(N.View->GetSelRect()->Widget()->UnitHeight(), 149.0f);
                         },
                         cPlaneRect{-1.6, -0.81, 0.8, 0.6}, 1},
         cNavigationCase{"ADragWithoutShiftStillStretches", [](cNavigation& N) { N.Drag(100, 100, 300, 110); },
@@ -506,17 +506,17 @@ TEST(OrvaneViewNotice, ShowsOnTopOfTheButtonsAndFadesOutWithinTwoSeconds) {
     EXPECT_EQ(N.View->Widgets()->Count(), 4) << "SelRect, Undo, Redo and the notice";
     EXPECT_TRUE(Notice->Widget()->Visible());
     // Centred at the top of the 800 units wide view.
-    EXPECT_NEAR(Notice->Widget()->Left() + Notice->Widget()->Width() / 2, 400, 0.5);
+    EXPECT_NEAR(Notice->Widget()->Left() + Notice->Widget()->UnitWidth() / 2, 400, 0.5);
 
     cFakeDrawContext CC;
-    Notice->Widget()->Events.Paint(CC, 0, 0, Notice->Widget()->Width(), Notice->Widget()->Height(),
+    Notice->Widget()->Events.Paint(CC, 0, 0, Notice->Widget()->UnitWidth(), Notice->Widget()->UnitHeight(),
                                    Variant());
     // The box fits the measured text (7 units a character here) and stays centred.
-    EXPECT_FLOAT_EQ(Notice->Widget()->Width(), 7.0f * 15 + 24);
-    EXPECT_NEAR(Notice->Widget()->Left() + Notice->Widget()->Width() / 2, 400, 0.5);
+    EXPECT_FLOAT_EQ(Notice->Widget()->UnitWidth(), 7.0f * 15 + 24);
+    EXPECT_NEAR(Notice->Widget()->Left() + Notice->Widget()->UnitWidth() / 2, 400, 0.5);
     // A wider window keeps it centred.
     N.Core->Move(0, 0, 1200, 600);
-    EXPECT_NEAR(Notice->Widget()->Left() + Notice->Widget()->Width() / 2, 600, 0.5);
+    EXPECT_NEAR(Notice->Widget()->Left() + Notice->Widget()->UnitWidth() / 2, 600, 0.5);
 
     auto Timer = N.Kit.Root->Timers.back().lock();
     ASSERT_TRUE(Timer);

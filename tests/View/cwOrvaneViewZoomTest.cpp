@@ -85,7 +85,7 @@ TEST(OrvaneViewInWindow, ADragZoomsAndAClickOnUndoStepsBackWithExactPictures) {
     Rig.Button(SDL_MOUSEBUTTONDOWN, 200, 150);
     EXPECT_TRUE(Rig.Selection()->Visible());
     Rig.Motion(600, 450);
-    EXPECT_EQ(Rig.Selection()->Width(), 399.0f);
+    EXPECT_EQ(Rig.Selection()->UnitWidth(), 399.0f);
     Rig.Button(SDL_MOUSEBUTTONUP, 600, 450);
     EXPECT_FALSE(Rig.Selection()->Visible());
     ASSERT_TRUE(Rig.WaitForPictures(2));

@@ -422,7 +422,7 @@ TEST_F(WidgetTree, MoveRaisesResizeOnlyWhenTheSizeChanges) {
     A->W->Move(5, 5, 11, 10);
     A->W->Move(5, 5, 11, -3);
     EXPECT_EQ(2, Resizes);
-    EXPECT_EQ(-3.0f, A->W->Height()); // kept as given
+    EXPECT_EQ(-3.0f, A->W->UnitHeight()); // kept as given
 }
 
 TEST_F(WidgetTree, RefreshMarksOnceUntilPainted) {
