@@ -29,7 +29,7 @@
 //
 // Memory: sizeof(cStretch) = 48 bytes per stretch; the levels from FirstLevel up hold fewer than
 // 2^(1 - FirstLevel) stretches per reference step, so at most BytesPerStepBound(FirstLevel) bytes
-// per step (12 at FirstLevel 3).
+// per step (24 at FirstLevel 2).
 
 #include "cCallStop.h"
 
@@ -56,10 +56,14 @@ public:
     // the places from 5e-55 down every Epsilon tried gave those counts: their differences lie far
     // inside the radii. 2^-44 keeps a factor of 16 below the last loss seen; a 192 x 108 picture at
     // 1.8e-157 took 0.20 s at 2^-40, 0.22 s at 2^-44 and 0.30 s at 2^-48 (5.1 s without skips).
-    // FirstLevel 3: 2^2 and 2^4 took 2 % less and 20 % more time there, and 2^2 twice the memory.
+    // FirstLevel 2: at 1.8e-157 (240 x 135 pixels, one thread) a pixel took 118 skips and 537 single
+    // steps at FirstLevel 3, 167 and 339 at 2, 220 and 234 at 1, 281 and 173 at 0, the single steps
+    // mostly spent waiting for the next stretch's first point; 2 was the fastest (0.18 to 0.23 s
+    // against 0.21 to 0.41 s at 3 and 0.21 to 0.30 s at 1, on a machine shared with other work), at 24
+    // bytes per step.
     struct cSettings {
         double Epsilon = 0x1p-44; // bound on the neglected term of one step, relative to the kept one
-        int FirstLevel = 3;       // the shortest stretch kept has 2^FirstLevel steps
+        int FirstLevel = 2;       // the shortest stretch kept has 2^FirstLevel steps
         int Threads = 0;          // threads that build the table; 0: one per core
     };
 

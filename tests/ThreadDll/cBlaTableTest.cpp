@@ -16,6 +16,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -257,6 +258,35 @@ TEST(cBlaTableTest, BuildsTheSameTableOnManyThreadsAsOnOneWithinItsMemoryBound) 
         EXPECT_LE(static_cast<double>(Many.Bytes()),
                   cBlaTable::BytesPerStepBound(First) * static_cast<double>(O.Re.size() - 2))
             << "first level " << First;
+    }
+}
+
+// The magnitude a lookup compares is |Re| + |Im| exactly, as m 2^e with 1 <= m < 2, for normal and
+// subnormal doubles alike; and a skip in doubles scales exactly at exponents beyond a double's.
+TEST(cBlaTableTest, MagnitudesAndSkipsInDoublesAreExact) {
+    for (const auto& [Re, Im] :
+         {std::pair{1.5, -0.25}, std::pair{-0x1p-1040, 0x1p-1050}, std::pair{0x1p-1074, 0.0},
+          std::pair{0x1.fffffffffffffp1023, 0.0}, std::pair{0.0, -3e-300}}) {
+        const cBlaTable::cMagnitude M = cBlaTable::MagnitudeOf(Re, Im);
+        EXPECT_GE(M.Mantissa, 1.0) << Re << " " << Im;
+        EXPECT_LT(M.Mantissa, 2.0) << Re << " " << Im;
+        EXPECT_EQ(std::ldexp((long double)M.Mantissa, M.Exponent),
+                  std::fabs((long double)Re) + std::fabs((long double)Im))
+            << Re << " " << Im;
+    }
+    EXPECT_EQ(cBlaTable::MagnitudeOf(0.0, -0.0).Mantissa, 0.0);
+    EXPECT_EQ(cBlaTable::MagnitudeOf(INFINITY, 0.0).Exponent, INT32_MAX);
+
+    for (const std::int32_t Ae : {-1100, -1022, 0, 1023, 1100}) {
+        const cBlaTable::cStretch S{1.5, -0.75, 1.25, 0.5, 1.0f, Ae, -Ae, 0};
+        const double DzRe = std::ldexp(0.625, -Ae / 2 - 60), DzIm = std::ldexp(-0.5, -Ae / 2 - 60);
+        const double DcRe = std::ldexp(0.375, Ae / 2 - 60), DcIm = std::ldexp(0.25, Ae / 2 - 60);
+        double Re = DzRe, Im = DzIm;
+        cBlaTable::Apply(S, Re, Im, DcRe, DcIm);
+        EXPECT_EQ(Re, std::ldexp(1.5 * DzRe + 0.75 * DzIm, Ae) + std::ldexp(1.25 * DcRe - 0.5 * DcIm, -Ae))
+            << Ae;
+        EXPECT_EQ(Im, std::ldexp(1.5 * DzIm - 0.75 * DzRe, Ae) + std::ldexp(1.25 * DcIm + 0.5 * DcRe, -Ae))
+            << Ae;
     }
 }
 
