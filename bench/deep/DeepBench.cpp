@@ -9,9 +9,14 @@
 // is the palette's colour of the direct count. The direct count's cost for the whole picture is its
 // time for the sample on the same cores, scaled to the picture's pixels.
 //
-// Printed per place: the reference orbit's steps, bits, time and bytes per step, the picture's
-// time, the direct count's estimated time, their ratio, the sample's agreement, and the resident
-// size (now and at its peak). Run: build/release/bench_deep [place name ...] [--sample N].
+// Each picture is computed twice: with every step taken one by one, and with the orbit's bilinear
+// approximation table (CalcSkipTable, for the picture's bound of |dc|), whose build counts in its
+// time.
+//
+// Printed per place: the reference orbit's steps, bits and bytes per step, the table's bytes per step,
+// the picture's time without and with skips, the direct count's estimated time, the ratio of each to
+// it, the samples' agreement, and the resident size (now and at its peak).
+// Run: build/release/bench_deep [place name ...] [--sample N] [--skips on|off|both].
 
 #include "Support/DirectCount.h"
 #include "cDeepOrbit.h"
@@ -109,13 +114,14 @@ bool MoveReferenceIfShort(DirectCount::cDeepPicture& Picture, const modDeepOrbit
 }
 
 struct cRun {
-    double OrbitSeconds = 0, PictureSeconds = 0, OracleSeconds = 0;
+    double OrbitSeconds = 0, PictureSeconds = 0, OracleSeconds = 0, TableBytesPerStep = 0;
     std::int32_t OrbitSteps = 0, BytesPerStep = 0;
     std::int64_t Agree = 0, Sampled = 0;
     bool Moved = false;
 };
 
-cRun RunPlace(const DirectCount::cPlace& Place, std::size_t SampleSize) {
+// The picture of Place, with the skip table or without.
+cRun RunPlace(const DirectCount::cPlace& Place, std::size_t SampleSize, bool Skips) {
     cRun Run;
     const unsigned Cores = std::max(1u, std::thread::hardware_concurrency());
     DirectCount::cDeepPicture Picture(Place, Width, Height);
@@ -134,6 +140,18 @@ cRun RunPlace(const DirectCount::cPlace& Place, std::size_t SampleSize) {
     Run.OrbitSeconds = Seconds(Start);
     Run.OrbitSteps = Orbit.As<cDeepOrbit>()->GetProperty("Steps").ToInt32();
     Run.BytesPerStep = Orbit.As<cDeepOrbit>()->GetProperty("BytesPerStep").ToInt32();
+    if (Skips) {
+        const auto Wide = [](DirectCount::cWide W) {
+            return cFloat53Exp32::FromParts(W.Mantissa, W.Exponent);
+        };
+        const cFloat53Exp32 Step = Wide(Picture.PixelStep());
+        const cFloat53Exp32 Bound =
+            modDeepBand::DcBoundOf(Wide(Picture.Dx0()), Wide(Picture.Dy0()), Step, Step, Width, Height);
+        const std::vector<Variant> Values = {Orbit, Variant(Bound.Mantissa()), Variant(Bound.Exponent())};
+        Orbit = Reference->CallMethod("CalcSkipTable", Values);
+        Run.TableBytesPerStep =
+            Orbit.As<cDeepOrbit>()->GetProperty("TableBytes").ToDouble() / std::max(1, Run.OrbitSteps);
+    }
 
     std::atomic<std::int32_t> NextRow{0};
     std::vector<std::thread> Threads;
@@ -178,35 +196,60 @@ cRun RunPlace(const DirectCount::cPlace& Place, std::size_t SampleSize) {
 
 int main(int argc, char** argv) {
     std::size_t SampleSize = 2000;
+    std::string SkipRuns = "both";
     std::vector<std::string> Wanted;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--sample" && i + 1 < argc)
             SampleSize = static_cast<std::size_t>(std::atol(argv[++i]));
+        else if (std::string(argv[i]) == "--skips" && i + 1 < argc)
+            SkipRuns = argv[++i];
         else
             Wanted.emplace_back(argv[i]);
     }
+    const bool Off = SkipRuns != "on", On = SkipRuns != "off";
     std::printf("bench_deep: %d x %d, %u threads, direct count on %zu sampled pixels per picture\n", Width,
                 Height, std::thread::hardware_concurrency(), SampleSize);
-    std::printf("%-18s %8s %6s %9s %5s %10s %12s %8s %10s %10s\n", "place", "L", "bits", "orbit", "B/st",
-                "picture s", "direct s", "speed-up", "agree", "RSS/peak");
+    std::printf("%-18s %8s %6s %9s %5s %5s %9s %9s %10s %8s %8s %8s %8s %10s\n", "place", "L", "bits",
+                "orbit", "B/st", "T/st", "steps s", "skips s", "direct s", "x steps", "x skips", "agree",
+                "agree", "RSS/peak");
     bool AllAgree = true;
     for (const DirectCount::cPlace& Place : DirectCount::Places()) {
         if (!Wanted.empty() && std::find(Wanted.begin(), Wanted.end(), Place.Name) == Wanted.end()) continue;
-        const cRun Run = RunPlace(Place, SampleSize);
-        const double Share = static_cast<double>(Run.Agree) / static_cast<double>(Run.Sampled);
-        AllAgree = AllAgree && Share >= 0.995;
+        cRun Every, Skipping;
+        if (Off) Every = RunPlace(Place, SampleSize, false);
+        if (On) Skipping = RunPlace(Place, SampleSize, true);
+        const cRun& Any = On ? Skipping : Every;
+        const auto Share = [](const cRun& Run) {
+            return Run.Sampled ? static_cast<double>(Run.Agree) / static_cast<double>(Run.Sampled) : 1.0;
+        };
+        AllAgree = AllAgree && Share(Every) >= 0.995 && Share(Skipping) >= 0.995;
         char Orbit[32];
-        std::snprintf(Orbit, sizeof Orbit, "%d%s", Run.OrbitSteps, Run.Moved ? "*" : "");
-        std::printf("%-18s %8d %6d %9s %5d %10.2f %12.1f %7.0fx %9.2f%% %4.0f/%4.0f MiB\n", Place.Name,
-                    Place.Limit, DirectCount::cDeepPicture(Place, Width, Height).ViewBits, Orbit,
-                    Run.BytesPerStep, Run.PictureSeconds, Run.OracleSeconds,
-                    Run.OracleSeconds / Run.PictureSeconds, 100.0 * Share, ResidentMiB("VmRSS:"),
+        std::snprintf(Orbit, sizeof Orbit, "%d%s", Any.OrbitSteps, Any.Moved ? "*" : "");
+        // A figure of one run, or "-" where it did not run.
+        const auto Cell = [](bool Ran, const char* Format, double Value) {
+            char Text[32] = "-";
+            if (Ran) std::snprintf(Text, sizeof Text, Format, Value);
+            return std::string(Text);
+        };
+        const double Direct = On ? Skipping.OracleSeconds : Every.OracleSeconds;
+        std::printf("%-18s %8d %6d %9s %5d %5.1f %9s %9s %10.1f %8s %8s %8s %8s %4.0f/%4.0f MiB\n",
+                    Place.Name, Place.Limit, DirectCount::cDeepPicture(Place, Width, Height).ViewBits, Orbit,
+                    Any.BytesPerStep, Skipping.TableBytesPerStep,
+                    Cell(Off, "%.2f", Every.PictureSeconds).c_str(),
+                    Cell(On, "%.2f", Skipping.PictureSeconds).c_str(), Direct,
+                    Cell(Off, "%.0fx", Direct / Every.PictureSeconds).c_str(),
+                    Cell(On, "%.0fx", Direct / Skipping.PictureSeconds).c_str(),
+                    Cell(Off, "%.2f%%", 100.0 * Share(Every)).c_str(),
+                    Cell(On, "%.2f%%", 100.0 * Share(Skipping)).c_str(), ResidentMiB("VmRSS:"),
                     ResidentMiB("VmHWM:"));
         std::fflush(stdout);
     }
     std::printf(
         "orbit: steps of the reference orbit (* the reference moved to the deepest pixel of a first "
-        "pass); picture s: orbit, first pass and bands, wall time; direct s: the direct count's time for "
-        "the sample scaled to the picture, on the same cores\n");
+        "pass); B/st, T/st: bytes per step of the orbit and of the skip table; steps s, skips s: orbit, "
+        "first pass, table and bands, wall time, every step taken / stretches skipped by the table; "
+        "direct s: the direct count's time for the sample scaled to the picture, on the same cores; "
+        "x: the direct count's time over the picture's; agree: sampled pixels with the direct count's "
+        "colour, without and with skips\n");
     return AllAgree ? 0 : 1;
 }
