@@ -4,6 +4,7 @@
 #include "App/modMain.h"
 #include "App/modPictureFiles.h"
 #include "GlowButton/cwGlowButton.h"
+#include "View/cwHelpOverlay.h"
 #include "View/cwNotice.h"
 #include "View/cwOrvaneView.h"
 #include "View/modKeys.h"
@@ -30,6 +31,9 @@ cfMain::cfMain() {
     // and a key pressed before it (Ctrl+S, ] during a slow first picture) is answered at once.
     OrvaneView->ShowNoticesIn(std::dynamic_pointer_cast<cwNotice>(
         Form->Widgets()->Add(std::make_shared<cwNotice>(), "Notice", 0, 0, 0, 0, false, 0)));
+    // Over everything else, and over the black window before the first picture too.
+    Help = std::dynamic_pointer_cast<cwHelpOverlay>(
+        Form->Widgets()->Add(std::make_shared<cwHelpOverlay>(), "Help", 0, 0, 0, 0, false, 0));
 }
 
 cfMain::~cfMain() = default;
@@ -42,6 +46,7 @@ std::string cfMain::ElapsedTimeText(float Seconds) {
 
 void cfMain::Form_ResizeWithDimensions(std::int32_t NewWidth, std::int32_t NewHeight) {
     OrvaneView->Widget()->Move(0.0f, 0.0f, static_cast<float>(NewWidth), static_cast<float>(NewHeight));
+    Help->Fit(static_cast<float>(NewWidth), static_cast<float>(NewHeight));
 }
 
 void cfMain::Form_BubblingEvent(const std::shared_ptr<cDispatch>& Sender, const std::string& EventName,
@@ -59,7 +64,14 @@ void cfMain::Form_BubblingEvent(const std::shared_ptr<cDispatch>& Sender, const 
 void cfMain::Form_KeyDown(std::int32_t KeyCode, std::int32_t Shift) {
     const modKeys::cKeyAction* Key = modKeys::Find(KeyCode, Shift);
     if (Key == nullptr) return;
+    const auto Core = OrvaneView->Widget();
+    // Escape closes the list first; every other key acts as ever, so the list can stay open while
+    // the user tries the keys it names.
+    if (Help->Shown() && Key->Action == modKeys::cAction::CancelSelection)
+        return Help->SetShown(false, Core->UnitWidth(), Core->UnitHeight());
     switch (Key->Action) {
+    case modKeys::cAction::ShowHelp:
+        return Help->SetShown(!Help->Shown(), Core->UnitWidth(), Core->UnitHeight());
     case modKeys::cAction::FullScreen:
         return Form->SetFullScreen(!Form->FullScreen());
     case modKeys::cAction::SavePicture:
@@ -87,9 +99,9 @@ void cfMain::SavePicture() {
     if (!Picture || !OrvaneView->GetFinishedRect())
         return OrvaneView->Notify("nothing saved: no picture is finished yet", cNoticeKind::Error);
     try {
-        const auto Path = modPictureFiles::SavePicture(
-            Picture, *OrvaneView->GetFinishedRect(), OrvaneView->GetFinishedStepLimit(),
-            OrvaneView->GetFinishedDeepPath(), OrvaneView->GetFinishedPalette());
+        const auto Path = modPictureFiles::SavePicture(Picture, *OrvaneView->GetFinishedRect(),
+                                                       OrvaneView->GetFinishedStepLimit(),
+                                                       OrvaneView->GetFinishedDeepPath());
         std::printf("saved %s\n", Path.c_str());
         std::fflush(stdout);
         OrvaneView->Notify("saved " + Path.string(), cNoticeKind::Information);

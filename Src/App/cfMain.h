@@ -13,12 +13,13 @@
 
 class cwOrvaneView;
 class cPosterSave;
+class cwHelpOverlay;
 
 class cfMain {
 public:
     // Creates the window (not shown yet), the view under "OrvaneView", hidden and without size, and
     // the buttons "Undo" at (6, 8) and "Redo" at (32, 8) in the view's child list, and over the view
-    // the notice "Notice", in which the view shows its texts.
+    // the notice "Notice", in which the view shows its texts, and over all the hidden help list "Help".
     cfMain();
     cfMain(const cfMain&) = delete;
     cfMain& operator=(const cfMain&) = delete;
@@ -36,6 +37,8 @@ public:
 
     std::shared_ptr<cKitForm> Form;
     std::shared_ptr<cwOrvaneView> OrvaneView;
+    // The list of the keys and gestures, shown by F1 or "?" over the whole window.
+    std::shared_ptr<cwHelpOverlay> Help;
 
 private:
     void Form_ResizeWithDimensions(std::int32_t NewWidth, std::int32_t NewHeight);

@@ -71,25 +71,22 @@ int ShowAndRun(const cCommandLine& Line) {
     AddButtonImages(Base);
 
     std::optional<cExactRect> Start = Line.View;
-    std::int32_t StepLimit = modStepLimit::Default, Palette = 0;
+    std::int32_t StepLimit = modStepLimit::Default;
     bool DeepPath = false;
     if (!Line.PictureFile.empty()) {
         try {
             Start = modPictureFiles::ViewOfPicture(Line.PictureFile);
             StepLimit = modPictureFiles::StepLimitOfPicture(Line.PictureFile);
             DeepPath = modPictureFiles::DeepPathOfPicture(Line.PictureFile);
-            Palette = modPictureFiles::PaletteOfPicture(Line.PictureFile);
         } catch (const std::exception& Failure) {
             return cCommandLine::ReportBadArgument(Failure.what());
         }
     }
     // --steps is the user's word now; it goes before what a picture was saved with.
     if (Line.StepLimit) StepLimit = *Line.StepLimit;
-    if (Line.Palette) Palette = *Line.Palette;
     if (Start) MainWindow().OrvaneView->StartAt(*Start);
     if (StepLimit != modStepLimit::Default) MainWindow().OrvaneView->SetStepLimit(StepLimit);
     if (DeepPath) MainWindow().OrvaneView->SetDeepPath(true);
-    if (Palette != 0) MainWindow().OrvaneView->SetPalette(Palette);
 
     // The window manager shows the same drawing that the desktop's menus show for the program.
     const auto Icon = KitGraphics->ImageStore()->AddImageFile("Icon", Base + "Res/Orvane.png", 0, 0, 0, 0, 0);

@@ -37,5 +37,6 @@ constexpr std::int32_t Equals = 187;       // the "=" / "+" key of the main bloc
 constexpr std::int32_t Minus = 189;        // the "-" / "_" key of the main block
 constexpr std::int32_t LeftBracket = 219;  // the "[" / "{" key
 constexpr std::int32_t RightBracket = 221; // the "]" / "}" key
+constexpr std::int32_t Slash = 191;        // the "/" / "?" key
 
 } // namespace KeyCodes

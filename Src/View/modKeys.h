@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace modKeys {
@@ -27,9 +28,8 @@ enum class cAction {
     RaiseStepLimit,
     LowerStepLimit,
     ToggleDeepPath,
-    NextPalette,
-    PreviousPalette,
     // The main window's.
+    ShowHelp,
     FullScreen,
     SavePicture,
     SavePoster,
@@ -106,15 +106,10 @@ inline constexpr cKeyAction Table[] = {
      "Deep path",
      "asks for the deep path's counts wherever the view is, or again for doubles where they resolve it",
      {{Plain(Letter('D'), "D")}}},
-    {cAction::NextPalette,
-     "Next palette",
-     "colours the picture with the next palette (Classic, Fire, Ice, Ocean, Sunset, Rainbow, Grey); a note "
-     "names it",
-     {{{Letter('C'), 0, CtrlMask | ShiftMask, "c"}}}},
-    {cAction::PreviousPalette,
-     "Previous palette",
-     "colours the picture with the palette before",
-     {{{Letter('C'), ShiftMask, CtrlMask, "Shift+C"}}}},
+    {cAction::ShowHelp,
+     "Help",
+     "shows this list of keys and gestures, and hides it again (so does Escape)",
+     {{{F(1), 0, CtrlMask | AltMask, "F1"}, {Slash, ShiftMask, CtrlMask | AltMask, "?"}}}},
     {cAction::FullScreen,
      "Full screen",
      "full screen on and off",
@@ -137,6 +132,29 @@ inline constexpr cKeyAction Table[] = {
      "goes to the rectangle on the clipboard",
      {{{Letter('V'), CtrlMask, AltMask, "Ctrl+V"}}}},
 };
+
+// What the mouse does, for the lists of the keys: a gesture is no key, and the view's mouse events
+// act on it.
+struct cGesture {
+    std::string_view Label;
+    std::string_view Help;
+};
+
+inline constexpr cGesture Gestures[] = {
+    {"Drag", "zooms into the dragged rectangle, right and down, with any mouse button"},
+    {"Shift+drag", "the same, keeping the window's proportions"},
+    {"Wheel", "zooms in or out by 2 about the pointer"},
+    {"Double-click", "computes the picture again"},
+    {"Arrow buttons", "Undo and Redo, greyed out with nowhere to step"},
+};
+
+// The keys of Row as the user reads them: "Ctrl+Z, Backspace".
+inline std::string KeysText(const cKeyAction& Row) {
+    std::string Text;
+    for (const cChord& Chord : Row.Chords)
+        if (Chord.KeyCode != 0) Text += (Text.empty() ? "" : ", ") + std::string(Chord.Label);
+    return Text;
+}
 
 // The row whose keys include KeyCode with the modifier bits Shift, or null.
 constexpr const cKeyAction* Find(std::int32_t KeyCode, std::int32_t Shift) {

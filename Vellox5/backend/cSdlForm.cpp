@@ -86,6 +86,10 @@ std::int32_t KitKeyCode(SDL_Keycode Key) {
         return KeyCodes::LeftBracket;
     case SDLK_RIGHTBRACKET:
         return KeyCodes::RightBracket;
+    // A layout whose "?" has a key of its own counts it as the "/" / "?" key.
+    case SDLK_SLASH:
+    case SDLK_QUESTION:
+        return KeyCodes::Slash;
     default:
         return 0;
     }

@@ -1,13 +1,17 @@
 // The main window on the real kit: what it builds, what a finished picture does to it, which
 // bubbling events it ignores, and how it sizes the view.
 
+#include "App/cCommandLine.h"
 #include "App/cfMain.h"
 #include "App/modMain.h"
 #include "App/modPictureFiles.h"
 #include "GlowButton/cwGlowButton.h"
 #include "Support/KitFixture.h"
+#include "View/cUndoRedo.h"
+#include "View/cwHelpOverlay.h"
 #include "View/cwNotice.h"
 #include "View/cwOrvaneView.h"
+#include "View/modKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -251,40 +255,50 @@ TEST_F(MainWindowTest, APictureFileOpensAtItsRectangleAtAnyDepth) {
     std::filesystem::remove(Path);
 }
 
-// The palette travels in a saved picture as its name, only when it is not the default, and comes back;
-// a name that is no palette's is refused, naming the file.
-TEST_F(MainWindowTest, APictureKeepsItsPaletteByName) {
-    const auto Picture = KitGraphics->NewSurface(8, 6, 0, Variant(), 0, 0);
-    const cExactRect Start(modNavigation::StartRect());
-    for (const cImageText& Text : modPictureFiles::PictureTexts(Start, {8, 6}, 1023))
-        EXPECT_NE(Text.Key, modPictureFiles::PaletteKey) << "the default palette adds nothing";
-    struct cCase {
-        std::vector<cImageText> Texts;
-        std::int32_t Palette; // -1: refused
+// F1 and "?" show the list of keys and hide it, Escape hides it; while it shows, the other keys act
+// as ever, and the list lies over the whole window.
+TEST_F(MainWindowTest, F1AndQuestionMarkShowTheKeysAndEscapeHidesThem) {
+    using namespace KeyCodes;
+    Window().Form->Events.ResizeWithDimensions(640, 480);
+    const auto Help = std::dynamic_pointer_cast<cwHelpOverlay>(Window().Form->Widgets()->Item("Help"));
+    ASSERT_TRUE(Help);
+    EXPECT_EQ(Window().Help, Help);
+    EXPECT_FALSE(Help->Shown());
+    const auto Key = [](std::int32_t Code, std::int32_t Shift) {
+        Window().Form->Events.KeyDown(Code, Shift);
     };
-    int Index = 0;
-    for (const cCase& C : {cCase{modPictureFiles::PictureTexts(Start, {8, 6}, 1023, false, 4), 4},
-                           cCase{modPictureFiles::PictureTexts(Start, {8, 6}, 1023, false, 0), 0},
-                           cCase{{{modPictureFiles::PaletteKey, "Mauve"}}, -1}}) {
-        const auto Path =
-            std::filesystem::temp_directory_path() /
-            ("orvane-palette-" + std::to_string(getpid()) + "-" + std::to_string(Index++) + ".png");
-        std::filesystem::remove(Path);
-        KitGraphics->ImageStore()->SaveImageFile(Picture, Path.string(), C.Texts);
-        if (C.Palette >= 0) {
-            EXPECT_EQ(modPictureFiles::PaletteOfPicture(Path.string()), C.Palette);
-        } else {
-            try {
-                modPictureFiles::PaletteOfPicture(Path.string());
-                ADD_FAILURE() << "an unknown palette was read";
-            } catch (const std::runtime_error& Failure) {
-                EXPECT_NE(std::string(Failure.what()).find(Path.string()), std::string::npos)
-                    << Failure.what();
-                EXPECT_NE(std::string(Failure.what()).find("'Mauve'"), std::string::npos) << Failure.what();
-            }
-        }
-        std::filesystem::remove(Path);
+
+    Key(F(1), 0);
+    EXPECT_TRUE(Help->Shown());
+    EXPECT_EQ(Help->Widget()->UnitWidth(), 640.0f);
+    EXPECT_EQ(Help->Widget()->UnitHeight(), 480.0f);
+    const int Entries = View()->GetHistory().Count();
+    Key(Minus, 0);
+    EXPECT_EQ(View()->GetHistory().Count(), Entries + 1) << "a key of the view zooms under the list";
+    EXPECT_TRUE(Help->Shown());
+    Key(Slash, ShiftMask);
+    EXPECT_FALSE(Help->Shown()) << "? hides it";
+    Key(Slash, ShiftMask);
+    EXPECT_TRUE(Help->Shown()) << "? shows it";
+    Key(Escape, 0);
+    EXPECT_FALSE(Help->Shown()) << "Escape hides it";
+    Key(Slash, 0);
+    EXPECT_FALSE(Help->Shown()) << "/ is no ?";
+    Window().Form->Events.ResizeWithDimensions(800, 600);
+    EXPECT_EQ(Help->Widget()->UnitWidth(), 800.0f) << "it keeps covering the window";
+}
+
+// --help lists the same lines as the window's list, from the same table.
+TEST(Usage, ListsEveryKeyAndGesture) {
+    const std::string Usage = cCommandLine::Usage();
+    for (const cwHelpOverlay::cLine& Line : cwHelpOverlay::Lines()) {
+        const std::size_t At = Usage.find("  " + Line.Keys + " ");
+        ASSERT_NE(At, std::string::npos) << Line.Keys;
+        EXPECT_EQ(Usage.substr(Usage.find_first_not_of(' ', At + 2 + Line.Keys.size()), Line.Does.size()),
+                  Line.Does)
+            << Line.Keys;
     }
+    EXPECT_EQ(cwHelpOverlay::Lines().size(), std::size(modKeys::Table) + std::size(modKeys::Gestures));
 }
 
 } // namespace

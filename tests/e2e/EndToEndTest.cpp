@@ -389,6 +389,76 @@ TEST_F(EndToEnd, ZoomsWalksTheHistoryRecomputesAndResizesWithExactPictures) {
     EXPECT_EQ(Program.Wait(30s), std::optional<int>(0));
 }
 
+// F1 and "?" show the list of keys over the picture, dimming it, and F1, "?" or Escape take it away
+// again; the list is written to e2e-help-overlay.png.
+TEST_F(EndToEnd, F1ShowsTheKeysOverThePictureAndEscapeTakesThemAway) {
+    const std::string Base = ProgramFolder();
+    cProgramRun Program(Base + "Orvane", {}, {"SDL_VIDEODRIVER", "LANG", "LC_NUMERIC"}, {"LC_ALL=C"}, false);
+    Win = X.FindWindowOf(Program.Pid(), 30s);
+    ASSERT_NE(Win, 0u) << "the program's window did not appear";
+    ASSERT_FALSE(FirstPictureCaption().empty()) << X.Caption(Win);
+    const auto [Picture, Reference] = ExpectExactPicture(StartRect);
+
+    // The share of the bright pixels in the margin round the panel that show the picture
+    // dimmed, and the count of light pixels in the middle (the list's text), where the picture
+    // has none.
+    const auto Look = [&](const cScreenshot& Shot) {
+        int Bright = 0, Dimmed = 0, Light = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) {
+                // The margin that the panel always leaves, off the buttons.
+                if (!(y >= 592 || x >= 792 || (x < 8 && y >= 40))) continue;
+                const std::uint32_t Want = Reference[static_cast<std::size_t>(y) * 800 + x],
+                                    Got = Shot.At(x, y);
+                if (std::max({Want & 0xFF, (Want >> 8) & 0xFF, (Want >> 16) & 0xFF}) < 24) continue;
+                ++Bright;
+                bool Close = true;
+                for (int Shift : {0, 8, 16})
+                    Close = Close &&
+                            std::abs(static_cast<int>((Got >> Shift) & 0xFF) -
+                                     static_cast<int>(std::lround(0.65 * ((Want >> Shift) & 0xFF)))) <= 3;
+                Dimmed += Close;
+            }
+        for (int y = 150; y < 450; ++y)
+            for (int x = 250; x < 550; ++x)
+                Light += (Shot.At(x, y) & 0xFF) > 0xC0 && ((Shot.At(x, y) >> 8) & 0xFF) > 0xC0;
+        EXPECT_GT(Bright, 40) << "too few bright pixels round the panel to tell dimming";
+        return std::pair{Dimmed / std::max(1.0, static_cast<double>(Bright)), Light};
+    };
+    const auto WaitFor = [&](bool Shown) {
+        const auto Deadline = std::chrono::steady_clock::now() + 10s;
+        cScreenshot Shot;
+        do {
+            Shot = X.Grab(Win);
+            const auto [Dimmed, Light] = Look(Shot);
+            if (Shown ? Dimmed > 0.99 && Light > 500 : Dimmed < 0.01) break;
+            std::this_thread::sleep_for(50ms);
+        } while (std::chrono::steady_clock::now() < Deadline);
+        const auto [Dimmed, Light] = Look(Shot);
+        if (Shown) {
+            EXPECT_GT(Dimmed, 0.99) << "the picture around the list is not dimmed";
+            EXPECT_GT(Light, 500) << "the list shows no text";
+        }
+        return Shot;
+    };
+    EXPECT_LT(Look(Picture).first, 0.01) << "the picture alone looks dimmed";
+    EXPECT_EQ(Look(Picture).second, 0) << "the picture alone has light pixels where the list goes";
+
+    Xdotool({"key", "--window", Id(), "F1"});
+    EXPECT_TRUE(WaitFor(true).WritePng(Base + "e2e-help-overlay.png"));
+    Xdotool({"key", "--window", Id(), "Escape"});
+    WaitFor(false);
+    ExpectExactPicture(StartRect);
+    Xdotool({"key", "--window", Id(), "question"});
+    WaitFor(true);
+    Xdotool({"key", "--window", Id(), "F1"});
+    WaitFor(false);
+    ExpectExactPicture(StartRect);
+
+    X.RequestClose(Win);
+    EXPECT_EQ(Program.Wait(30s), std::optional<int>(0));
+}
+
 TEST_F(EndToEnd, TheCaptionCountsTheWorkersAfterTheProcessorsAllowedNarrow) {
     const int Cores = CoresOfThisProcess();
     if (Cores < 2) GTEST_SKIP() << "on one processor no narrower affinity exists";
