@@ -34,7 +34,7 @@ expect_field Section graphics
 
 # What the program links against and the font that draws the buttons' arrows, each a real package.
 depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ *(.*//; s/ *$//' | sort)
-for needed in libc6 libstdc++6 libsdl2-2.0-0 libcairo2 libhwy1 fonts-dejavu-core; do
+for needed in libc6 libstdc++6 libsdl2-2.0-0 libcairo2 libhwy1 fonts-dejavu-core libdecor-0-plugin-1-cairo; do
     grep -qx "$needed" <<<"$depends" || fail "the package does not depend on $needed (it depends on: $(field Depends))"
 done
 while IFS= read -r package; do
