@@ -7,10 +7,9 @@ if(ORVANE_WERROR)
     add_compile_options(-Werror)
 endif()
 
-# Hardening, as Debian builds its packages: the stack protector on every function with a local array
-# or a local whose address is taken, and the linker's read-only relocations with every symbol bound at
-# start, so no table of addresses stays writable. None of them changes an operation on numbers.
-add_compile_options(-fstack-protector-strong)
+# Hardening, as Debian builds its packages: the linker's read-only relocations with every symbol bound
+# at start, so no table of addresses stays writable; below, for the builds without a sanitizer, the
+# stack protector and the checked C library functions. None of them changes an operation on numbers.
 add_link_options(LINKER:-z,relro,-z,now)
 
 if(ORVANE_SANITIZE)
@@ -18,10 +17,12 @@ if(ORVANE_SANITIZE)
     add_compile_options(-fsanitize=${_orvane_sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=all)
     add_link_options(-fsanitize=${_orvane_sanitizers})
 else()
-    # The C library's checked string and memory functions where the compiler knows the buffers'
-    # sizes. They need optimisation (a build without it warns), and a sanitizer checks those calls
-    # itself, better.
-    add_compile_options($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>)
+    # The stack protector on every function with a local array or a local whose address is taken,
+    # and the C library's checked string and memory functions where the compiler knows the buffers'
+    # sizes (they need optimisation: a build without it warns). A sanitizer checks the stack and
+    # those calls itself, better; and with GCC 12, the stack protector and AddressSanitizer's stack
+    # for use after return together make the row kernel's aligned vector loads of its locals fault.
+    add_compile_options(-fstack-protector-strong $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>)
 endif()
 
 # Shared libraries are opened by path and named without the "lib" prefix (OrvaneThread.so, Vellox5.so).
