@@ -17,6 +17,21 @@
 
 namespace {
 
+// The nearest double's digits of V, with its exponent.
+cOrvaneThreadWrapper::cWide WideOf(const cMpfrFloat& V) {
+    long Exponent = 0;
+    const double Mantissa = mpfr_get_d_2exp(&Exponent, V.Get(), MPFR_RNDN);
+    return cOrvaneThreadWrapper::cWide{Mantissa, static_cast<std::int32_t>(Exponent)};
+}
+
+// Bits the reference orbit is computed in beyond those the picture needs, so that it serves 32 wheel
+// notches in as well.
+constexpr mpfr_prec_t OrbitHeadroomBits = 32;
+
+} // namespace
+
+namespace {
+
 using modBandContract::BandRows;
 
 // Ends the access to a surface's pixels however the copy ends.
@@ -74,6 +89,7 @@ cwOrvaneView::~cwOrvaneView() {
     // The reference orbit is an object of the worker library, whose code goes with the last worker:
     // it is let go of first.
     Orbit = Variant();
+    PlainOrbit = Variant();
     // Dropping the old list releases the wrappers, and each shuts its worker down.
     ThreadPool->ThreadInstances = KitRoot->NewKeyedList(false, 1, true);
 }
@@ -123,11 +139,11 @@ void cwOrvaneView::Recalculate() {
     // Where the doubles no longer tell the pixels apart, or where asked for, the picture is deep:
     // one reference orbit first, then the bands' differences from it.
     DeepPicture = !Empty && (DeepPath || !modNavigation::Resolvable(Coords->Exact(), PictureSize()));
-    OrbitPending = false;
+    OrbitPending = TablePending = false;
     if (DeepPicture)
         PrepareDeepPicture();
     else
-        Orbit = Variant();
+        Orbit = PlainOrbit = Variant();
 
     // The pool's list holds its wrappers as dynamically typed items, so here each is a plain object
     // reached by the member names "TH", "CancelExecution" and "CalcOrvanePart" (or
@@ -141,11 +157,14 @@ void cwOrvaneView::Recalculate() {
         if (Empty) continue;
         if (DeepPicture) {
             auto& Worker = dynamic_cast<cOrvaneThreadWrapper&>(*Wrapper);
-            // The orbit takes the first worker, and all wait for it; one kept from the picture before
-            // of the same point serves again at once.
+            // The orbit and then its skip table take the first worker, and all wait for them; those
+            // kept from a picture before that serve this one serve again at once.
             if (!Orbit.IsEmpty())
                 DealDeepBand(Worker, BandRows * I);
-            else if (I == 0) {
+            else if (I == 0 && !PlainOrbit.IsEmpty()) {
+                Worker.CalcSkipTable(PlainOrbit, WideOf(PictureBound * 2.0));
+                TablePending = true;
+            } else if (I == 0) {
                 Worker.CalcReferenceOrbit(OrbitX, OrbitY, OrbitBits, PictureStepLimit);
                 OrbitPending = true;
             }
@@ -237,33 +256,43 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
     }
 }
 
+bool cwOrvaneView::KeepsReference(const cExactRect& R, mpfr_prec_t Bits) const {
+    if (PlainOrbit.IsEmpty() || PictureStepLimit != OrbitStepLimit || Bits > OrbitBits) return false;
+    const cMpfrFloat Right = R.x + R.Width, Bottom = R.y + R.Height;
+    return !(OrbitCx < R.x) && !(Right < OrbitCx) && !(OrbitCy < R.y) && !(Bottom < OrbitCy);
+}
+
 void cwOrvaneView::PrepareDeepPicture() {
     const cExactRect R = Coords->Exact();
     const std::int32_t Columns = ImageSurface->Width(), Rows = ImageSurface->Height();
     const mpfr_prec_t Bits =
         std::clamp<mpfr_prec_t>(R.Precision(), DeepBand::MinPrecisionBits, DeepBand::MaxPrecisionBits);
-    // The reference is the pixel at the middle, so that no pixel lies far from it.
     const cMpfrFloat xStepExact = R.Width.Rounded(Bits) / static_cast<double>(Columns);
     const cMpfrFloat yStepExact = R.Height.Rounded(Bits) / static_cast<double>(Rows);
-    const cMpfrFloat Dx0 = xStepExact * -static_cast<double>(Columns / 2);
-    const cMpfrFloat Dy0 = yStepExact * -static_cast<double>(Rows / 2);
-    const std::string X = (R.x.Rounded(Bits) - Dx0).ToHexText(), Y = (R.y.Rounded(Bits) - Dy0).ToHexText();
-    const auto Wide = [](const cMpfrFloat& V) {
-        long Exponent = 0;
-        const double Mantissa = mpfr_get_d_2exp(&Exponent, V.Get(), MPFR_RNDN);
-        return cOrvaneThreadWrapper::cWide{Mantissa, static_cast<std::int32_t>(Exponent)};
-    };
-    DeepDx0 = Wide(Dx0);
-    DeepDy0 = Wide(Dy0);
-    DeepxStep = Wide(xStepExact);
-    DeepyStep = Wide(yStepExact);
-    if (X == OrbitX && Y == OrbitY && Bits == OrbitBits && PictureStepLimit == OrbitStepLimit) return;
-    // Another point or limit: the orbit kept is of no use, and its memory goes at once.
-    Orbit = Variant();
-    OrbitX = X;
-    OrbitY = Y;
-    OrbitBits = static_cast<std::int32_t>(Bits);
-    OrbitStepLimit = PictureStepLimit;
+    if (!KeepsReference(R, Bits)) {
+        // The reference is the pixel at the middle, so that no pixel lies far from it; the orbit and
+        // table kept are of no use, and their memory goes at once.
+        PlainOrbit = Orbit = Variant();
+        OrbitBits = static_cast<std::int32_t>(
+            std::min<mpfr_prec_t>(Bits + OrbitHeadroomBits, DeepBand::MaxPrecisionBits));
+        OrbitCx = (R.x.Rounded(Bits) + xStepExact * static_cast<double>(Columns / 2)).Rounded(OrbitBits);
+        OrbitCy = (R.y.Rounded(Bits) + yStepExact * static_cast<double>(Rows / 2)).Rounded(OrbitBits);
+        OrbitX = OrbitCx.ToHexText();
+        OrbitY = OrbitCy.ToHexText();
+        OrbitStepLimit = PictureStepLimit;
+    }
+    const cMpfrFloat Dx0 = R.x - OrbitCx, Dy0 = R.y - OrbitCy;
+    DeepDx0 = WideOf(Dx0);
+    DeepDy0 = WideOf(Dy0);
+    DeepxStep = WideOf(xStepExact);
+    DeepyStep = WideOf(yStepExact);
+    // The largest |Re dc| + |Im dc| of the picture, at one of its corners; a table made for twice it
+    // also serves a wheel notch out and pans.
+    const cMpfrFloat Right = Dx0 + R.Width, Bottom = Dy0 + R.Height;
+    const cMpfrFloat DxMax = Dx0.Abs() < Right.Abs() ? Right.Abs() : Dx0.Abs();
+    const cMpfrFloat DyMax = Dy0.Abs() < Bottom.Abs() ? Bottom.Abs() : Dy0.Abs();
+    PictureBound = (DxMax + DyMax).Rounded(53);
+    if (!Orbit.IsEmpty() && TableBound < PictureBound) Orbit = Variant();
 }
 
 void cwOrvaneView::DealDeepBand(cOrvaneThreadWrapper& Worker, std::int32_t RowStartIdx) {
@@ -275,9 +304,19 @@ void cwOrvaneView::ThreadPool_OrbitFinished(const std::shared_ptr<cOrvaneThreadW
                                             const Variant& Finished) {
     // Cancelling drops every orbit asked for before, so this is the current picture's; a picture of
     // doubles asks for none.
-    if (!DeepPicture || !OrbitPending) return;
-    OrbitPending = false;
+    if (!DeepPicture || !(OrbitPending || TablePending)) return;
+    auto& First = dynamic_cast<cOrvaneThreadWrapper&>(*ThreadPool->ThreadInstances->Item(0).ToObject());
+    if (OrbitPending) {
+        // The orbit: now its skip table, on the same worker.
+        OrbitPending = false;
+        PlainOrbit = Finished;
+        First.CalcSkipTable(PlainOrbit, WideOf(PictureBound * 2.0));
+        TablePending = true;
+        return;
+    }
+    TablePending = false;
     Orbit = Finished;
+    TableBound = PictureBound * 2.0;
     for (std::int32_t I = 0; I < ThreadCount; ++I)
         DealDeepBand(dynamic_cast<cOrvaneThreadWrapper&>(*ThreadPool->ThreadInstances->Item(I).ToObject()),
                      BandRows * I);

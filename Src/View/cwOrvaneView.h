@@ -162,6 +162,9 @@ private:
     // The reference point (a pixel at the middle of the picture) and the wide steps of the deep
     // picture of Coords; drops the orbit kept unless it was made for the same point and limit.
     void PrepareDeepPicture();
+    // Whether the orbit kept serves the picture of R at Bits: the same step limit, at least Bits, and
+    // its reference point inside R (so that no pixel lies further from it than the picture is wide).
+    bool KeepsReference(const cExactRect& R, mpfr_prec_t Bits) const;
     // Hands Worker the deep band that starts at image row RowStartIdx.
     void DealDeepBand(cOrvaneThreadWrapper& Worker, std::int32_t RowStartIdx);
 
@@ -223,15 +226,18 @@ private:
     std::int64_t NextFreeBandRow = 0;
     bool DeepPath = false;
     bool FinishedDeepPath = false;
-    // The deep picture: its reference point as exact text, the bits of its orbit, the point of pixel
-    // (0, 0) less the reference and the steps; the orbit once it is there (kept for the next picture
-    // of the same reference point and limit), and whether it is still being computed.
+    // The deep picture: its reference point as exact text and as a number, the bits of its orbit, the
+    // point of pixel (0, 0) less the reference and the steps; the orbit once it is there and the same
+    // orbit with its skip table for differences up to TableBound (both kept for the next picture that
+    // they serve, see KeepsReference), and which of the two is still being computed.
     bool DeepPicture = false;
     std::string OrbitX, OrbitY;
+    cMpfrFloat OrbitCx, OrbitCy;
     std::int32_t OrbitBits = 0;
     std::int32_t OrbitStepLimit = 0;
-    Variant Orbit;
-    bool OrbitPending = false;
+    Variant PlainOrbit, Orbit;
+    cMpfrFloat TableBound, PictureBound;
+    bool OrbitPending = false, TablePending = false;
     cOrvaneThreadWrapper::cWide DeepDx0, DeepDy0, DeepxStep, DeepyStep;
     // Last, so the handlers are unsubscribed before anything they use goes.
     cSubscriptions Subscriptions;

@@ -49,6 +49,12 @@ void cOrvaneThreadWrapper::CalcReferenceOrbit(const std::string& CentreX, const 
     TH->CallAsync(DeepBand::ReferenceOrbitMethod, Values);
 }
 
+void cOrvaneThreadWrapper::CalcSkipTable(const Variant& Orbit, cWide Bound) {
+    if (!TH) return;
+    const Variant Values[] = {Orbit, Variant(Bound.Mantissa), Variant(Bound.Exponent)};
+    TH->CallAsync(DeepBand::SkipTableMethod, Values);
+}
+
 void cOrvaneThreadWrapper::CalcOrvaneDeepPart(std::int32_t RowStartIdx, std::int32_t RowCount,
                                               std::int32_t RowWidth, const Variant& Orbit, cWide Dx0,
                                               cWide Dy0, cWide xStep, cWide yStep, std::int32_t StepLimit) {
@@ -81,7 +87,8 @@ void cOrvaneThreadWrapper::SetTH(std::shared_ptr<cWorkerHandle> Handle) {
 void cOrvaneThreadWrapper::TH_MethodFinished(const std::string& MethodName, const Variant& Result,
                                              const std::string& ErrString, const std::string& ErrSource,
                                              std::int32_t ErrNumber) {
-    const bool Orbit = MethodName == DeepBand::ReferenceOrbitMethod;
+    const bool Orbit =
+        MethodName == DeepBand::ReferenceOrbitMethod || MethodName == DeepBand::SkipTableMethod;
     if (modBandContract::FindBandMethod(MethodName) == nullptr && MethodName != DeepBand::DeepPartMethod &&
         !Orbit)
         return;

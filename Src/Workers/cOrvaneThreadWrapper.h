@@ -59,6 +59,10 @@ public:
     // StepLimit steps. Nothing when there is no worker.
     void CalcReferenceOrbit(const std::string& CentreX, const std::string& CentreY,
                             std::int32_t PrecisionBits, std::int32_t StepLimit);
+    // Queues the skip table of a reference orbit ("CalcSkipTable") for pictures whose |Re dc| + |Im dc|
+    // stays below Bound; its result, an orbit that carries the table, comes as an OrbitFinished too.
+    // Nothing when there is no worker.
+    void CalcSkipTable(const Variant& Orbit, cWide Bound);
     // Queues a deep band ("CalcOrvaneDeepPart"): rows RowStartIdx.. of RowWidth columns, pixel (col,
     // row) at the orbit's point plus (Dx0 + col * xStep, Dy0 + row * yStep). Nothing when there is no
     // worker.

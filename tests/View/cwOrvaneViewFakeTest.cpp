@@ -659,13 +659,28 @@ protected:
         RunToEnd();
         ASSERT_EQ(Worker(0).Calls.back().MethodName, "CalcOrvanePart");
     }
-    // Finishes worker 0's pending reference orbit with a new orbit object, which it returns.
+    // Finishes worker 0's pending reference orbit with a new orbit object, then the skip table that
+    // the view asks for next with the orbit that carries it, which it returns.
     std::shared_ptr<cFakeOrbit> FinishOrbit() {
         const cFakeCall Call = Worker(0).TakeNext();
         EXPECT_EQ(Call.MethodName, "CalcReferenceOrbit");
         auto Orbit = std::make_shared<cFakeOrbit>();
         Worker(0).Finish(Call.MethodName, Variant(Orbit));
-        return Orbit;
+        return FinishTable(Orbit);
+    }
+    // Finishes worker 0's pending skip table of Of (any orbit when null).
+    std::shared_ptr<cFakeOrbit> FinishTable(const std::shared_ptr<cFakeOrbit>& Of = nullptr) {
+        const cFakeCall Table = Worker(0).TakeNext();
+        EXPECT_EQ(Table.MethodName, "CalcSkipTable");
+        if (Table.MethodName != "CalcSkipTable") return nullptr;
+        if (Of) {
+            EXPECT_EQ(Table.Values.at(0).ToObject(), Of) << "the table of the orbit just made";
+        }
+        EXPECT_GT(Table.Values.at(1).ToDouble(), 0.0) << "a bound above 0";
+        EXPECT_FALSE(Worker(1).Pending() || Worker(2).Pending()) << "the bands wait for the table";
+        auto WithTable = std::make_shared<cFakeOrbit>();
+        Worker(0).Finish(Table.MethodName, Variant(WithTable));
+        return WithTable;
     }
     // The value of a wide number of a deep band request, exactly.
     static cMpfrFloat Wide(const cFakeCall& Call, int Mantissa) {
@@ -762,6 +777,67 @@ TEST_F(OrvaneViewDeep, InputCancelsTheDeepPictureAndTheSamePlaceReusesItsOrbit) 
     View->KeyDown(KeyCodes::Minus, 0);
     EXPECT_FALSE(View->IsDeepPicture());
     EXPECT_EQ(Worker(0).Calls.back().MethodName, "CalcOrvanePart");
+}
+
+// A picture that the orbit kept serves reuses it: a wheel notch in or out about the reference, a pan
+// that keeps the reference in the picture, Undo back to such a place, a resize, all deal their bands
+// at once; a place whose rectangle leaves the reference out, and another step limit, compute a new one.
+TEST_F(OrvaneViewDeep, PicturesThatTheKeptOrbitServesReuseIt) {
+    View->KeyDown(KeyCodes::KeypadAdd, 0);
+    View->KeyDown(KeyCodes::KeypadAdd, 0);
+    View->KeyDown(KeyCodes::KeypadAdd, 0);
+    const cFakeCall OrbitCall = Worker(0).Calls.at(Worker(0).Done);
+    ASSERT_EQ(OrbitCall.MethodName, "CalcReferenceOrbit");
+    const cMpfrFloat CentreX = FromText(OrbitCall.Values[0], OrbitCall.Values[2].ToInt32()),
+                     CentreY = FromText(OrbitCall.Values[1], OrbitCall.Values[2].ToInt32());
+    const auto Orbit = FinishOrbit();
+    RunToEnd();
+    const auto ExpectKept = [&](const char* Move, const std::shared_ptr<cFakeOrbit>& Serving) {
+        SCOPED_TRACE(Move);
+        ASSERT_TRUE(View->IsDeepPicture());
+        const cExactRect R = View->GetCoords().Exact();
+        for (int I = 0; I < 3; ++I) {
+            ASSERT_TRUE(Worker(I).Pending());
+            const cFakeCall& Band = Worker(I).Calls.at(Worker(I).Done);
+            ASSERT_EQ(Band.MethodName, "CalcOrvaneDeepPart");
+            EXPECT_EQ(Band.Values[3].ToObject(), Serving);
+            // Pixel (0, 0) less the kept reference point.
+            EXPECT_TRUE(Wide(Band, 4) == (R.x - CentreX).Rounded(53));
+            EXPECT_TRUE(Wide(Band, 6) == (R.y - CentreY).Rounded(53));
+        }
+        RunToEnd();
+        ExpectPictureComplete();
+    };
+    View->KeyDown(KeyCodes::KeypadAdd, 0);
+    ExpectKept("a notch in", Orbit);
+    View->KeyDown(KeyCodes::Minus, 0);
+    ExpectKept("a notch out", Orbit);
+    View->KeyDown(KeyCodes::Right, 0);
+    ExpectKept("a pan by a quarter", Orbit);
+    Resize(200, 120);
+    ExpectKept("a resize", Orbit);
+    View->StepHistory("Undo");
+    ExpectKept("Undo", Orbit);
+    // Out by two more notches the picture's differences grow beyond the table's bound: a new table of
+    // the same orbit, no new orbit.
+    View->KeyDown(KeyCodes::Minus, 0);
+    View->KeyDown(KeyCodes::Minus, 0);
+    ASSERT_TRUE(View->IsDeepPicture());
+    const auto Wider = FinishTable();
+    ExpectKept("two notches out", Wider);
+
+    // Three pans by a quarter leave the reference outside the picture.
+    View->KeyDown(KeyCodes::Right, 0);
+    ExpectKept("a pan", Wider);
+    View->KeyDown(KeyCodes::Right, 0);
+    ExpectKept("another pan", Wider);
+    View->KeyDown(KeyCodes::Right, 0);
+    EXPECT_EQ(Worker(0).Calls.at(Worker(0).Done).MethodName, "CalcReferenceOrbit")
+        << "the reference left the picture";
+    FinishOrbit();
+    RunToEnd();
+    View->KeyDown(KeyCodes::RightBracket, 0);
+    EXPECT_EQ(Worker(0).Calls.at(Worker(0).Done).MethodName, "CalcReferenceOrbit") << "another step limit";
 }
 
 // The deep path on request: "D" asks for it wherever the view is, with a notice, as a setting that
