@@ -7,6 +7,7 @@
 #include "View/cwHelpOverlay.h"
 #include "View/cwNotice.h"
 #include "View/cwOrvaneView.h"
+#include "View/cwProgress.h"
 #include "View/modKeys.h"
 
 #include <cmath>
@@ -31,6 +32,9 @@ cfMain::cfMain() {
     // and a key pressed before it (Ctrl+S, ] during a slow first picture) is answered at once.
     OrvaneView->ShowNoticesIn(std::dynamic_pointer_cast<cwNotice>(
         Form->Widgets()->Add(std::make_shared<cwNotice>(), "Notice", 0, 0, 0, 0, false, 0)));
+    // Over the view like the notice, so it shows over the black window before the first picture too.
+    OrvaneView->ShowProgressIn(std::dynamic_pointer_cast<cwProgress>(
+        Form->Widgets()->Add(std::make_shared<cwProgress>(), "Progress", 0, 0, 0, 0, false, 0)));
     // Over everything else, and over the black window before the first picture too.
     Help = std::dynamic_pointer_cast<cwHelpOverlay>(
         Form->Widgets()->Add(std::make_shared<cwHelpOverlay>(), "Help", 0, 0, 0, 0, false, 0));

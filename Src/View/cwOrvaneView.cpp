@@ -5,6 +5,7 @@
 #include "View/cOrvaneCoords.h"
 #include "View/cUndoRedo.h"
 #include "View/cwNotice.h"
+#include "View/cwProgress.h"
 #include "View/cwSelectRect.h"
 #include "Workers/cOrvaneThreadPool.h"
 #include "Workers/cOrvaneThreadWrapper.h"
@@ -134,6 +135,13 @@ void cwOrvaneView::Recalculate() {
         yStep = Coords->Height / ImageSurface->Height();
     }
     ActiveThreads = Empty ? 0 : ThreadCount;
+    RowsDone = 0;
+    if (Progress) {
+        if (Empty)
+            Progress->Stop();
+        else
+            Progress->Start(ImageSurface->Height(), W->UnitWidth(), W->UnitHeight());
+    }
     PictureStepLimit = StepLimit;
     NextFreeBandRow = std::int64_t{BandRows} * ThreadCount;
     // Where the doubles no longer tell the pixels apart, or where asked for, the picture is deep:
@@ -204,8 +212,10 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
             Source += RowStride;
             FreshFirst = FreshLast < FreshFirst ? SurfaceRow : std::min(FreshFirst, SurfaceRow);
             FreshLast = std::max(FreshLast, SurfaceRow);
+            ++RowsDone;
         }
     }
+    if (Progress) Progress->SetDone(RowsDone);
 
     if (PictureStepLimit == modStepLimit::Default && !DeepPicture) {
         // Each worker's chain takes every ThreadCount-th band, and every eighth round is shown.
@@ -241,6 +251,7 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
     const std::string Key = "BackGnd" + std::to_string(std::abs(BandToggle));
     KitGraphics->ImageStore()->AddSurface(Key, ImageSurface);
     const auto Elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - StartTime);
+    if (Progress) Progress->Stop();
     // The copy kept for saving is no part of computing the picture, so its time is not counted.
     KeepFinishedPicture();
     const Variant Values[] = {Variant(Key), Variant(static_cast<float>(Elapsed.count())),
@@ -576,6 +587,11 @@ bool cwOrvaneView::GoToText(std::string_view Text) {
 
 std::string cwOrvaneView::LocationText() const {
     return modNavigation::FormatRect(Coords->Exact(), PictureSize());
+}
+
+void cwOrvaneView::ShowProgressIn(std::shared_ptr<cwProgress> WindowProgress) {
+    if (!WindowProgress) throw std::invalid_argument("cwOrvaneView::ShowProgressIn: no progress");
+    Progress = std::move(WindowProgress);
 }
 
 void cwOrvaneView::ShowNoticesIn(std::shared_ptr<cwNotice> WindowNotice) {

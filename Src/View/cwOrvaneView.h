@@ -24,6 +24,7 @@ class cOrvaneCoords;
 class cUndoRedo;
 class cwSelectRect;
 class cOrvaneThreadPool;
+class cwProgress;
 
 class cwOrvaneView : public cWidget {
 public:
@@ -95,6 +96,11 @@ public:
     // two seconds, an error for five: in the notice given by ShowNoticesIn, else in one of the view's
     // own children.
     void Notify(std::string_view Text, cNoticeKind Kind);
+    // The box that shows how far a long picture is: the view starts it with every picture, tells it
+    // the rows done and stops it when the picture is complete. None unless given.
+    void ShowProgressIn(std::shared_ptr<cwProgress> WindowProgress);
+    // The rows of the picture being computed that have been copied into the surface.
+    std::int64_t GetRowsDone() const { return RowsDone; }
     // The notice the view shows its texts in from now on. The view is hidden until its first picture,
     // and its children with it, so a window gives the view a notice of its own, over the view, to
     // show texts given before the first picture too. It lies at the view's top left.
@@ -213,6 +219,8 @@ private:
     // Escape ended the drag: the coming release zooms nothing.
     bool SelectionCancelled = false;
     std::shared_ptr<cwNotice> Notice;
+    std::shared_ptr<cwProgress> Progress;
+    std::int64_t RowsDone = 0;
     // Whether the view has added a notice of its own to its children (with no window notice given).
     bool NoticeIsChild = false;
     std::shared_ptr<cPixelSurface> FinishedPicture;

@@ -10,6 +10,7 @@
 #include "View/cUndoRedo.h"
 #include "View/cwNotice.h"
 #include "View/cwOrvaneView.h"
+#include "View/cwProgress.h"
 #include "View/cwSelectRect.h"
 #include "Workers/cOrvaneThreadPool.h"
 
@@ -864,5 +865,69 @@ TEST_F(OrvaneViewDeep, TheDeepPathOnRequest) {
     EXPECT_EQ(View->GetNotice()->Text(), cwOrvaneView::DeepPathOffText);
     EXPECT_EQ(Worker(0).Calls.back().MethodName, "CalcOrvanePart");
 }
+
+} // namespace
+
+namespace {
+
+// A picture that takes longer than half a second shows how far it is, from the tick at half a
+// second on, on every tick whose text is new, and the box goes when the picture is complete; a new
+// picture starts its half second again. The rows are counted whichever way bands are dealt.
+class ProgressOnFakes : public OrvaneViewOnFakes, public ::testing::WithParamInterface<std::int32_t> {};
+
+TEST_P(ProgressOnFakes, ALongPictureShowsHowFarItIsUntilItIsComplete) {
+    {
+        const std::int32_t Limit = GetParam();
+        Make(2);
+        auto Progress = std::make_shared<cwProgress>();
+        View->ShowProgressIn(Progress);
+        if (Limit != 1023) View->SetStepLimit(Limit);
+        Resize(100, 64);
+        ASSERT_TRUE(Progress->Running());
+        const auto Timer = Kit.Root->Timers.back().lock();
+        ASSERT_TRUE(Timer);
+        EXPECT_EQ(Timer->IntervalMs, cwProgress::TickMs);
+        Timer->Tick();
+        Timer->Tick();
+        EXPECT_FALSE(Progress->Widget()->Visible()) << "shown before half a second";
+        Timer->Tick();
+        EXPECT_TRUE(Progress->Widget()->Visible());
+        EXPECT_EQ(Progress->Text().rfind("computing: 0 % of the rows, ", 0), 0u) << Progress->Text();
+        // Bottom centre of the view.
+        EXPECT_NEAR(Progress->Widget()->Left() + Progress->Widget()->UnitWidth() / 2, 50, 0.5);
+        EXPECT_LE(Progress->Widget()->Top() + Progress->Widget()->UnitHeight(), 64);
+
+        // Two of eight bands: a quarter of the rows.
+        DeliverNext(0);
+        DeliverNext(1);
+        EXPECT_EQ(View->GetRowsDone(), 16);
+        EXPECT_EQ(Progress->Text().rfind("computing: 25 % of the rows, ", 0), 0u) << Progress->Text();
+        const int Before = dynamic_cast<cFakeWidgetCore&>(*Progress->Widget()).Refreshes;
+        Timer->Tick();
+        EXPECT_GT(dynamic_cast<cFakeWidgetCore&>(*Progress->Widget()).Refreshes, Before)
+            << "a new text is painted";
+        cFakeDrawContext CC;
+        Progress->Widget()->Events.Paint(CC, 0, 0, Progress->Widget()->UnitWidth(),
+                                         Progress->Widget()->UnitHeight(), Variant());
+        ASSERT_EQ(CC.Texts.size(), 1u);
+        EXPECT_EQ(CC.Texts[0].rfind("computing: 25 % of the rows, ", 0), 0u) << CC.Texts[0];
+
+        RunToEnd();
+        ASSERT_EQ(Announced().size(), 1u);
+        EXPECT_FALSE(Progress->Widget()->Visible()) << "the box stays after the picture";
+        EXPECT_FALSE(Progress->Running());
+        EXPECT_FALSE(Timer->Events.Timer) << "the tick goes with the picture";
+
+        // The next picture is quiet for half a second again.
+        View->Recompute();
+        EXPECT_TRUE(Progress->Running());
+        EXPECT_FALSE(Progress->Widget()->Visible());
+        Kit.Root->Timers.back().lock()->Tick();
+        EXPECT_FALSE(Progress->Widget()->Visible());
+    }
+}
+
+// Chains of bands at the default limit, bands to the free worker at a raised one.
+INSTANTIATE_TEST_SUITE_P(StepLimits, ProgressOnFakes, ::testing::Values(1023, 4095));
 
 } // namespace

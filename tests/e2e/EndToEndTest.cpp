@@ -459,6 +459,44 @@ TEST_F(EndToEnd, F1ShowsTheKeysOverThePictureAndEscapeTakesThemAway) {
     EXPECT_EQ(Program.Wait(30s), std::optional<int>(0));
 }
 
+// A picture that takes seconds shows how far it is at the bottom of the black window before the
+// first picture: the box's text and its bar, written to e2e-progress.png.
+TEST_F(EndToEnd, ALongFirstPictureShowsHowFarItIs) {
+    const std::string Base = ProgramFolder();
+    cProgramRun Program(Base + "Orvane",
+                        {"--steps", "1048575", "--view", "0.25", "-3.75e-10", "1e-9", "7.5e-10"},
+                        {"SDL_VIDEODRIVER", "LANG", "LC_NUMERIC"}, {"LC_ALL=C"}, false);
+    Win = X.FindWindowOf(Program.Pid(), 30s);
+    ASSERT_NE(Win, 0u) << "the program's window did not appear";
+    // The box is 260 x 30 units, 12 above the bottom edge, centred.
+    const auto LightInTheBox = [](const cScreenshot& Shot) {
+        int Light = 0;
+        for (int y = 558; y < 588 && y < Shot.Height; ++y)
+            for (int x = 270; x < 530 && x < Shot.Width; ++x)
+                Light += (Shot.At(x, y) & 0xFF) > 0xC0;
+        return Light;
+    };
+    const auto Deadline = std::chrono::steady_clock::now() + 10s;
+    cScreenshot Shot;
+    do {
+        std::this_thread::sleep_for(100ms);
+        Shot = X.Grab(Win);
+    } while (LightInTheBox(Shot) < 100 && std::chrono::steady_clock::now() < Deadline &&
+             X.Caption(Win).rfind("WorkerThreads: ", 0) != 0);
+    ASSERT_NE(X.Caption(Win).rfind("WorkerThreads: ", 0), 0u) << "the picture was done before any sign of it";
+    EXPECT_GE(LightInTheBox(Shot), 100) << "no progress shows at the bottom of the window";
+    EXPECT_TRUE(Shot.WritePng(Base + "e2e-progress.png"));
+    // Nothing else is lit: the window is black but for the box.
+    int LightElsewhere = 0;
+    for (int y = 0; y < 550; ++y)
+        for (int x = 0; x < 800; ++x)
+            LightElsewhere += (Shot.At(x, y) & 0xFF) > 0xC0;
+    EXPECT_EQ(LightElsewhere, 0);
+
+    X.RequestClose(Win);
+    EXPECT_EQ(Program.Wait(30s), std::optional<int>(0));
+}
+
 TEST_F(EndToEnd, TheCaptionCountsTheWorkersAfterTheProcessorsAllowedNarrow) {
     const int Cores = CoresOfThisProcess();
     if (Cores < 2) GTEST_SKIP() << "on one processor no narrower affinity exists";
