@@ -8,6 +8,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -18,7 +19,15 @@ namespace {
 
 } // namespace
 
-cSdlPresenter::cSdlPresenter(SDL_Window* Window) {
+cSdlPresenter::cSdlPresenter(SDL_Window* Window) : Window(Window) {
+    const char* Driver = SDL_GetCurrentVideoDriver();
+    UsesWindowSurface = Driver != nullptr && std::string_view(Driver) == "x11";
+    if (UsesWindowSurface) {
+        // Unless the user asks for it, SDL would back the window's surface with a renderer of its
+        // own, which makes the window anew and shows every frame whole.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        return;
+    }
     // No vsync: the picture is repainted as rows arrive, and waiting for the display here would hold
     // up the worker completions behind it.
     Renderer = SDL_CreateRenderer(Window, -1, 0);
@@ -34,11 +43,15 @@ cSdlPresenter::cSdlPresenter(SDL_Window* Window) {
 
 cSdlPresenter::~cSdlPresenter() {
     DropFrame();
-    SDL_DestroyRenderer(Renderer);
+    if (Renderer != nullptr) SDL_DestroyRenderer(Renderer);
 }
 
 SDL_Point cSdlPresenter::OutputSize() const {
     SDL_Point Size{0, 0};
+    if (UsesWindowSurface) {
+        SDL_GetWindowSizeInPixels(Window, &Size.x, &Size.y);
+        return Size;
+    }
     if (SDL_GetRendererOutputSize(Renderer, &Size.x, &Size.y) != 0) return SDL_Point{0, 0};
     return Size;
 }
@@ -49,6 +62,9 @@ bool cSdlPresenter::FrameFits() const {
 }
 
 void cSdlPresenter::DropFrame() {
+    if (FrameView != nullptr) SDL_FreeSurface(FrameView);
+    FrameView = nullptr;
+    WindowSurface = nullptr;
     for (cTile& Tile : Tiles)
         SDL_DestroyTexture(Tile.Texture);
     Tiles.clear();
@@ -57,8 +73,39 @@ void cSdlPresenter::DropFrame() {
     FrameWidth = FrameHeight = -1;
 }
 
+SDL_Surface* cSdlPresenter::CurrentWindowSurface() {
+    SDL_Surface* Surface = SDL_GetWindowSurface(Window);
+    if (Surface == nullptr) Fail("cannot draw into the window");
+    return Surface;
+}
+
 void cSdlPresenter::MakeFrame(int Width, int Height) {
     DropFrame();
+    if (UsesWindowSurface) {
+        FrameWidth = Width;
+        FrameHeight = Height;
+        FrameHoldsTree = false;
+        if (Width <= 0 || Height <= 0) return;
+        WindowSurface = CurrentWindowSurface();
+        const SDL_PixelFormat* F = WindowSurface->format;
+        // A 24-bit display's word, red on top: cairo's own, with the top byte unused.
+        DirectPixels = F->BytesPerPixel == 4 && F->Rmask == 0xFF0000 && F->Gmask == 0xFF00 &&
+                       F->Bmask == 0xFF && !SDL_MUSTLOCK(WindowSurface);
+        if (DirectPixels) return;
+        Frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height);
+        if (cairo_surface_status(Frame) != CAIRO_STATUS_SUCCESS) {
+            const std::string Why = cairo_status_to_string(cairo_surface_status(Frame));
+            DropFrame();
+            throw std::runtime_error("cannot make a frame of " + std::to_string(Width) + " x " +
+                                     std::to_string(Height) + " pixels: " + Why);
+        }
+        FrameView = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(Frame), Width, Height, 32,
+                                                       cairo_image_surface_get_stride(Frame),
+                                                       SDL_PIXELFORMAT_ARGB8888);
+        if (FrameView == nullptr) Fail("cannot make a frame for the window");
+        SDL_SetSurfaceBlendMode(FrameView, SDL_BLENDMODE_NONE);
+        return;
+    }
     for (int y = 0; y < Height; y += MaxTileSize)
         for (int x = 0; x < Width; x += MaxTileSize) {
             const SDL_Rect Area{x, y, std::min(MaxTileSize, Width - x), std::min(MaxTileSize, Height - y)};
@@ -87,6 +134,12 @@ void cSdlPresenter::MakeFrame(int Width, int Height) {
 void cSdlPresenter::Warm() {
     const SDL_Point Size = OutputSize();
     if (Size.x != FrameWidth || Size.y != FrameHeight) MakeFrame(Size.x, Size.y);
+    if (UsesWindowSurface) {
+        if (WindowSurface == nullptr) return;
+        SDL_FillRect(WindowSurface, nullptr, 0);
+        Present();
+        return;
+    }
     if (Tiles.empty()) return;
     // A black frame: its first upload and present start up what the renderer starts only when it
     // is first used.
@@ -174,7 +227,11 @@ cPaintArea InUnits(const cPaintArea& Pixels, double Scale) {
 cMessageLoop::cBackend::cPainted cSdlPresenter::Paint(cWidgetTree& Tree) {
     using cPainted = cMessageLoop::cBackend::cPainted;
     const SDL_Point Size = OutputSize();
-    if (Size.x != FrameWidth || Size.y != FrameHeight) MakeFrame(Size.x, Size.y);
+    if (Size.x != FrameWidth || Size.y != FrameHeight)
+        MakeFrame(Size.x, Size.y);
+    else if (UsesWindowSurface && WindowSurface != nullptr && SDL_GetWindowSurface(Window) != WindowSurface)
+        // SDL made the window's surface anew, without its pixels.
+        MakeFrame(Size.x, Size.y);
     const bool NewFrame = !FrameHoldsTree;
     const cPaintArea Whole{0, 0, FrameWidth, FrameHeight};
     // The tree marks and paints in the desktop's units; the frame has the drawable pixels.
@@ -199,6 +256,13 @@ cMessageLoop::cBackend::cPainted cSdlPresenter::Paint(cWidgetTree& Tree) {
     std::vector<cPaintArea> Areas;
     for (const cPaintArea& U : Units)
         Areas.push_back(InPixels(U, Scale, Whole));
+    if (UsesWindowSurface) {
+        PaintIntoWindowSurface(Tree, Areas, Units, Scale);
+        FrameHoldsTree = true;
+        const bool All =
+            std::any_of(Areas.begin(), Areas.end(), [&](const cPaintArea& A) { return A == Whole; });
+        return All ? cPainted::WholeWindow : cPainted::Part;
+    }
     if (Frame == nullptr)
         PaintIntoTexture(Tree, Areas, Units, Scale);
     else {
@@ -233,7 +297,39 @@ void cSdlPresenter::PaintOnto(cairo_surface_t* Target, double Scale,
     cairo_surface_flush(Target);
 }
 
+void cSdlPresenter::PaintIntoWindowSurface(cWidgetTree& Tree, std::span<const cPaintArea> Areas,
+                                           std::span<const cPaintArea> Units, double Scale) {
+    if (DirectPixels) {
+        cairo_surface_t* Target = cairo_image_surface_create_for_data(
+            static_cast<unsigned char*>(WindowSurface->pixels), CAIRO_FORMAT_ARGB32, WindowSurface->w,
+            WindowSurface->h, WindowSurface->pitch);
+        try {
+            PaintOnto(Target, Scale, [&](cairo_t* Context) { Tree.PaintAreas(Context, Units); });
+        } catch (...) {
+            cairo_surface_destroy(Target);
+            throw;
+        }
+        cairo_surface_destroy(Target);
+    } else {
+        PaintOnto(Frame, Scale, [&](cairo_t* Context) { Tree.PaintAreas(Context, Units); });
+    }
+    std::vector<SDL_Rect> Rects;
+    for (const cPaintArea& A : Areas) {
+        SDL_Rect R{A.x, A.y, A.Width, A.Height};
+        if (!DirectPixels && SDL_BlitSurface(FrameView, &R, WindowSurface, &R) != 0)
+            Fail("cannot draw into the window");
+        Rects.push_back(R);
+    }
+    if (SDL_UpdateWindowSurfaceRects(Window, Rects.data(), static_cast<int>(Rects.size())) != 0)
+        Fail("cannot show the window's picture");
+}
+
 void cSdlPresenter::Present() {
+    if (UsesWindowSurface) {
+        if (WindowSurface != nullptr && SDL_UpdateWindowSurface(Window) != 0)
+            Fail("cannot show the window's picture");
+        return;
+    }
     // The tiles cover the whole output: clearing it first would only be painted over.
     for (const cTile& Tile : Tiles)
         if (SDL_RenderCopy(Renderer, Tile.Texture, nullptr, &Tile.Area) != 0)

@@ -1,9 +1,13 @@
 #pragma once
-// Puts a widget tree's painting on a window: cairo paints the client area, at the renderer's output
-// size (the drawable pixels, also on a scaled display, where the tree's units are scaled up to them),
-// into streaming textures, which are presented
-// through the window's SDL renderer. Only the rectangles that the tree marked are painted and
-// uploaded; the frame and the textures keep the rest from the paints before.
+// Puts a widget tree's painting on a window: cairo paints the client area, at the drawable pixels
+// (also on a scaled display, where the tree's units are scaled up to them). Only the rectangles that
+// the tree marked are painted and put on the screen; the frame keeps the rest from the paints before.
+//
+// On X11 cairo paints straight into the window's own surface, whose marked rectangles alone are sent
+// to the X server (shared memory where it offers it): a rectangle's paint costs what its pixels cost,
+// and nothing is drawn again on the way. Elsewhere (Wayland, where only a renderer sees the pixels of
+// a scaled output; the dummy driver) it paints into streaming textures that the window's SDL
+// renderer presents.
 
 #include "utilities/cMessageLoop.h"
 #include "widgets/cPaintArea.h"
@@ -24,7 +28,7 @@ public:
     // differ in the texture sizes that they accept and some report more than they manage.
     static constexpr int MaxTileSize = 4096;
 
-    // Makes the window's renderer; fails with SDL's reason.
+    // Makes the window's renderer, on X11 none; fails with SDL's reason.
     explicit cSdlPresenter(SDL_Window* Window);
     ~cSdlPresenter();
     cSdlPresenter(const cSdlPresenter&) = delete;
@@ -59,7 +63,19 @@ private:
     // Runs Paint, which paints areas in units of a tree, on a context of Target, whose device space
     // is the window's drawable pixels, Scale of them to a unit.
     void PaintOnto(cairo_surface_t* Target, double Scale, const std::function<void(cairo_t*)>& Paint);
+    // The X11 way: paints Units into the window's surface and sends the pixels of Areas.
+    void PaintIntoWindowSurface(cWidgetTree& Tree, std::span<const cPaintArea> Areas,
+                                std::span<const cPaintArea> Units, double Scale);
+    // The window's surface of the current size, made anew (its pixels lost) after a new size.
+    SDL_Surface* CurrentWindowSurface();
 
+    SDL_Window* Window = nullptr;
+    // On X11: the window's own surface, and whether its pixels are cairo's words (otherwise the tree
+    // is painted into Frame and copied over).
+    bool UsesWindowSurface = false;
+    SDL_Surface* WindowSurface = nullptr;
+    bool DirectPixels = false;
+    SDL_Surface* FrameView = nullptr;
     SDL_Renderer* Renderer = nullptr;
     Uint32 TileFormat = SDL_PIXELFORMAT_ARGB8888;
     // Only for a frame of several tiles: the tree's painting, which the tiles are uploaded from.
