@@ -294,6 +294,10 @@ protected:
         return {};
     }
 
+    // The first picture's caption may be set before the window is found, so it is read, not waited for.
+    bool FirstPictureCaptionHas(const std::string& Text) {
+        return FirstPictureCaption().find(Text) != std::string::npos;
+    }
     bool WaitForCaptionWith(const std::string& Text) {
         return X.WaitForCaptionSet(
             Win, [&](const std::string& C) { return C.find(Text) != std::string::npos; }, 60s);
@@ -308,7 +312,7 @@ protected:
                             {"SDL_VIDEODRIVER", "LANG", "LC_NUMERIC"}, Environment, false);
         Win = X.FindWindowOf(Program.Pid(), 30s);
         ASSERT_NE(Win, 0u) << "the program's window did not appear for " << File;
-        ASSERT_TRUE(WaitForCaptionWith(RectText(R))) << X.Caption(Win);
+        ASSERT_TRUE(FirstPictureCaptionHas(RectText(R))) << X.Caption(Win);
         const auto [Shot, Reference] = ExpectExactPicture(R, Limit);
         if (Check) Check(Shot);
         X.RequestClose(Win);
@@ -647,7 +651,7 @@ TEST_F(EndToEnd, WheelKeysClipboardAndASavedPictureThatOpensAgain) {
                             Home.Environment(), false);
         Win = X.FindWindowOf(Program.Pid(), 30s);
         ASSERT_NE(Win, 0u) << "the program's window did not appear";
-        ASSERT_TRUE(WaitForCaptionWith(RectText(StartRect))) << X.Caption(Win);
+        ASSERT_TRUE(FirstPictureCaptionHas(RectText(StartRect))) << X.Caption(Win);
 
         // One notch up at (200, 150): twice as deep, with the point under the pointer kept there.
         X.MarkCaption(Win);
@@ -753,7 +757,7 @@ TEST_F(EndToEnd, TheStepLimitFromTheCommandLineTheKeysAndASavedPicture) {
                             Home.Environment(), false);
         Win = X.FindWindowOf(Program.Pid(), 30s);
         ASSERT_NE(Win, 0u) << "the program's window did not appear";
-        ASSERT_TRUE(WaitForCaptionWith(RectText(Deep))) << X.Caption(Win);
+        ASSERT_TRUE(FirstPictureCaptionHas(RectText(Deep))) << X.Caption(Win);
         ExpectExactPicture(Deep, 4095);
 
         Xdotool({"key", "--window", Id(), "ctrl+s"});
