@@ -789,7 +789,7 @@ TEST_F(EndToEnd, WheelNotchesGoPastTheDoublesToADeepPictureOfTheDirectCounts) {
                         {"SDL_VIDEODRIVER", "LANG", "LC_NUMERIC"}, {"LC_ALL=C"}, false);
     Win = X.FindWindowOf(Program.Pid(), 30s);
     ASSERT_NE(Win, 0u) << "the program's window did not appear";
-    ASSERT_TRUE(WaitForCaptionWith(RectText(AroundI))) << X.Caption(Win);
+    ASSERT_TRUE(FirstPictureCaptionHas(RectText(AroundI))) << X.Caption(Win);
 
     // Each notch halves the extents about (400, 300), which stays at i; from the 42nd on the
     // doubles no longer tell the pixels apart. Notches come faster than pictures, and each cancels
