@@ -782,11 +782,13 @@ TEST_F(EndToEnd, TheStepLimitFromTheCommandLineTheKeysAndASavedPicture) {
 
 // Wheel notches about the point i carry the view past the end of doubles to a width of 2.8e-15: the
 // caption shows the extents at their magnitude, Ctrl+C gives the place with the digits its depth
-// needs, and the deep picture's pixels are the counts that the direct computation gives.
+// needs, the deep picture's pixels are the counts that the direct computation gives, and the picture
+// saved opens again at the same place with the same pixels.
 TEST_F(EndToEnd, WheelNotchesGoPastTheDoublesToADeepPictureOfTheDirectCounts) {
     const cPlaneRect AroundI{-1.6, -0.2, 3.2, 2.4};
+    const cPrivateHome Home;
     cProgramRun Program(ProgramFolder() + "Orvane", {"--view", "-1.6", "-0.2", "3.2", "2.4"},
-                        {"SDL_VIDEODRIVER", "LANG", "LC_NUMERIC"}, {"LC_ALL=C"}, false);
+                        {"SDL_VIDEODRIVER", "LANG", "LC_NUMERIC"}, Home.Environment(), false);
     Win = X.FindWindowOf(Program.Pid(), 30s);
     ASSERT_NE(Win, 0u) << "the program's window did not appear";
     ASSERT_TRUE(FirstPictureCaptionHas(RectText(AroundI))) << X.Caption(Win);
@@ -867,8 +869,32 @@ TEST_F(EndToEnd, WheelNotchesGoPastTheDoublesToADeepPictureOfTheDirectCounts) {
         << "pixels further than one step from the direct count:" << Report.str();
     EXPECT_GT(Colours.size(), 10u) << "the picture about i has many counts";
 
+    // Saved, the deep picture opens again at the same place with the same pixels.
+    Xdotool({"key", "--window", Id(), "ctrl+s"});
+    const auto Pictures = Home.Pictures(1, 10s);
+    ASSERT_EQ(Pictures.size(), 1u) << "no picture was saved in the pictures folder";
     X.RequestClose(Win);
     EXPECT_EQ(Program.Wait(30s), std::optional<int>(0)) << Program.StderrText();
+
+    cProgramRun Reopened(ProgramFolder() + "Orvane", {Pictures.front().string()},
+                         {"SDL_VIDEODRIVER", "LANG", "LC_NUMERIC"}, Home.Environment(), false);
+    Win = X.FindWindowOf(Reopened.Pid(), 30s);
+    ASSERT_NE(Win, 0u) << "the saved picture's window did not appear";
+    ASSERT_TRUE(WaitForCaptionWith(Extents)) << X.Caption(Win);
+    std::this_thread::sleep_for(500ms);
+    const cScreenshot Again = X.Grab(Win);
+    ASSERT_EQ(Again.Width, Shot.Width);
+    ASSERT_EQ(Again.Height, Shot.Height);
+    int Differ = 0;
+    for (int Row = 0; Row < Shot.Height; ++Row)
+        for (int Col = 0; Col < Shot.Width; ++Col)
+            Differ += !UnderAButton(Col, Row) && Again.At(Col, Row) != Shot.At(Col, Row);
+    EXPECT_EQ(Differ, 0) << "pixels of the reopened deep picture that differ";
+    Xdotool({"key", "--window", Id(), "ctrl+c"});
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(ToolOutput("xclip -o -selection clipboard"), Copied) << "the reopened place";
+    X.RequestClose(Win);
+    EXPECT_EQ(Reopened.Wait(30s), std::optional<int>(0)) << Reopened.StderrText();
 }
 
 // A bad argument is named in one line with the usage after it, and no window opens.
