@@ -7,9 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #define KIT_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -86,4 +88,41 @@ inline const cMethodInfo* FindMethod(const cClassInfo& Class, std::string_view N
     return nullptr;
 }
 
+// KitCreateInstance for every library: Factory(ClassName) makes the object, or gives null for a class
+// the library does not have. Nothing may escape through the C boundary, so every failure becomes
+// the false result and its text in Error: "<LibraryName> has no class 'X'" or "<LibraryName> could
+// not create X: <why>".
+template <class cFactory>
+bool CreateInstance(std::string_view LibraryName, cFactory&& Factory, const char* ClassName,
+                    std::shared_ptr<cDispatch>* Instance, std::string* Error) noexcept {
+    const std::string_view Name = ClassName != nullptr ? ClassName : "";
+    const auto Library = std::string(LibraryName);
+    const auto Fail = [Error](std::string Why) {
+        if (Error != nullptr) *Error = std::move(Why);
+        return false;
+    };
+    try {
+        if (Instance == nullptr) return Fail(Library + ": no place was given for the new object");
+        std::shared_ptr<cDispatch> Made = Factory(Name);
+        if (!Made) return Fail(Library + " has no class '" + std::string(Name) + "'");
+        *Instance = std::move(Made);
+        return true;
+    } catch (const std::exception& Failure) {
+        return Fail(Library + " could not create " + std::string(Name) + ": " + Failure.what());
+    } catch (...) {
+        return Fail(Library + " could not create " + std::string(Name) + ": an unknown error");
+    }
+}
+
 } // namespace Kit
+
+// The two entry points of a library that the system opens by path: its description Info (a
+// cLibraryInfo that lives as long as the library) and Kit::CreateInstance with Factory.
+#define KIT_LIBRARY_ENTRY_POINTS(Info, Factory)                                                              \
+    KIT_EXPORT const Kit::cLibraryInfo* KitDescribeLibrary() {                                               \
+        return &(Info);                                                                                      \
+    }                                                                                                        \
+    KIT_EXPORT bool KitCreateInstance(const char* ClassName, std::shared_ptr<cDispatch>* Instance,           \
+                                      std::string* Error) {                                                  \
+        return Kit::CreateInstance((Info).LibraryName, Factory, ClassName, Instance, Error);                 \
+    }

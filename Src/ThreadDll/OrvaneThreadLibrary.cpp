@@ -63,26 +63,7 @@ constexpr Kit::cLibraryInfo LibraryInfo = {
 
 } // namespace
 
-KIT_EXPORT const Kit::cLibraryInfo* KitDescribeLibrary() {
-    return &LibraryInfo;
-}
-
-KIT_EXPORT bool KitCreateInstance(const char* ClassName, std::shared_ptr<cDispatch>* Instance,
-                                  std::string* Error) {
-    // Nothing may escape through this C boundary, so every failure becomes the false result and its text.
-    const auto Fail = [Error](std::string Why) {
-        if (Error != nullptr) *Error = std::move(Why);
-        return false;
-    };
-    try {
-        if (Instance == nullptr) return Fail("OrvaneThread: no place was given for the new object");
-        const std::string_view Name = ClassName != nullptr ? ClassName : "";
-        if (Name != "cOrvaneThread") return Fail("OrvaneThread has no class '" + std::string(Name) + "'");
-        *Instance = std::make_shared<cOrvaneThread>();
-        return true;
-    } catch (const std::exception& E) {
-        return Fail(std::string("OrvaneThread could not create cOrvaneThread: ") + E.what());
-    } catch (...) {
-        return Fail("OrvaneThread could not create cOrvaneThread: an unknown error");
-    }
-}
+KIT_LIBRARY_ENTRY_POINTS(LibraryInfo, [](std::string_view Name) -> std::shared_ptr<cDispatch> {
+    if (Name == "cOrvaneThread") return std::make_shared<cOrvaneThread>();
+    return nullptr;
+})

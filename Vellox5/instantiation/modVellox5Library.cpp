@@ -13,25 +13,7 @@ constexpr Kit::cLibraryInfo Library = {Kit::InterfaceVersion, sizeof(Variant), "
 
 } // namespace
 
-KIT_EXPORT const Kit::cLibraryInfo* KitDescribeLibrary() {
-    return &Library;
-}
-
-KIT_EXPORT bool KitCreateInstance(const char* ClassName, std::shared_ptr<cDispatch>* Instance,
-                                  std::string* Error) {
-    try {
-        if (ClassName == nullptr || Instance == nullptr || Error == nullptr) return false;
-        if (std::string_view(ClassName) != "cConstructor") {
-            *Error = std::string("Vellox5 has no class '") + ClassName + "'";
-            return false;
-        }
-        *Instance = std::make_shared<cKitConstructor>();
-        return true;
-    } catch (const std::exception& Failure) {
-        if (Error != nullptr)
-            *Error = std::string("Vellox5 could not create its cConstructor: ") + Failure.what();
-        return false;
-    } catch (...) {
-        return false;
-    }
-}
+KIT_LIBRARY_ENTRY_POINTS(Library, [](std::string_view Name) -> std::shared_ptr<cDispatch> {
+    if (Name == "cConstructor") return std::make_shared<cKitConstructor>();
+    return nullptr;
+})

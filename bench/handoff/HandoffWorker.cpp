@@ -28,16 +28,7 @@ public:
 
 } // namespace
 
-KIT_EXPORT const Kit::cLibraryInfo* KitDescribeLibrary() {
-    return &Library;
-}
-
-KIT_EXPORT bool KitCreateInstance(const char* ClassName, std::shared_ptr<cDispatch>* Instance,
-                                  std::string* Error) {
-    if (std::string_view(ClassName) != "cHandoffWorker") {
-        *Error = std::string("HandoffWorker has no class '") + ClassName + "'";
-        return false;
-    }
-    *Instance = std::make_shared<cHandoffWorker>();
-    return true;
-}
+KIT_LIBRARY_ENTRY_POINTS(Library, [](std::string_view Name) -> std::shared_ptr<cDispatch> {
+    if (Name == "cHandoffWorker") return std::make_shared<cHandoffWorker>();
+    return nullptr;
+})

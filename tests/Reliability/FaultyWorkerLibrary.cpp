@@ -72,25 +72,9 @@ constexpr Kit::cLibraryInfo Info = {Kit::InterfaceVersion, sizeof(Variant), "Orv
 
 } // namespace
 
-KIT_EXPORT const Kit::cLibraryInfo* KitDescribeLibrary() {
-    return &Info;
-}
-
-KIT_EXPORT bool KitCreateInstance(const char* ClassName, std::shared_ptr<cDispatch>* Instance,
-                                  std::string* Error) {
-    try {
-        if (std::getenv("ORVANE_TEST_REFUSE_WORKER") != nullptr) {
-            *Error = "the test library was told to refuse its worker";
-            return false;
-        }
-        if (std::string_view(ClassName) != "cOrvaneThread") {
-            *Error = "no class '" + std::string(ClassName) + "'";
-            return false;
-        }
-        *Instance = std::make_shared<cFaultyOrvaneThread>();
-        return true;
-    } catch (const std::exception& Failure) {
-        *Error = Failure.what();
-        return false;
-    }
-}
+KIT_LIBRARY_ENTRY_POINTS(Info, [](std::string_view Name) -> std::shared_ptr<cDispatch> {
+    if (std::getenv("ORVANE_TEST_REFUSE_WORKER") != nullptr)
+        throw std::runtime_error("the test library was told to refuse its worker");
+    if (Name == "cOrvaneThread") return std::make_shared<cFaultyOrvaneThread>();
+    return nullptr;
+})

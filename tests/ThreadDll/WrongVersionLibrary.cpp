@@ -11,12 +11,7 @@ constexpr Kit::cLibraryInfo LibraryInfo = {
 
 } // namespace
 
-KIT_EXPORT const Kit::cLibraryInfo* KitDescribeLibrary() {
-    return &LibraryInfo;
-}
-
-KIT_EXPORT bool KitCreateInstance(const char* /*ClassName*/, std::shared_ptr<cDispatch>* /*Instance*/,
-                                  std::string* Error) {
-    if (Error != nullptr) *Error = "a library of another interface version creates nothing";
-    return false;
-}
+// A loader that creates from it anyway is told why nothing comes.
+KIT_LIBRARY_ENTRY_POINTS(LibraryInfo, [](std::string_view) -> std::shared_ptr<cDispatch> {
+    throw std::logic_error("a library of another interface version creates nothing");
+})

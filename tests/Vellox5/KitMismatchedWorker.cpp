@@ -13,12 +13,5 @@ constexpr Kit::cLibraryInfo Library = {
 
 } // namespace
 
-KIT_EXPORT const Kit::cLibraryInfo* KitDescribeLibrary() {
-    return &Library;
-}
-
-KIT_EXPORT bool KitCreateInstance(const char*, std::shared_ptr<cDispatch>* Instance, std::string*) {
-    // Creating anything would mean the description was not checked first.
-    *Instance = nullptr;
-    std::abort();
-}
+// Creating anything would mean the description was not checked first.
+KIT_LIBRARY_ENTRY_POINTS(Library, [](std::string_view) -> std::shared_ptr<cDispatch> { std::abort(); })

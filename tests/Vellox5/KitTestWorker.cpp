@@ -115,16 +115,7 @@ private:
 
 } // namespace
 
-KIT_EXPORT const Kit::cLibraryInfo* KitDescribeLibrary() {
-    return &Library;
-}
-
-KIT_EXPORT bool KitCreateInstance(const char* ClassName, std::shared_ptr<cDispatch>* Instance,
-                                  std::string* Error) {
-    if (std::string_view(ClassName) != "cKitTestWorker") {
-        *Error = std::string("KitTestWorker has no class '") + ClassName + "'";
-        return false;
-    }
-    *Instance = std::make_shared<cKitTestWorker>();
-    return true;
-}
+KIT_LIBRARY_ENTRY_POINTS(Library, [](std::string_view Name) -> std::shared_ptr<cDispatch> {
+    if (Name == "cKitTestWorker") return std::make_shared<cKitTestWorker>();
+    return nullptr;
+})
