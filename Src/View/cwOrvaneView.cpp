@@ -590,7 +590,7 @@ std::string cwOrvaneView::LocationText() const {
 }
 
 void cwOrvaneView::ShowProgressIn(std::shared_ptr<cwProgress> WindowProgress) {
-    if (!WindowProgress) throw std::invalid_argument("cwOrvaneView::ShowProgressIn: no progress");
+    if (Progress) Progress->Stop();
     Progress = std::move(WindowProgress);
 }
 

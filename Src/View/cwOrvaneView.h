@@ -97,7 +97,7 @@ public:
     // own children.
     void Notify(std::string_view Text, cNoticeKind Kind);
     // The box that shows how far a long picture is: the view starts it with every picture, tells it
-    // the rows done and stops it when the picture is complete. None unless given.
+    // the rows done and stops it when the picture is complete. None unless given; null takes it away.
     void ShowProgressIn(std::shared_ptr<cwProgress> WindowProgress);
     // The rows of the picture being computed that have been copied into the surface.
     std::int64_t GetRowsDone() const { return RowsDone; }

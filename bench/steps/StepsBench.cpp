@@ -6,7 +6,10 @@
 //                  in a shown window of the picture's size, as in the program, and in a widget tree
 //                  of no window; from the double click to "OrvaneSetDone", on this program's clock.
 //                  For the window, "paint gap" is the longest time without a paint during the last
-//                  picture, "paint%" the share of that picture's time the loop spent painting.
+//                  picture, "paint%" the share of that picture's time the loop spent painting;
+//   progress       by the same view in the window with the progress box over it, as the main window
+//                  has it, in turns with the pictures without it; "cost" is its time beyond theirs. The goal
+//                  for the pictures of more than half a second, where the box shows: at most 1 %.
 // Every picture is compared pixel by pixel with the scalar one at the same limit, and the program
 // fails when one pixel differs. The goal: at 65535, the view in the window takes at most 1/13 per
 // worker of the scalar reference, that is scalar / (workers x view) >= 13.
@@ -19,6 +22,7 @@
 #include "Support/KitFixture.h"
 #include "Support/cViewHost.h"
 #include "View/cwOrvaneView.h"
+#include "View/cwProgress.h"
 #include "cKitForm.h"
 #include "modOrvane.h"
 #include "modRowKernelTesting.h"
@@ -110,6 +114,9 @@ public:
         }
         Host->AddView(Workers);
         View = Host->View;
+        if (Form)
+            Progress = std::dynamic_pointer_cast<cwProgress>(
+                Form->Widgets()->Add(std::make_shared<cwProgress>(), "Progress", 0, 0, 0, 0, false, 0));
         ShowBenchView(*View, DeepView);
         // The first size starts a picture; it is waited for and not measured.
         Host->Resize(Width, Height);
@@ -121,6 +128,9 @@ public:
     cDeepPicture(const cDeepPicture&) = delete;
     cDeepPicture& operator=(const cDeepPicture&) = delete;
 
+    // In a window: the progress box over the view from the next picture on, as the main window has
+    // it, or none.
+    void ShowProgress(bool On) { View->ShowProgressIn(On ? Progress : nullptr); }
     // Sets the step limit, which computes the picture again, and waits for that picture.
     void SetStepLimit(std::int32_t Limit) {
         const std::size_t Before = Host->Done.size();
@@ -170,6 +180,7 @@ private:
     std::shared_ptr<cViewHost> Host = std::make_shared<cViewHost>();
     std::shared_ptr<cKitForm> Form;
     std::shared_ptr<cwOrvaneView> View;
+    std::shared_ptr<cwProgress> Progress;
 };
 
 double Best(int Count, const std::function<double()>& Once) {
@@ -199,9 +210,9 @@ int main(int argc, char** argv) {
     const double Workers = Windowed.Workers();
     std::printf("%d workers; best of %d runs but the scalar reference's one; every picture exact\n",
                 Windowed.Workers(), Runs);
-    std::printf("  %6s %11s %11s %7s %11s %9s %11s %9s %9s %7s\n", "limit", "scalar", "kernel 1", "x",
-                "window", "/worker", "no window", "/worker", "paint gap", "paint%");
-    double GoalFigure = 0;
+    std::printf("  %6s %11s %11s %7s %11s %9s %11s %9s %9s %7s %11s %9s\n", "limit", "scalar", "kernel 1",
+                "x", "window", "/worker", "no window", "/worker", "paint gap", "paint%", "progress", "cost");
+    double GoalFigure = 0, WorstProgressCost = 0;
     for (const std::int32_t Limit : Limits) {
         std::vector<std::uint32_t> Reference(static_cast<std::size_t>(Width) * Height);
         const auto Begin = cClock::now();
@@ -218,22 +229,37 @@ int main(int argc, char** argv) {
         CheckExact("kernel, 1 core" + At, Reference, reinterpret_cast<const std::uint8_t*>(Pixels.data()),
                    static_cast<std::size_t>(Width) * 4);
 
-        double Times[2];
-        cDeepPicture* Views[] = {&Windowed, &Headless};
-        for (int I = 0; I < 2; ++I) {
-            Views[I]->SetStepLimit(Limit);
-            Views[I]->CheckExact((I == 0 ? "view in a window" : "view without a window") + At, Reference);
-            Times[I] = Best(Runs, [&] { return Views[I]->Picture(); });
-        }
+        double Times[3] = {1e30, 1e30, 1e30};
+        Windowed.SetStepLimit(Limit);
+        Windowed.CheckExact("view in a window" + At, Reference);
+        // The same window's pictures without and with the progress box, in turns, so that both see
+        // the same machine.
+        for (int Run = 0; Run < Runs; ++Run)
+            for (const int I : {0, 2}) {
+                Windowed.ShowProgress(I == 2);
+                Times[I] = std::min(Times[I], Windowed.Picture());
+            }
+        Windowed.CheckExact("view in a window with its progress" + At, Reference);
+        Windowed.ShowProgress(false);
+        Headless.SetStepLimit(Limit);
+        Headless.CheckExact("view without a window" + At, Reference);
+        Times[1] = Best(Runs, [&] { return Headless.Picture(); });
+        // The progress box shows from half a second on; its cost is its picture's time beyond the
+        // window's without it.
+        const double ProgressCost = (Times[2] - Times[0]) / Times[0];
+        if (Times[0] > 0.5) WorstProgressCost = std::max(WorstProgressCost, ProgressCost);
         // The paint figures are those of the window's last picture.
-        std::printf("  %6d %9.1fms %9.1fms %6.1fx %9.1fms %8.1fx %9.1fms %8.1fx %7.1fms %6.0f%%\n", Limit,
-                    Scalar * 1e3, Kernel * 1e3, Scalar / Kernel, Times[0] * 1e3, Scalar / Times[0] / Workers,
-                    Times[1] * 1e3, Scalar / Times[1] / Workers, Windowed.LongestPaintGap * 1e3,
-                    Windowed.PaintShare * 100);
+        std::printf(
+            "  %6d %9.1fms %9.1fms %6.1fx %9.1fms %8.1fx %9.1fms %8.1fx %7.1fms %6.0f%% %9.1fms %8.2f%%\n",
+            Limit, Scalar * 1e3, Kernel * 1e3, Scalar / Kernel, Times[0] * 1e3, Scalar / Times[0] / Workers,
+            Times[1] * 1e3, Scalar / Times[1] / Workers, Windowed.LongestPaintGap * 1e3,
+            Windowed.PaintShare * 100, Times[2] * 1e3, ProgressCost * 100);
         std::fflush(stdout);
         if (Limit == 65535) GoalFigure = Scalar / Times[0] / Workers;
     }
     std::printf("\nGoal\n  view in a window at 65535, x scalar per worker %8.2f >= 13 %s\n", GoalFigure,
                 GoalFigure >= 13 ? "met" : "MISSED");
+    std::printf("  progress box over pictures of more than half a second, cost %8.2f%% <= 1%% %s\n",
+                WorstProgressCost * 100, WorstProgressCost <= 0.01 ? "met" : "MISSED");
     return 0;
 }
