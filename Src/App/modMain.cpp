@@ -55,10 +55,14 @@ int ReportStartupFailure(std::string Reason) {
     std::fprintf(stderr, "Orvane: %s\n", Reason.c_str());
     // Started from a desktop's menu, the program has no terminal that would show the line. Without a
     // display the box shows nothing, and the line above is the report.
+    ShowFailureBox("Orvane cannot start", Reason);
+    return 1;
+}
+
+void ShowFailureBox(std::string_view Title, const std::string& Reason) {
     const char* NoBox = std::getenv("ORVANE_NO_MESSAGE_BOX");
     if (KitGraphics && (NoBox == nullptr || NoBox[0] == '\0'))
-        KitGraphics->FormSet()->ShowErrorMessage("Orvane cannot start", Reason);
-    return 1;
+        KitGraphics->FormSet()->ShowErrorMessage(Title, Reason);
 }
 
 namespace {
@@ -75,11 +79,15 @@ int ShowAndRun(const cCommandLine& Line) {
     bool DeepPath = false;
     if (!Line.PictureFile.empty()) {
         try {
-            Start = modPictureFiles::ViewOfPicture(Line.PictureFile);
-            StepLimit = modPictureFiles::StepLimitOfPicture(Line.PictureFile);
-            DeepPath = modPictureFiles::DeepPathOfPicture(Line.PictureFile);
+            const modPictureFiles::cPictureSettings Picture = modPictureFiles::ReadPicture(Line.PictureFile);
+            Start = Picture.View;
+            StepLimit = Picture.StepLimit;
+            DeepPath = Picture.DeepPath;
         } catch (const std::exception& Failure) {
-            return cCommandLine::ReportBadArgument(Failure.what());
+            const int Status = cCommandLine::ReportBadArgument(Failure.what());
+            // Opened from a desktop's "Open with", the program has no terminal: the box says it too.
+            ShowFailureBox("Orvane cannot open the picture", Failure.what());
+            return Status;
         }
     }
     // --steps is the user's word now; it goes before what a picture was saved with.

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 class cfMain;
 
@@ -28,6 +29,9 @@ class cCommandLine;
 // user, for a program started from a desktop's menu, which has no terminal. Setting
 // ORVANE_NO_MESSAGE_BOX (as the tests do) leaves the box out. Returns the exit status, 1.
 int ReportStartupFailure(std::string Reason);
+// Shows Reason in a message box titled Title that waits for the user, while the kit is loaded and
+// unless ORVANE_NO_MESSAGE_BOX is set; without a display it shows nothing.
+void ShowFailureBox(std::string_view Title, const std::string& Reason);
 
 // The program's start routine: loads the kit, shows the main window at the rectangle the command
 // line asks for and runs the message loop. Returns the process's exit status: 2 for a picture file

@@ -98,39 +98,47 @@ fs::path SavePicture(const std::shared_ptr<cPixelSurface>& Picture, const cExact
     return Path;
 }
 
-cExactRect ViewOfPicture(const std::string& Path) {
-    for (const cImageText& Text : KitGraphics->ImageStore()->ImageFileTexts(Path)) {
-        if (Text.Key != ViewKey) continue;
-        // As with --view: read for the window as it opens.
-        const modNavigation::cParsedRect Parsed = modNavigation::ParseRect(Text.Value, cfMain::StartSize);
-        if (!Parsed.Rect)
-            throw std::runtime_error(Path + ": its rectangle " + modNavigation::Quoted(Text.Value, 80) +
-                                     " is not valid: " + Parsed.Error);
-        return *Parsed.Rect;
-    }
-    throw std::runtime_error(Path + " holds no Orvane view (no text chunk '" + ViewKey + "')");
+namespace {
+
+// The first text of Key among Texts; null when there is none.
+const std::string* TextOf(const std::vector<cImageText>& Texts, std::string_view Key) {
+    for (const cImageText& Text : Texts)
+        if (Text.Key == Key) return &Text.Value;
+    return nullptr;
 }
 
-std::int32_t StepLimitOfPicture(const std::string& Path) {
-    for (const cImageText& Text : KitGraphics->ImageStore()->ImageFileTexts(Path)) {
-        if (Text.Key != StepsKey) continue;
-        const std::optional<std::int32_t> Limit = modStepLimit::Parse(Text.Value);
+} // namespace
+
+cPictureSettings ReadPicture(const std::string& Path) {
+    // One reading of the file, which keeps no chunk but these.
+    static constexpr std::string_view Keys[] = {ViewKey, StepsKey, DeepKey};
+    const std::vector<cImageText> Texts = KitGraphics->ImageStore()->ImageFileTexts(Path, Keys);
+    cPictureSettings Settings;
+
+    const std::string* View = TextOf(Texts, ViewKey);
+    if (!View) throw std::runtime_error(Path + " holds no Orvane view (no text chunk '" + ViewKey + "')");
+    // As with --view: read for the window as it opens.
+    const modNavigation::cParsedRect Parsed = modNavigation::ParseRect(*View, cfMain::StartSize);
+    if (!Parsed.Rect)
+        throw std::runtime_error(Path + ": its rectangle " + modNavigation::Quoted(*View, 80) +
+                                 " is not valid: " + Parsed.Error);
+    Settings.View = *Parsed.Rect;
+
+    if (const std::string* Steps = TextOf(Texts, StepsKey)) {
+        const std::optional<std::int32_t> Limit = modStepLimit::Parse(*Steps);
         if (!Limit)
-            throw std::runtime_error(Path + ": its step limit " + modNavigation::Quoted(Text.Value, 80) +
+            throw std::runtime_error(Path + ": its step limit " + modNavigation::Quoted(*Steps, 80) +
                                      " is not " + std::string(modStepLimit::AllowedText));
-        return *Limit;
+        Settings.StepLimit = *Limit;
     }
-    return modStepLimit::Default;
-}
 
-bool DeepPathOfPicture(const std::string& Path) {
-    for (const cImageText& Text : KitGraphics->ImageStore()->ImageFileTexts(Path)) {
-        if (Text.Key != DeepKey) continue;
-        if (Text.Value == "on" || Text.Value == "off") return Text.Value == "on";
-        throw std::runtime_error(Path + ": its deep path '" + Text.Value.substr(0, 80) +
-                                 "' is neither on nor off");
+    if (const std::string* Deep = TextOf(Texts, DeepKey)) {
+        if (*Deep != "on" && *Deep != "off")
+            throw std::runtime_error(Path + ": its deep path " + modNavigation::Quoted(*Deep, 80) +
+                                     " is neither on nor off");
+        Settings.DeepPath = *Deep == "on";
     }
-    return false;
+    return Settings;
 }
 
 } // namespace modPictureFiles

@@ -6,6 +6,7 @@
 
 #include "Kit.h"
 #include "View/modNavigation.h"
+#include "View/modStepLimit.h"
 
 #include <cstdint>
 
@@ -45,18 +46,19 @@ std::vector<cImageText> PictureTexts(const cExactRect& R, modNavigation::cPictur
 std::filesystem::path SavePicture(const std::shared_ptr<cPixelSurface>& Picture, const cExactRect& R,
                                   std::int32_t StepLimit, bool DeepPath = false);
 
-// The rectangle a saved picture at Path holds, at any depth, as it is read for a window of
-// 800 x 600. Fails naming the file when it cannot be read or holds no valid rectangle.
-cExactRect ViewOfPicture(const std::string& Path);
+// What a saved picture brings back.
+struct cPictureSettings {
+    // Its rectangle at any depth, as it is read for a window of 800 x 600.
+    cExactRect View;
+    // 1023 when it holds none (it was saved before there were others).
+    std::int32_t StepLimit = modStepLimit::Default;
+    // No when it says nothing (it was saved before there was the setting).
+    bool DeepPath = false;
+};
 
-// The step limit a saved picture at Path was computed with: 1023 when it holds none (it was saved
-// before there were others). Fails naming the file when it cannot be read or its limit is not one
-// of modStepLimit's.
-std::int32_t StepLimitOfPicture(const std::string& Path);
-
-// Whether a saved picture at Path was computed with the deep path asked for: no when it says nothing
-// (it was saved before there was the setting). Fails naming the file when it cannot be read or says
-// neither "on" nor "off".
-bool DeepPathOfPicture(const std::string& Path);
+// Reads the picture at Path once, keeping only its own text chunks. Fails naming the file when it
+// cannot be read, holds no valid rectangle, a step limit that is not one of modStepLimit's or a deep
+// path that is neither "on" nor "off".
+cPictureSettings ReadPicture(const std::string& Path);
 
 } // namespace modPictureFiles

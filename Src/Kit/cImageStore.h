@@ -41,4 +41,8 @@ public:
     // The text chunks of the PNG file at Path, in the file's order. Fails naming the file when it is
     // missing, unreadable, not a PNG, truncated or damaged.
     virtual std::vector<cImageText> ImageFileTexts(std::string_view Path) = 0;
+    // The same, keeping only the first text chunk of each of Keys: the chunks of other keys, however
+    // many or large, are passed over unread, so a picture's reader holds no more than it reads.
+    virtual std::vector<cImageText> ImageFileTexts(std::string_view Path,
+                                                   std::span<const std::string_view> Keys) = 0;
 };

@@ -124,10 +124,20 @@ void cKitImageStore::SaveImageFile(const std::shared_ptr<cPixelSurface>& Surface
 }
 
 std::vector<cImageText> cKitImageStore::ImageFileTexts(std::string_view Path) {
+    return ImageFileTexts(Path, {}, false);
+}
+
+std::vector<cImageText> cKitImageStore::ImageFileTexts(std::string_view Path,
+                                                       std::span<const std::string_view> Keys) {
+    return ImageFileTexts(Path, Keys, true);
+}
+
+std::vector<cImageText>
+cKitImageStore::ImageFileTexts(std::string_view Path, std::span<const std::string_view> Keys, bool OnlyKeys) {
     CheckPngFile(Path);
     std::ifstream In(std::filesystem::path(Path), std::ios::binary);
     try {
-        return modPngText::ReadTexts(In);
+        return OnlyKeys ? modPngText::ReadTexts(In, Keys) : modPngText::ReadTexts(In);
     } catch (const std::runtime_error& Failure) {
         CannotLoad(Path, Failure.what());
     }

@@ -26,7 +26,13 @@ public:
     void SaveImageFile(const std::shared_ptr<cPixelSurface>& Surface, std::string_view Path,
                        std::span<const cImageText> Texts) override;
     std::vector<cImageText> ImageFileTexts(std::string_view Path) override;
+    std::vector<cImageText> ImageFileTexts(std::string_view Path,
+                                           std::span<const std::string_view> Keys) override;
 
 private:
+    // All text chunks, or with OnlyKeys the first of each of Keys.
+    std::vector<cImageText> ImageFileTexts(std::string_view Path, std::span<const std::string_view> Keys,
+                                           bool OnlyKeys);
+
     std::map<std::string, std::shared_ptr<cPixelSurface>, std::less<>> Images;
 };

@@ -37,6 +37,9 @@ std::uint32_t ChunkCrc(std::string_view TypeAndData) {
     throw std::runtime_error("it is damaged: " + Why);
 }
 
+// The text chunks of In, all of them or, with Keys, the first of each key in Keys.
+std::vector<cImageText> ReadTextsOf(std::istream& In, const std::span<const std::string_view>* Keys);
+
 } // namespace
 
 namespace modPngText {
@@ -63,6 +66,18 @@ std::string WithTexts(std::string_view Png, std::span<const cImageText> Texts) {
 }
 
 std::vector<cImageText> ReadTexts(std::istream& In) {
+    return ReadTextsOf(In, nullptr);
+}
+
+std::vector<cImageText> ReadTexts(std::istream& In, std::span<const std::string_view> Keys) {
+    return ReadTextsOf(In, &Keys);
+}
+
+} // namespace modPngText
+
+namespace {
+
+std::vector<cImageText> ReadTextsOf(std::istream& In, const std::span<const std::string_view>* Keys) {
     In.seekg(0, std::ios::end);
     const std::streamoff Size = In.tellg();
     In.seekg(0, std::ios::beg);
@@ -91,7 +106,23 @@ std::vector<cImageText> ReadTexts(std::istream& In) {
         // The data and the check sum must lie inside the file.
         if (Size - At - 12 < static_cast<std::streamoff>(Length)) throw std::runtime_error("it is truncated");
 
-        if (Type == "tEXt" && Length <= LargestTextKept) {
+        bool Wanted = Type == "tEXt" && Length <= LargestTextKept;
+        if (Wanted && Keys != nullptr) {
+            // The key comes first, at most 79 bytes and a NUL: a chunk of another key, or of a key
+            // kept already, is passed over unread.
+            std::array<char, LongestKey + 1> Head{};
+            const auto Peek = static_cast<std::streamsize>(std::min<std::uint32_t>(Length, LongestKey + 1));
+            const std::streampos Body = In.tellg();
+            In.read(Head.data(), Peek);
+            if (In.gcount() != Peek) throw std::runtime_error("it is truncated");
+            In.seekg(Body);
+            const std::string_view Key(Head.data(), static_cast<std::size_t>(Peek));
+            const std::string_view Name = Key.substr(0, std::min(Key.find('\0'), Key.size()));
+            Wanted =
+                std::find(Keys->begin(), Keys->end(), Name) != Keys->end() &&
+                std::none_of(Texts.begin(), Texts.end(), [&](const cImageText& T) { return T.Key == Name; });
+        }
+        if (Wanted) {
             std::string Chunk = Type;
             Chunk.resize(4 + static_cast<std::size_t>(Length) + 4);
             In.read(Chunk.data() + 4, static_cast<std::streamsize>(Length) + 4);
@@ -115,4 +146,4 @@ std::vector<cImageText> ReadTexts(std::istream& In) {
     }
 }
 
-} // namespace modPngText
+} // namespace

@@ -22,5 +22,8 @@ std::string WithTexts(std::string_view Png, std::span<const cImageText> Texts);
 // or a text chunk's check sum is wrong. Reads no more than the chunks' own lengths, each checked
 // against what In holds, and keeps text chunks of at most 1 MiB.
 std::vector<cImageText> ReadTexts(std::istream& In);
+// The same for the reader of a few known chunks: only the first text chunk of each of Keys is kept
+// (and its check sum checked), so a file of many or large other chunks costs no memory.
+std::vector<cImageText> ReadTexts(std::istream& In, std::span<const std::string_view> Keys);
 
 } // namespace modPngText

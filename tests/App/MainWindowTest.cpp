@@ -228,8 +228,8 @@ TEST_F(MainWindowTest, APictureFileOpensAtItsRectangleAtAnyDepth) {
         const bool DeepPath = Index % 2 == 0;
         KitGraphics->ImageStore()->SaveImageFile(
             Picture, Path.string(), modPictureFiles::PictureTexts(*R, {800, 600}, 1023, DeepPath));
-        EXPECT_TRUE(modPictureFiles::ViewOfPicture(Path.string()) == *R);
-        EXPECT_EQ(modPictureFiles::DeepPathOfPicture(Path.string()), DeepPath);
+        EXPECT_TRUE(modPictureFiles::ReadPicture(Path.string()).View == *R);
+        EXPECT_EQ(modPictureFiles::ReadPicture(Path.string()).DeepPath, DeepPath);
         std::filesystem::remove(Path);
     }
     EXPECT_EQ(modPictureFiles::PictureTexts(Start, {800, 600}, 1023).front().Value,
@@ -238,8 +238,7 @@ TEST_F(MainWindowTest, APictureFileOpensAtItsRectangleAtAnyDepth) {
 
     const auto Path = std::filesystem::temp_directory_path() /
                       ("orvane-mainwindow-" + std::to_string(getpid()) + "-bad.png");
-    const std::vector<cImageText> Bad{{modPictureFiles::ViewKey, "1 1 0 1"},
-                                      {modPictureFiles::DeepKey, "maybe"}};
+    const std::vector<cImageText> Bad{{modPictureFiles::ViewKey, "1 1 0 1"}};
     KitGraphics->ImageStore()->SaveImageFile(Picture, Path.string(), Bad);
     const auto ExpectRefused = [&Path](const std::function<void()>& Open, const char* Why) {
         try {
@@ -250,8 +249,12 @@ TEST_F(MainWindowTest, APictureFileOpensAtItsRectangleAtAnyDepth) {
             EXPECT_NE(std::string(Failure.what()).find(Path.string()), std::string::npos) << Failure.what();
         }
     };
-    ExpectRefused([&] { modPictureFiles::ViewOfPicture(Path.string()); }, "above 0");
-    ExpectRefused([&] { modPictureFiles::DeepPathOfPicture(Path.string()); }, "neither on nor off");
+    ExpectRefused([&] { modPictureFiles::ReadPicture(Path.string()); }, "above 0");
+    std::filesystem::remove(Path);
+    const std::vector<cImageText> BadDeepPath{{modPictureFiles::ViewKey, "1 1 1 1"},
+                                              {modPictureFiles::DeepKey, "maybe"}};
+    KitGraphics->ImageStore()->SaveImageFile(Picture, Path.string(), BadDeepPath);
+    ExpectRefused([&] { modPictureFiles::ReadPicture(Path.string()); }, "neither on nor off");
     std::filesystem::remove(Path);
 }
 

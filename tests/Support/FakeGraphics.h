@@ -193,6 +193,16 @@ public:
         if (Found == Saved.end()) throw std::runtime_error("cannot read " + std::string(Path));
         return Found->second.Texts;
     }
+    std::vector<cImageText> ImageFileTexts(std::string_view Path,
+                                           std::span<const std::string_view> Keys) override {
+        std::vector<cImageText> Kept;
+        for (const cImageText& Text : ImageFileTexts(Path))
+            if (std::find(Keys.begin(), Keys.end(), Text.Key) != Keys.end() &&
+                std::none_of(Kept.begin(), Kept.end(),
+                             [&](const cImageText& K) { return K.Key == Text.Key; }))
+                Kept.push_back(Text);
+        return Kept;
+    }
 
     struct cSavedFile {
         std::shared_ptr<cPixelSurface> Surface;

@@ -1116,4 +1116,23 @@ TEST(StartFailureBox, ShowsTheFailureUntilTheUserClosesIt) {
     EXPECT_EQ(Program.Wait(30s), std::optional<int>(1));
 }
 
+// Opened from a desktop's "Open with", the program has no terminal: a picture it cannot open is
+// shown in a message box too, after the line on standard error, and closing it ends the program with
+// the status of a bad argument.
+TEST(StartFailureBox, ShowsAPictureThatCannotBeOpened) {
+    cX11Session X;
+    const fs::path Folder = NewTemporaryFolder("orvane-open-with");
+    const std::string Picture = (Folder / "no-view.png").string();
+    std::ofstream(Picture, std::ios::binary) << PngChunks::File({PngChunks::Text("Software", "another")});
+    cProgramRun Program(ProgramFolder() + "Orvane", {Picture}, {"SDL_VIDEODRIVER", "ORVANE_NO_MESSAGE_BOX"},
+                        {"XDG_RUNTIME_DIR=" + Folder.string()}, true);
+    const cXWindow Box = X.FindWindowNamed("Orvane cannot open the picture", 30s);
+    ASSERT_NE(Box, 0u) << "no message box appeared; standard error: " << Program.StderrText();
+    EXPECT_FALSE(Program.Wait(500ms).has_value()) << "the program did not wait for the box to be closed";
+    EXPECT_NE(Program.StderrText().find("holds no Orvane view"), std::string::npos) << Program.StderrText();
+    X.RequestClose(Box);
+    EXPECT_EQ(Program.Wait(30s), std::optional<int>(2));
+    fs::remove_all(Folder);
+}
+
 } // namespace

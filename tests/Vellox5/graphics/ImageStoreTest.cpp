@@ -2,6 +2,7 @@
 
 #include "PixelProbe.h"
 #include "Support/FailureOf.h"
+#include "Support/PngChunks.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -172,6 +173,33 @@ TEST_F(ImageStore, DamagedFilesFailToGiveTheirTextsWithAReasonNamingTheFile) {
         EXPECT_THAT(Message, HasSubstr("'" + Path + "'"));
         EXPECT_THAT(Message, HasSubstr(C.Why));
     }
+}
+
+// The reader of a picture's own chunks keeps the first chunk of each key it asks for and passes over
+// every other chunk unread: a damaged chunk of another key does not even fail it, where reading all
+// the texts does.
+TEST_F(ImageStore, TheTextsOfSomeKeysAreTheFirstOfEachAndNothingElseIsRead) {
+    std::vector<PngChunks::cChunk> Chunks{PngChunks::Text("other", std::string(200000, 'x')),
+                                          PngChunks::Text("orvane:view", "1 2 3 4"),
+                                          PngChunks::Text("orvane:view", "5 6 7 8")};
+    for (int I = 0; I < 1000; ++I)
+        Chunks.push_back(PngChunks::Text("comment" + std::to_string(I), "words"));
+    PngChunks::cChunk Damaged = PngChunks::Text("broken", "text");
+    Chunks.push_back(Damaged);
+    Chunks.push_back(PngChunks::Text("orvane:steps", "4095"));
+    std::string Bytes = PngChunks::File(Chunks);
+    // The damaged chunk's check sum: its last 4 bytes, before the steps chunk (12 bytes and 17 of
+    // data) and the end chunk (12).
+    const std::size_t Crc = Bytes.size() - 12 - (12 + 17) - 4;
+    ASSERT_EQ(Bytes.substr(Crc - 11, 6), "broken");
+    Bytes[Crc] = static_cast<char>(Bytes[Crc] ^ 1);
+    const std::string Path = (Folder / "many.png").string();
+    std::ofstream(Path, std::ios::binary) << Bytes;
+
+    static constexpr std::string_view Keys[] = {"orvane:view", "orvane:steps", "orvane:none"};
+    const std::vector<cImageText> Expected{{"orvane:view", "1 2 3 4"}, {"orvane:steps", "4095"}};
+    EXPECT_EQ(Store->ImageFileTexts(Path, Keys), Expected);
+    EXPECT_THAT(FailureOf([&] { Store->ImageFileTexts(Path); }), HasSubstr("check sum"));
 }
 
 } // namespace
