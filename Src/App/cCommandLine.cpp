@@ -1,6 +1,7 @@
 #include "App/cCommandLine.h"
 
 #include "App/cfMain.h"
+#include "App/modPictureFiles.h"
 #include "Render/cPosterRender.h"
 #include "View/cwHelpOverlay.h"
 #include "View/modStepLimit.h"
@@ -103,6 +104,16 @@ cCommandLine cCommandLine::Parse(std::span<const std::string> Arguments) {
                 return Refuse("--render: " + Quoted(Size) + " is not WIDTHxHEIGHT with each of them " + Side);
             Line.Render = cPosterSize{*Columns, *Rows};
             I += 1;
+        } else if (Argument == "--palette") {
+            if (Line.Palette) return Refuse("--palette is given twice");
+            std::string Names;
+            for (const char* Name : modBandContract::PaletteNames)
+                Names += std::string(Names.empty() ? "" : ", ") + Name;
+            if (I + 1 == Arguments.size()) return Refuse("--palette needs a palette's name: " + Names);
+            Line.Palette = modPictureFiles::PaletteNamed(Arguments[I + 1]);
+            if (!Line.Palette)
+                return Refuse("--palette: " + Quoted(Arguments[I + 1]) + " is none of " + Names);
+            I += 1;
         } else if (Argument == "--samples") {
             if (SamplesGiven) return Refuse("--samples is given twice");
             if (I + 1 == Arguments.size()) return Refuse("--samples needs the points per side N");
@@ -149,13 +160,16 @@ cCommandLine cCommandLine::Parse(std::span<const std::string> Arguments) {
 }
 
 std::string cCommandLine::Usage() {
-    return "Usage: Orvane [--steps L] [--view X Y WIDTH HEIGHT | FILE.png]\n"
-           "       Orvane --render WIDTHxHEIGHT [--view X Y WIDTH HEIGHT] [--steps L] [--samples N] OUT.png\n"
+    return "Usage: Orvane [--steps L] [--palette NAME] [--view X Y WIDTH HEIGHT | FILE.png]\n"
+           "       Orvane --render WIDTHxHEIGHT [--view X Y WIDTH HEIGHT] [--steps L] [--palette NAME]\n"
+           "              [--samples N] OUT.png\n"
            "       Orvane --help | --version\n"
            "  --steps L                compute with the step limit L: 1023 (the default), 2047, 4095, ...\n"
            "                           up to 1073741823\n"
            "  --view X Y WIDTH HEIGHT  start at this rectangle of the plane (X, Y: its top-left point)\n"
            "  FILE.png                 start at the rectangle and step limit of a picture Orvane saved\n"
+           "  --palette NAME           colour with the palette NAME: Classic (the default), Fire, Ice,\n"
+           "                           Ocean, Sunset, Rainbow or Grey\n"
            "  --render WIDTHxHEIGHT    write the view as a picture of this size (each side 1 to 32767) to\n"
            "                           OUT.png, without a window\n"
            "  --samples N              with --render: average N x N points per pixel (1 to 16), for\n"

@@ -2,8 +2,9 @@
 // The program's command line: where to start (a rectangle, or the one a saved picture holds), or
 // the help or the version instead of a window.
 //
-//   Orvane [--steps L] [--view X Y WIDTH HEIGHT | FILE.png]
-//   Orvane --render WIDTHxHEIGHT [--view X Y WIDTH HEIGHT] [--steps L] [--samples N] OUT.png
+//   Orvane [--steps L] [--palette NAME] [--view X Y WIDTH HEIGHT | FILE.png]
+//   Orvane --render WIDTHxHEIGHT [--view X Y WIDTH HEIGHT] [--steps L] [--palette NAME] [--samples N]
+//          OUT.png
 //   Orvane --help | --version
 
 #include "View/modNavigation.h"
@@ -35,6 +36,8 @@ public:
     std::optional<cExactRect> View;
     // The step limit of --steps.
     std::optional<std::int32_t> StepLimit;
+    // The palette of --palette, by its number.
+    std::optional<std::int32_t> Palette;
     // The saved picture whose rectangle (and step limit) to start at; empty for none.
     std::string PictureFile;
     // The poster of --render: its pixels, the points per pixel along each side (--samples) and the

@@ -103,9 +103,9 @@ void cfMain::SavePicture() {
     if (!Picture || !OrvaneView->GetFinishedRect())
         return OrvaneView->Notify("nothing saved: no picture is finished yet", cNoticeKind::Error);
     try {
-        const auto Path = modPictureFiles::SavePicture(Picture, *OrvaneView->GetFinishedRect(),
-                                                       OrvaneView->GetFinishedStepLimit(),
-                                                       OrvaneView->GetFinishedDeepPath());
+        const auto Path = modPictureFiles::SavePicture(
+            Picture, *OrvaneView->GetFinishedRect(), OrvaneView->GetFinishedStepLimit(),
+            OrvaneView->GetFinishedDeepPath(), OrvaneView->GetFinishedPalette());
         std::printf("saved %s\n", Path.c_str());
         std::fflush(stdout);
         OrvaneView->Notify("saved " + Path.string(), cNoticeKind::Information);

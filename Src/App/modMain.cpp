@@ -75,7 +75,7 @@ int ShowAndRun(const cCommandLine& Line) {
     AddButtonImages(Base);
 
     std::optional<cExactRect> Start = Line.View;
-    std::int32_t StepLimit = modStepLimit::Default;
+    std::int32_t StepLimit = modStepLimit::Default, Palette = 0;
     bool DeepPath = false;
     if (!Line.PictureFile.empty()) {
         try {
@@ -83,6 +83,7 @@ int ShowAndRun(const cCommandLine& Line) {
             Start = Picture.View;
             StepLimit = Picture.StepLimit;
             DeepPath = Picture.DeepPath;
+            Palette = modPictureFiles::PaletteOfPicture(Line.PictureFile);
         } catch (const std::exception& Failure) {
             const int Status = cCommandLine::ReportBadArgument(Failure.what());
             // Opened from a desktop's "Open with", the program has no terminal: the box says it too.
@@ -92,9 +93,11 @@ int ShowAndRun(const cCommandLine& Line) {
     }
     // --steps is the user's word now; it goes before what a picture was saved with.
     if (Line.StepLimit) StepLimit = *Line.StepLimit;
+    if (Line.Palette) Palette = *Line.Palette;
     if (Start) MainWindow().OrvaneView->StartAt(*Start);
     if (StepLimit != modStepLimit::Default) MainWindow().OrvaneView->SetStepLimit(StepLimit);
     if (DeepPath) MainWindow().OrvaneView->SetDeepPath(true);
+    if (Palette != 0) MainWindow().OrvaneView->SetPalette(Palette);
 
     // The window manager shows the same drawing that the desktop's menus show for the program.
     const auto Icon = KitGraphics->ImageStore()->AddImageFile("Icon", Base + "Res/Orvane.png", 0, 0, 0, 0, 0);

@@ -1,5 +1,7 @@
 #include "App/modPictureFiles.h"
 
+#include "modBandContract.h"
+
 #include "App/cfMain.h"
 #include "App/modMain.h"
 #include "View/modStepLimit.h"
@@ -77,14 +79,17 @@ fs::path FreePicturePath(const fs::path& Folder, const std::tm& When) {
 }
 
 std::vector<cImageText> PictureTexts(const cExactRect& R, modNavigation::cPictureSize Size,
-                                     std::int32_t StepLimit, bool DeepPath) {
-    return {{ViewKey, modNavigation::FormatRect(R, Size)},
-            {StepsKey, std::to_string(StepLimit)},
-            {DeepKey, DeepPath ? "on" : "off"}};
+                                     std::int32_t StepLimit, bool DeepPath, std::int32_t Palette) {
+    std::vector<cImageText> Texts{{ViewKey, modNavigation::FormatRect(R, Size)},
+                                  {StepsKey, std::to_string(StepLimit)},
+                                  {DeepKey, DeepPath ? "on" : "off"}};
+    // A picture in the default palette carries what it always did.
+    if (Palette != 0) Texts.push_back({PaletteKey, modBandContract::PaletteNames[Palette]});
+    return Texts;
 }
 
 fs::path SavePicture(const std::shared_ptr<cPixelSurface>& Picture, const cExactRect& R,
-                     std::int32_t StepLimit, bool DeepPath) {
+                     std::int32_t StepLimit, bool DeepPath, std::int32_t Palette) {
     const fs::path Folder = PicturesFolder();
     std::error_code Error;
     fs::create_directories(Folder, Error);
@@ -94,7 +99,8 @@ fs::path SavePicture(const std::shared_ptr<cPixelSurface>& Picture, const cExact
     localtime_r(&Now, &Local);
     const fs::path Path = FreePicturePath(Folder, Local);
     KitGraphics->ImageStore()->SaveImageFile(
-        Picture, Path.string(), PictureTexts(R, {Picture->Width(), Picture->Height()}, StepLimit, DeepPath));
+        Picture, Path.string(),
+        PictureTexts(R, {Picture->Width(), Picture->Height()}, StepLimit, DeepPath, Palette));
     return Path;
 }
 
@@ -139,6 +145,22 @@ cPictureSettings ReadPicture(const std::string& Path) {
         Settings.DeepPath = *Deep == "on";
     }
     return Settings;
+}
+
+std::optional<std::int32_t> PaletteNamed(std::string_view Name) {
+    for (std::int32_t Index = 0; Index < modBandContract::PaletteCount; ++Index)
+        if (Name == modBandContract::PaletteNames[Index]) return Index;
+    return std::nullopt;
+}
+
+std::int32_t PaletteOfPicture(const std::string& Path) {
+    for (const cImageText& Text : KitGraphics->ImageStore()->ImageFileTexts(Path)) {
+        if (Text.Key != PaletteKey) continue;
+        if (const auto Index = PaletteNamed(Text.Value)) return *Index;
+        throw std::runtime_error(Path + ": its palette " + modNavigation::Quoted(Text.Value, 80) +
+                                 " is none of Orvane's");
+    }
+    return 0;
 }
 
 } // namespace modPictureFiles

@@ -13,7 +13,9 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace modPictureFiles {
@@ -24,6 +26,8 @@ inline constexpr const char* ViewKey = "orvane:view";
 inline constexpr const char* StepsKey = "orvane:steps";
 // The key of the text chunk that says whether the deep path was asked for: "on" or "off".
 inline constexpr const char* DeepKey = "orvane:deep";
+// The key of the text chunk that holds the palette's name; a picture in the default palette has none.
+inline constexpr const char* PaletteKey = "orvane:palette";
 
 // The user's pictures folder: XDG_PICTURES_DIR of $XDG_CONFIG_HOME/user-dirs.dirs (by default
 // ~/.config/user-dirs.dirs), else the home folder, as xdg-user-dir PICTURES answers.
@@ -37,14 +41,15 @@ std::filesystem::path PicturesFolderIn(const std::string& UserDirs, const std::f
 std::filesystem::path FreePicturePath(const std::filesystem::path& Folder, const std::tm& When);
 
 // The text chunks a saved picture of R, Size pixels large, at the step limit StepLimit, with the
-// deep path asked for or not, carries.
+// deep path asked for or not, in the palette Palette (a number of modBandContract::PaletteNames)
+// carries.
 std::vector<cImageText> PictureTexts(const cExactRect& R, modNavigation::cPictureSize Size,
-                                     std::int32_t StepLimit, bool DeepPath = false);
+                                     std::int32_t StepLimit, bool DeepPath = false, std::int32_t Palette = 0);
 
-// Writes Picture with the texts of R, StepLimit and DeepPath as a new file in the pictures folder
-// and returns its path. Fails with the reason when the folder cannot be made or written.
+// Writes Picture with the texts of R, StepLimit, DeepPath and Palette as a new file in the pictures
+// folder and returns its path. Fails with the reason when the folder cannot be made or written.
 std::filesystem::path SavePicture(const std::shared_ptr<cPixelSurface>& Picture, const cExactRect& R,
-                                  std::int32_t StepLimit, bool DeepPath = false);
+                                  std::int32_t StepLimit, bool DeepPath = false, std::int32_t Palette = 0);
 
 // What a saved picture brings back.
 struct cPictureSettings {
@@ -60,5 +65,12 @@ struct cPictureSettings {
 // cannot be read, holds no valid rectangle, a step limit that is not one of modStepLimit's or a deep
 // path that is neither "on" nor "off".
 cPictureSettings ReadPicture(const std::string& Path);
+
+// The palette named Name, by its number; none for a name that is no palette's.
+std::optional<std::int32_t> PaletteNamed(std::string_view Name);
+
+// The palette a saved picture at Path was coloured with: 0 when it names none. Fails naming the file
+// when it cannot be read or names a palette that there is not.
+std::int32_t PaletteOfPicture(const std::string& Path);
 
 } // namespace modPictureFiles

@@ -36,7 +36,8 @@ std::vector<std::shared_ptr<cDispatch>> NewWorkers(const std::string& Base, std:
 }
 
 cPosterRender::cSettings SettingsOf(const modNavigation::cPlaneRect& R, std::int32_t Columns,
-                                    std::int32_t Rows, std::int32_t Samples, std::int32_t StepLimit) {
+                                    std::int32_t Rows, std::int32_t Samples, std::int32_t StepLimit,
+                                    std::int32_t Palette) {
     cPosterRender::cSettings S;
     S.x = R.x;
     S.y = R.y;
@@ -46,6 +47,7 @@ cPosterRender::cSettings SettingsOf(const modNavigation::cPlaneRect& R, std::int
     S.Rows = Rows;
     S.Samples = Samples;
     S.StepLimit = StepLimit;
+    S.Palette = Palette;
     return S;
 }
 
@@ -115,8 +117,8 @@ int RenderPoster(const cCommandLine& Line) {
     // The command line has made sure that the doubles resolve the poster's points.
     const modNavigation::cPlaneRect R = Place.Nearest();
     const std::int32_t StepLimit = Line.StepLimit.value_or(modStepLimit::Default);
-    const cPosterRender::cSettings Settings =
-        SettingsOf(R, Line.Render->Columns, Line.Render->Rows, Line.Samples, StepLimit);
+    const cPosterRender::cSettings Settings = SettingsOf(R, Line.Render->Columns, Line.Render->Rows,
+                                                         Line.Samples, StepLimit, Line.Palette.value_or(0));
     const cKitRelease Release;
     try {
         const std::string Base = BasePath();
@@ -144,7 +146,8 @@ int RenderPoster(const cCommandLine& Line) {
             }
             if (!Complete) return Fail("the poster was cancelled");
         }
-        const auto Texts = modPictureFiles::PictureTexts(Place, {Settings.Columns, Settings.Rows}, StepLimit);
+        const auto Texts = modPictureFiles::PictureTexts(Place, {Settings.Columns, Settings.Rows}, StepLimit,
+                                                         false, Settings.Palette);
         KitGraphics->ImageStore()->SaveImageFile(Poster, Path.string(), Texts);
         const double Seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();

@@ -22,6 +22,9 @@ std::string cPosterRender::Refusal(const cSettings& S) {
     };
     if (auto Why = Side("width", S.Columns); !Why.empty()) return Why;
     if (auto Why = Side("height", S.Rows); !Why.empty()) return Why;
+    if (S.Palette < 0 || S.Palette >= modBandContract::PaletteCount)
+        return "the palette " + std::to_string(S.Palette) + " is not 0 to " +
+               std::to_string(modBandContract::PaletteCount - 1);
     if (S.Samples < 1 || S.Samples > MaxSamples)
         return "the samples " + std::to_string(S.Samples) + " are not 1 to " + std::to_string(MaxSamples);
     return {};
@@ -91,8 +94,8 @@ bool cPosterRender::RenderStrip(cDispatch& Worker, std::int32_t Strip, std::vect
             if (Cancelled.load()) return false;
             const std::int32_t Width = std::min(TileColumns, SubColumns - Column);
             const modBandContract::cBandRequest Tile{
-                FirstSubRow + Band, BandCount, Width, Settings.x, Settings.y, xStep, yStep,
-                Settings.StepLimit, Column};
+                FirstSubRow + Band, BandCount, Width,           Settings.x, Settings.y, xStep, yStep,
+                Settings.StepLimit, Column,    Settings.Palette};
             const auto& Method = modBandContract::CalcOrvaneTile;
             const modBandContract::cBandResult Result = modBandContract::ResultOf(
                 Worker.CallMethod(Method.Name, modBandContract::cBandValues(Method, Tile)));

@@ -37,6 +37,8 @@ public:
         // Points per pixel along each side.
         std::int32_t Samples = 1;
         std::int32_t StepLimit = 1023;
+        // The palette, a number of the band contract's PaletteNames.
+        std::int32_t Palette = 0;
     };
 
     // The largest side of a poster (the kit's surfaces reach no further) and the most samples per side.

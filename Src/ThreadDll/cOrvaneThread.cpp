@@ -3,6 +3,7 @@
 #include "cDeepOrbit.h"
 #include "modDeepBand.h"
 #include "modDeepOrbit.h"
+#include "modPalettes.h"
 #include "modRowKernel.h"
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 
 cOrvaneThread::cOrvaneThread() {
     modOrvane::BuildPalette(Palette);
+    for (std::int32_t Index = 0; Index < modBandContract::PaletteCount; ++Index)
+        modPalettes::BuildPalette(Index, Palettes[Index]);
 }
 
 Variant cOrvaneThread::CallMethod(std::string_view Name, std::span<const Variant> Args) {
@@ -67,6 +70,11 @@ Variant cOrvaneThread::CalcBand(const modBandContract::cBandMethod& Method,
     if (Request.ColStartIdx < 0)
         throw std::invalid_argument("cOrvaneThread." + std::string(Method.Name) + ": the first column " +
                                     std::to_string(Request.ColStartIdx) + " is negative");
+    if (Request.Palette < 0 || Request.Palette >= modBandContract::PaletteCount)
+        throw std::invalid_argument("cOrvaneThread." + std::string(Method.Name) + ": the palette " +
+                                    std::to_string(Request.Palette) + " is not 0 to " +
+                                    std::to_string(modBandContract::PaletteCount - 1));
+    const modOrvane::cPalette& Colours = Request.Palette == 0 ? Palette : Palettes[Request.Palette];
     const std::int32_t RowCount = std::clamp(Request.RowCount, 1, MaxRows);
     // A band row has room for RowPixels pixels only; a wider request gets its first RowPixels columns.
     const std::int32_t Width = std::min(Request.RowWidth, RowPixels);
@@ -74,7 +82,7 @@ Variant cOrvaneThread::CalcBand(const modBandContract::cBandMethod& Method,
         // The row index is summed in 64 bits: a band starting near the largest 32-bit row would overflow.
         const double y =
             static_cast<double>(std::int64_t{Request.RowStartIdx} + k) * Request.yStep + Request.MY;
-        modRowKernel::CalcRowPixelsFrom(Palette.data(), Request.MX, Request.xStep, y, Request.ColStartIdx,
+        modRowKernel::CalcRowPixelsFrom(Colours.data(), Request.MX, Request.xStep, y, Request.ColStartIdx,
                                         Width, &RowBuffer[k * RowPixels], Request.StepLimit, Stop);
     }
     const auto Address = reinterpret_cast<std::intptr_t>(RowBuffer.data());

@@ -26,7 +26,7 @@ public:
 
     std::string_view ClassName() const override { return "cOrvaneThread"; }
     // Each band method of the band contract ("CalcOrvanePart" with its seven values,
-    // "CalcOrvanePartAtLimit" with its eight, "CalcOrvaneTile" with its nine), and the deep ones
+    // "CalcOrvanePartAtLimit" with its eight, "CalcOrvaneTile" with its ten), and the deep ones
     // ("CalcReferenceOrbit" with its four, "CalcOrvaneDeepPart" with its thirteen), the values converted
     // to their declared types.
     Variant CallMethod(std::string_view Name, std::span<const Variant> Args) override;
@@ -76,6 +76,8 @@ public:
 
     // Colour of each escape count modulo 256; built once, only read afterwards.
     modOrvane::cPalette Palette;
+    // Every palette of the band contract, by its number (0 is Palette again); built once.
+    std::array<modOrvane::cPalette, modBandContract::PaletteCount> Palettes{};
     // Band row k occupies pixels k * RowPixels to k * RowPixels + RowPixels - 1. It is the last member
     // and keeps one address for the object's life, so the viewer may read it after each call.
     alignas(64) std::array<std::uint32_t, MaxRows * RowPixels> RowBuffer{};

@@ -143,6 +143,7 @@ void cwOrvaneView::Recalculate() {
             Progress->Start(ImageSurface->Height(), W->UnitWidth(), W->UnitHeight());
     }
     PictureStepLimit = StepLimit;
+    PicturePalette = Palette;
     NextFreeBandRow = std::int64_t{BandRows} * ThreadCount;
     // Where the doubles no longer tell the pixels apart, or where asked for, the picture is deep:
     // one reference orbit first, then the bands' differences from it.
@@ -188,7 +189,7 @@ void cwOrvaneView::Recalculate() {
 
 modBandContract::cBandRequest cwOrvaneView::Band(std::int32_t RowStartIdx, std::int32_t RowCount) const {
     return {RowStartIdx, RowCount, ImageSurface->Width(), Coords->x, Coords->y,
-            xStep,       yStep,    PictureStepLimit};
+            xStep,       yStep,    PictureStepLimit,      0,         PicturePalette};
 }
 
 void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWrapper>& Sender,
@@ -353,6 +354,14 @@ void cwOrvaneView::SetStepLimit(std::int32_t Limit) {
     if (!modStepLimit::IsAllowed(Limit))
         throw std::invalid_argument(modBandContract::StepLimitRefusal(Limit, modStepLimit::Max));
     StepLimit = Limit;
+    Recalculate();
+}
+
+void cwOrvaneView::SetPalette(std::int32_t Index) {
+    if (Index < 0 || Index >= modBandContract::PaletteCount)
+        throw std::invalid_argument("the palette " + std::to_string(Index) + " is not 0 to " +
+                                    std::to_string(modBandContract::PaletteCount - 1));
+    Palette = Index;
     Recalculate();
 }
 
@@ -571,6 +580,13 @@ bool cwOrvaneView::Act(modKeys::cAction Action) {
                                                        : modStepLimit::Lowered(StepLimit));
         Notify("Step limit: " + std::to_string(StepLimit), cNoticeKind::Information);
         return true;
+    case cAction::NextPalette:
+    case cAction::PreviousPalette: {
+        const std::int32_t Count = modBandContract::PaletteCount;
+        SetPalette((Palette + (Action == cAction::NextPalette ? 1 : Count - 1)) % Count);
+        Notify(std::string("Palette: ") + modBandContract::PaletteNames[Palette], cNoticeKind::Information);
+        return true;
+    }
     default:
         return false;
     }
@@ -613,6 +629,7 @@ void cwOrvaneView::KeepFinishedPicture() {
     FinishedSize = PictureSize();
     FinishedStepLimit = PictureStepLimit;
     FinishedDeepPath = DeepPath;
+    FinishedPalette = PicturePalette;
     const std::int32_t Width = ImageSurface->Width(), Height = ImageSurface->Height();
     if (!FinishedPicture || FinishedPicture->Width() != Width || FinishedPicture->Height() != Height)
         FinishedPicture = KitGraphics->NewSurface(Width, Height, 0, Variant(), 0, 0);

@@ -137,6 +137,14 @@ public:
     static constexpr std::string_view DeepPathOnText = "Deep path: on";
     static constexpr std::string_view DeepPathOffText =
         "Deep path: off (doubles where they resolve the view)";
+    // The palette the pictures are coloured with (a number of modBandContract::PaletteNames): 0, the
+    // default, unless another is chosen. A setting like the step limit, kept by Undo and Redo.
+    std::int32_t GetPalette() const { return Palette; }
+    // Sets the palette (another value than 0 to PaletteCount - 1 fails with std::invalid_argument
+    // naming it, and nothing changes) and computes the current picture again.
+    void SetPalette(std::int32_t Index);
+    // The palette the last finished picture was coloured with.
+    std::int32_t GetFinishedPalette() const { return FinishedPalette; }
 
 private:
     // A new surface of the widget's size (at most MaxSurfaceColumns wide), then a new picture.
@@ -230,6 +238,8 @@ private:
     std::int32_t StepLimit = modStepLimit::Default;
     // The step limit of the picture being computed: every band of one picture has the same.
     std::int32_t PictureStepLimit = modStepLimit::Default;
+    // The palette chosen, that of the picture being computed and that of the last finished one.
+    std::int32_t Palette = 0, PicturePalette = 0, FinishedPalette = 0;
     // At a raised limit, the first row of the band that the next free worker is given.
     std::int64_t NextFreeBandRow = 0;
     bool DeepPath = false;

@@ -42,7 +42,8 @@ long StatusKilobytes(const std::string& Key) {
 
 // Computes S into a new surface and returns it with the seconds it took.
 std::shared_ptr<cPixelSurface> Render(const cPosterRender::cSettings& S,
-                                      const std::vector<std::shared_ptr<cDispatch>>& Workers, double& Seconds) {
+                                      const std::vector<std::shared_ptr<cDispatch>>& Workers,
+                                      double& Seconds) {
     auto Surface = KitGraphics->NewSurface(S.Columns, S.Rows, 0, Variant(), 0, 0);
     cPixelView View;
     if (!Surface->MapPixels(View)) throw std::runtime_error("no pixel memory");
@@ -108,9 +109,10 @@ int main() {
     const double Saved = Since(SaveBegin);
     std::filesystem::remove(Path);
     const long Peak = StatusKilobytes("VmHWM");
-    std::printf("memory: 16384 x 16384 computed in %.2f s, written in %.2f s; resident %.0f MB before, peak %.0f "
-                "MB (pixels 1074 MB; goal <= 2000 MB)\n",
-                Computed, Saved, Before * 1024.0 / 1e6, Peak * 1024.0 / 1e6);
+    std::printf(
+        "memory: 16384 x 16384 computed in %.2f s, written in %.2f s; resident %.0f MB before, peak %.0f "
+        "MB (pixels 1074 MB; goal <= 2000 MB)\n",
+        Computed, Saved, Before * 1024.0 / 1e6, Peak * 1024.0 / 1e6);
     Huge = nullptr;
     return Peak * 1024.0 <= 2e9 ? 0 : 1;
 }

@@ -304,4 +304,40 @@ TEST(Usage, ListsEveryKeyAndGesture) {
     EXPECT_EQ(cwHelpOverlay::Lines().size(), std::size(modKeys::Table) + std::size(modKeys::Gestures));
 }
 
+// The palette travels in a saved picture as its name, only when it is not the default, and comes back;
+// a name that is no palette's is refused, naming the file.
+TEST_F(MainWindowTest, APictureKeepsItsPaletteByName) {
+    const auto Picture = KitGraphics->NewSurface(8, 6, 0, Variant(), 0, 0);
+    const cExactRect Start(modNavigation::StartRect());
+    for (const cImageText& Text : modPictureFiles::PictureTexts(Start, {8, 6}, 1023))
+        EXPECT_NE(Text.Key, modPictureFiles::PaletteKey) << "the default palette adds nothing";
+    struct cCase {
+        std::vector<cImageText> Texts;
+        std::int32_t Palette; // -1: refused
+    };
+    int Index = 0;
+    for (const cCase& C : {cCase{modPictureFiles::PictureTexts(Start, {8, 6}, 1023, false, 4), 4},
+                           cCase{modPictureFiles::PictureTexts(Start, {8, 6}, 1023, false, 0), 0},
+                           cCase{{{modPictureFiles::PaletteKey, "Mauve"}}, -1}}) {
+        const auto Path =
+            std::filesystem::temp_directory_path() /
+            ("orvane-palette-" + std::to_string(getpid()) + "-" + std::to_string(Index++) + ".png");
+        std::filesystem::remove(Path);
+        KitGraphics->ImageStore()->SaveImageFile(Picture, Path.string(), C.Texts);
+        if (C.Palette >= 0) {
+            EXPECT_EQ(modPictureFiles::PaletteOfPicture(Path.string()), C.Palette);
+        } else {
+            try {
+                modPictureFiles::PaletteOfPicture(Path.string());
+                ADD_FAILURE() << "an unknown palette was read";
+            } catch (const std::runtime_error& Failure) {
+                EXPECT_NE(std::string(Failure.what()).find(Path.string()), std::string::npos)
+                    << Failure.what();
+                EXPECT_NE(std::string(Failure.what()).find("'Mauve'"), std::string::npos) << Failure.what();
+            }
+        }
+        std::filesystem::remove(Path);
+    }
+}
+
 } // namespace

@@ -74,6 +74,8 @@ TEST(PosterCommand, WritesThePosterWithItsPlaceAndNeverReplacesAFile) {
                                             "2",
                                             "--steps",
                                             "2047",
+                                            "--palette",
+                                            "Ocean",
                                             "--view",
                                             "0.3736232474542219",
                                             "0.19273316839380574",
@@ -84,14 +86,14 @@ TEST(PosterCommand, WritesThePosterWithItsPlaceAndNeverReplacesAFile) {
     const cOutcome First = RunProgram(Split);
     ASSERT_EQ(First.Status, std::optional<int>(0)) << First.Stderr;
     EXPECT_EQ(KitGraphics->ImageStore()->ImageFileTexts(Out),
-              modPictureFiles::PictureTexts(cExactRect(R), {90, 60}, 2047));
+              modPictureFiles::PictureTexts(cExactRect(R), {90, 60}, 2047, false, 3));
 
     // The same poster rendered here, whose pixels the render's own tests check against the reference.
     const auto Expected = KitGraphics->NewSurface(90, 60, 0, Variant(), 0, 0);
     {
         cPixelView View;
         ASSERT_TRUE(Expected->MapPixels(View));
-        cPosterRender Render(modPosters::SettingsOf(R, 90, 60, 2, 2047),
+        cPosterRender Render(modPosters::SettingsOf(R, 90, 60, 2, 2047, 3),
                              modPosters::NewWorkers(BasePath(), 2), View);
         ASSERT_TRUE(Render.Wait());
         Expected->UnmapPixels(View);
@@ -124,6 +126,7 @@ TEST(PosterCommand, ABadArgumentIsNamedWithTheUsageAndStatusTwo) {
              cCase{{"--render", "10x10", "--samples", "2", "--samples", "2", Out},
                    "--samples is given twice"},
              cCase{{"--samples", "2"}, "--samples is for a poster"},
+             cCase{{"--render", "10x10", "--palette", "Mauve", Out}, "'Mauve'"},
              cCase{{"--render", "10x10", (Folder.Path / "none" / "p.png").string()}, "does not exist"},
              cCase{{"--render", "32000x10", "--samples", "16", "--view", "0.25", "0", "1e-12", "1e-12", Out},
                    "the limit of double precision"},

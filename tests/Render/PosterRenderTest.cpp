@@ -7,6 +7,7 @@
 #include "Render/cPosterRender.h"
 #include "Render/modLinearLight.h"
 #include "Support/KitFixture.h"
+#include "modPalettes.h"
 
 #include <gtest/gtest.h>
 
@@ -35,10 +36,12 @@ struct cPosterCase {
     const char* Name;
     cBandView Rect; // MX, MY and the whole width and height in place of the steps
     std::int32_t Columns, Rows, Samples, StepLimit;
+    std::int32_t Palette = 0;
 };
 
 std::ostream& operator<<(std::ostream& Out, const cPosterCase& C) {
-    return Out << C.Name << " " << C.Columns << "x" << C.Rows << " at " << C.Samples << " x " << C.Samples;
+    return Out << C.Name << " palette " << C.Palette << " " << C.Columns << "x" << C.Rows << " at "
+               << C.Samples << " x " << C.Samples;
 }
 
 cPosterRender::cSettings SettingsOf(const cPosterCase& C) {
@@ -51,6 +54,7 @@ cPosterRender::cSettings SettingsOf(const cPosterCase& C) {
     S.Rows = C.Rows;
     S.Samples = C.Samples;
     S.StepLimit = C.StepLimit;
+    S.Palette = C.Palette;
     return S;
 }
 
@@ -101,8 +105,6 @@ protected:
         }
         return Pixels;
     }
-
-    const modOrvane::cPalette Palette = ReferencePalette();
 };
 
 // The exact colours of the picture Samples times as wide and high, averaged per pixel in linear light
@@ -114,19 +116,21 @@ TEST_P(Poster, EachPixelIsTheLinearMeanOfTheExactColoursOfItsPoints) {
                            C.Rect.yStep / (static_cast<double>(C.Rows) * N)};
     bool Complete = false;
     const std::vector<std::uint32_t> Pixels = Render(SettingsOf(C), Complete);
+    modOrvane::cPalette Colours;
+    modPalettes::BuildPalette(C.Palette, Colours);
     ASSERT_TRUE(Complete);
     int Wrong = 0;
     for (std::int32_t j = 0; j < C.Rows; ++j)
         for (std::int32_t i = 0; i < C.Columns; ++i) {
             std::uint32_t Expected;
             if (N == 1) {
-                Expected = ReferencePixel(Palette, Points, j, i, C.StepLimit) | 0xFF000000u;
+                Expected = ReferencePixel(Colours, Points, j, i, C.StepLimit) | 0xFF000000u;
             } else {
                 double Sum[3] = {0, 0, 0};
                 for (std::int32_t b = 0; b < N; ++b)
                     for (std::int32_t a = 0; a < N; ++a) {
                         const std::uint32_t P =
-                            ReferencePixel(Palette, Points, std::int64_t{j} * N + b, i * N + a, C.StepLimit);
+                            ReferencePixel(Colours, Points, std::int64_t{j} * N + b, i * N + a, C.StepLimit);
                         for (int k = 0; k < 3; ++k)
                             Sum[k] += Linear((P >> (16 - 8 * k)) & 255u);
                     }
@@ -152,7 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
                     cPosterCase{"start", {-2.0, -1.21, 3.2, 2.4}, 80, 60, 2, 1023},
                     cPosterCase{"rim", {RimView.MX, RimView.MY, 2e-3, 1.5e-3}, 48, 36, 3, 4095},
                     cPosterCase{"wide", {-0.8, -0.2, 0.4, 0.3}, 1500, 3, 3, 1023},
-                    cPosterCase{"odd", {-0.8, -0.2, 0.4, 0.3}, 7, 5, 16, 1023}));
+                    cPosterCase{"odd", {-0.8, -0.2, 0.4, 0.3}, 7, 5, 16, 1023},
+                    cPosterCase{"fire", {-0.8, -0.2, 0.4, 0.3}, 60, 45, 1, 1023, 1},
+                    cPosterCase{"grey", {-0.8, -0.2, 0.4, 0.3}, 40, 30, 2, 1023, 6}));
 
 // Every stored value comes back from linear light as itself; black and white meet at the grey the
 // screen shows for their mix, not at the stored values' mean.

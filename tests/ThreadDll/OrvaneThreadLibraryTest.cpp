@@ -104,6 +104,7 @@ TEST_F(WorkerLibrary, DescribesItsClassAndMethod) {
                                           {"DcBoundExponent", Variant::cType::Int32}};
     std::vector<cExpected> Tile = WithLimit;
     Tile.push_back({"ColStartIdx", Variant::cType::Int32});
+    Tile.push_back({"Palette", Variant::cType::Int32});
     for (const auto& [Name, Parameters, Result] :
          {std::tuple{"CalcOrvanePart", BandRequest, Variant::cType::Array},
           std::tuple{"CalcOrvanePartAtLimit", WithLimit, Variant::cType::Array},

@@ -20,3 +20,6 @@ set_target_properties(OrvaneThreadWrongVersion PROPERTIES LIBRARY_OUTPUT_DIRECTO
 orvane_add_test(OrvaneThreadLibraryTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/OrvaneThreadLibraryTest.cpp
                 LIBS OrvaneThreadCore OrvaneKitInterface LABELS worker)
 add_dependencies(OrvaneThreadLibraryTest OrvaneThreadWrongVersion)
+
+orvane_add_test(modPalettesTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/modPalettesTest.cpp LIBS OrvaneThreadCore
+                LABELS worker)

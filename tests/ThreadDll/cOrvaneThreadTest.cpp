@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "cDeepOrbit.h"
+#include "modPalettes.h"
 
 #include <algorithm>
 #include <array>
@@ -192,6 +193,36 @@ TEST_F(WorkerBand, TilesOfAWideRowAreThatRowsColumns) {
     }
     EXPECT_THROW(Worker().CalcOrvaneTile(0, 1, 10, Wide.MX, Wide.MY, Wide.xStep, Wide.yStep,
                                          modBandContract::DefaultStepLimit, -1),
+                 std::invalid_argument);
+}
+
+// A band in another palette is the same counts in that palette's colours, also in a tile; the
+// palettes' own tables are tested on their own.
+TEST_F(WorkerBand, ColoursABandInThePaletteAsked) {
+    for (std::int32_t Index = 0; Index < modBandContract::PaletteCount; ++Index) {
+        SCOPED_TRACE(modBandContract::PaletteNames[Index]);
+        Worker().RowBuffer.fill(Sentinel);
+        const modBandContract::cBandRequest Request{
+            296, 2, 800, RimView.MX, RimView.MY, RimView.xStep, RimView.yStep, 4095, 0, Index};
+        const auto& Method = modBandContract::MethodFor(Request);
+        const Variant Result =
+            Worker().CallMethod(Method.Name, modBandContract::cBandValues(Method, Request));
+        modOrvane::cPalette Colours;
+        modPalettes::BuildPalette(Index, Colours);
+        int Mismatches = 0;
+        for (std::int32_t k = 0; k < 2; ++k)
+            for (std::int32_t c = 0; c < 800; ++c)
+                if (Worker().RowBuffer[k * cOrvaneThread::RowPixels + c] !=
+                        ReferencePixel(Colours, RimView, 296 + k, c, 4095) &&
+                    ++Mismatches <= 3)
+                    ADD_FAILURE() << "band row " << k << ", column " << c;
+        EXPECT_EQ(Mismatches, 0);
+        EXPECT_EQ(Result.Element(2), Variant(std::int32_t{2}));
+    }
+    const modBandContract::cBandRequest Outside{0,   1,   10,   0, 0,
+                                                0.1, 0.1, 1023, 0, modBandContract::PaletteCount};
+    EXPECT_THROW(Worker().CallMethod("CalcOrvaneTile",
+                                     modBandContract::cBandValues(modBandContract::CalcOrvaneTile, Outside)),
                  std::invalid_argument);
 }
 

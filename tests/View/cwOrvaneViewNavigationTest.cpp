@@ -569,3 +569,35 @@ TEST(OrvaneViewStepLimitKeys, BracketsRaiseAndLowerTheLimit) {
 }
 
 } // namespace
+
+namespace {
+
+// "c" steps forward through the palettes and Shift+C back, round from the last to the first: each
+// computes the same rectangle again in the new palette (sent as the band method that carries one)
+// and names the palette in the notice; the history and the step limit stay as they were.
+TEST(OrvaneViewPaletteKeys, CStepsThroughThePalettesAndNamesThem) {
+    cNavigation N;
+    const std::int32_t Count = modBandContract::PaletteCount;
+    struct cPress {
+        std::int32_t Shift, Palette;
+    };
+    for (const cPress& P : {cPress{0, 1}, cPress{0, 2}, cPress{ShiftMask, 1}, cPress{ShiftMask, 0},
+                            cPress{ShiftMask, Count - 1}, cPress{0, 0}}) {
+        SCOPED_TRACE(modBandContract::PaletteNames[P.Palette]);
+        const std::size_t Calls = N.Worker().Calls.size();
+        N.Key(Letter('C'), P.Shift);
+        EXPECT_EQ(N.View->GetPalette(), P.Palette);
+        ASSERT_TRUE(N.View->GetNotice());
+        EXPECT_EQ(N.View->GetNotice()->Text(),
+                  std::string("Palette: ") + modBandContract::PaletteNames[P.Palette]);
+        ASSERT_EQ(N.Worker().Calls.size(), Calls + 1) << "the picture is computed again";
+        EXPECT_EQ(N.Worker().Calls.back().MethodName, P.Palette == 0 ? "CalcOrvanePart" : "CalcOrvaneTile");
+        EXPECT_EQ(N.Rect(), modNavigation::StartRect());
+        EXPECT_EQ(N.View->GetHistory().Count(), 1);
+        EXPECT_EQ(N.View->GetStepLimit(), 1023);
+    }
+    EXPECT_THROW(N.View->SetPalette(Count), std::invalid_argument);
+    EXPECT_EQ(N.View->GetPalette(), 0);
+}
+
+} // namespace

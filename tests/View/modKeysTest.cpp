@@ -72,7 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
         cKeyCase{Letter('S'), CtrlMask, cAction::SavePicture},
         cKeyCase{Letter('S'), CtrlMask | ShiftMask, cAction::SavePoster},
         cKeyCase{Letter('S'), CtrlMask | AltMask, std::nullopt},
-        cKeyCase{Letter('V'), CtrlMask, cAction::PastePlace}, cKeyCase{Letter('C'), 0, std::nullopt},
+        cKeyCase{Letter('V'), CtrlMask, cAction::PastePlace},
+        // c and Shift+C step through the palettes; with Ctrl it is the copy.
+        cKeyCase{Letter('C'), 0, cAction::NextPalette},
+        cKeyCase{Letter('C'), ShiftMask, cAction::PreviousPalette},
+        cKeyCase{Letter('C'), CtrlMask | ShiftMask, cAction::CopyPlace},
         cKeyCase{F(5), ShiftMask, cAction::Recompute}));
 
 } // namespace

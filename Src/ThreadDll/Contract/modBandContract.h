@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,6 +42,12 @@ inline std::string StepLimitRefusal(std::int64_t Limit, std::int64_t Top = MaxSt
     return "the step limit " + std::to_string(Limit) + " is not " + StepLimitRule(Top);
 }
 
+// The palettes a band may be coloured with, by their names: 0 is the default, the seven ramps of
+// the viewer's own pictures; the others cycle through colour stops, a few times over the 256 counts.
+inline constexpr const char* PaletteNames[] = {"Classic", "Fire",    "Ice", "Ocean",
+                                               "Sunset",  "Rainbow", "Grey"};
+inline constexpr std::int32_t PaletteCount = static_cast<std::int32_t>(std::size(PaletteNames));
+
 // One band: image rows RowStartIdx to RowStartIdx + RowCount - 1 (RowCount 1 to BandRows), columns
 // ColStartIdx to ColStartIdx + RowWidth - 1 (RowWidth at most RowPixels), the pixel of column c and
 // row r at the plane point (c * xStep + MX, r * yStep + MY), computed with StepLimit steps; band
@@ -55,6 +62,8 @@ struct cBandRequest {
     double xStep = 0, yStep = 0;
     std::int32_t StepLimit = DefaultStepLimit;
     std::int32_t ColStartIdx = 0;
+    // The palette the counts are coloured with: 0, the default, to PaletteCount - 1.
+    std::int32_t Palette = 0;
 
     // Every value of the request, with its name, in the order in which the values travel: the one
     // place that lists them. A band method takes the first few of them. A request of another kind
@@ -69,6 +78,7 @@ struct cBandRequest {
         Visit("yStep", &cBandRequest::yStep);
         Visit("StepLimit", &cBandRequest::StepLimit);
         Visit("ColStartIdx", &cBandRequest::ColStartIdx);
+        Visit("Palette", &cBandRequest::Palette);
     }
 };
 
@@ -132,8 +142,9 @@ inline constexpr cBandMethod CalcOrvanePart{"CalcOrvanePart", ParametersOf<cBand
 // band.
 inline constexpr cBandMethod CalcOrvanePartAtLimit{"CalcOrvanePartAtLimit", ParametersOf<cBandRequest>.data(),
                                                    8};
-// A tile of a picture wider than a band row: all nine values, ColStartIdx the ninth. At column 0 it
-// gives CalcOrvanePartAtLimit's band.
+// A tile of a picture wider than a band row, or a band in another palette: all ten values,
+// ColStartIdx the ninth, Palette the tenth. At column 0 in palette 0 it gives CalcOrvanePartAtLimit's
+// band.
 inline constexpr cBandMethod CalcOrvaneTile{"CalcOrvaneTile", ParametersOf<cBandRequest>.data(),
                                             ValueCountOf<cBandRequest>};
 // Every band method; the wrapper and the worker serve each one listed here by its name.
@@ -147,9 +158,10 @@ inline const cBandMethod* FindBandMethod(std::string_view Name) {
     return nullptr;
 }
 
-// The method a request is sent with: CalcOrvanePart at the default step limit, else
-// CalcOrvanePartAtLimit.
+// The method a request is sent with: CalcOrvaneTile past column 0 or in another palette than the
+// default, else CalcOrvanePart at the default step limit and CalcOrvanePartAtLimit at another.
 inline const cBandMethod& MethodFor(const cBandRequest& Request) {
+    if (Request.ColStartIdx != 0 || Request.Palette != 0) return CalcOrvaneTile;
     return Request.StepLimit == DefaultStepLimit ? CalcOrvanePart : CalcOrvanePartAtLimit;
 }
 
