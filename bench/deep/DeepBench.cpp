@@ -17,6 +17,11 @@
 // the picture's time without and with skips, the direct count's estimated time, the ratio of each to
 // it, the samples' agreement, and the resident size (now and at its peak).
 // Run: build/release/bench_deep [place name ...] [--sample N] [--skips on|off|both].
+//
+// bench_deep --drift measures instead how far today's double pictures are from the direct count:
+// 800 x 600 pictures in the seahorse valley at L = 4095, widths 1e-3 to 1e-13, each pixel's count by
+// the double iteration (modOrvane::EscapeCount at the double point the view computes) against the
+// direct count of the very same point, on a sample of pixels.
 
 #include "Support/DirectCount.h"
 #include "cDeepOrbit.h"
@@ -26,6 +31,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -192,19 +198,92 @@ cRun RunPlace(const DirectCount::cPlace& Place, std::size_t SampleSize, bool Ski
     return Run;
 }
 
+// The share of sampled pixels whose double count differs from the direct count of the same point,
+// and the share off by more than one step.
+void Drift(std::size_t SampleSize) {
+    constexpr std::int32_t W = 800, H = 600, Limit = 4095;
+    const double Cx = -0.743643887037151, Cy = 0.131825904205330;
+    std::printf(
+        "drift of the double picture, %d x %d in the seahorse valley (%.15g, %.15g), L = %d, %zu pixels\n", W,
+        H, Cx, Cy, Limit, SampleSize);
+    std::printf("%10s %10s %12s %12s\n", "width", "bits", "differ", "by > 1 step");
+    for (int e = 3; e <= 13; ++e) {
+        const double Width = std::pow(10.0, -e), Height = Width * H / W;
+        const double MX = Cx - Width / 2, MY = Cy - Height / 2, xStep = Width / W, yStep = Height / H;
+        // As deep as the direct count needs, whatever the place.
+        const std::int32_t Bits = DirectCount::cDeepPicture::BitsFor("1e-" + std::to_string(e), W) + 64;
+        std::mt19937 Random(7);
+        std::vector<std::pair<double, double>> Points;
+        for (std::size_t i = 0; i < SampleSize; ++i) {
+            const double Col = static_cast<double>(Random() % W), Row = static_cast<double>(Random() % H);
+            Points.emplace_back(Col * xStep + MX, Row * yStep + MY);
+        }
+        std::vector<std::int32_t> Direct(Points.size());
+        std::atomic<std::size_t> Next{0};
+        std::vector<std::thread> Threads;
+        for (unsigned t = 0; t < std::thread::hardware_concurrency(); ++t)
+            Threads.emplace_back([&] {
+                DirectCount::cBig Cr(Bits), Ci(Bits), Zr(Bits), Zi(Bits), Zr2(Bits), Zi2(Bits), Norm(Bits);
+                for (std::size_t i; (i = Next.fetch_add(1)) < Points.size();) {
+                    mpfr_set_d(Cr.get(), Points[i].first, MPFR_RNDN);
+                    mpfr_set_d(Ci.get(), Points[i].second, MPFR_RNDN);
+                    mpfr_set(Zr.get(), Cr.get(), MPFR_RNDN);
+                    mpfr_set(Zi.get(), Ci.get(), MPFR_RNDN);
+                    std::int32_t Count = 0;
+                    for (std::int32_t n = 0;;) {
+                        mpfr_sqr(Zr2.get(), Zr.get(), MPFR_RNDN);
+                        mpfr_sqr(Zi2.get(), Zi.get(), MPFR_RNDN);
+                        mpfr_add(Norm.get(), Zr2.get(), Zi2.get(), MPFR_RNDN);
+                        if (mpfr_cmp_ui(Norm.get(), 4) >= 0) {
+                            Count = n;
+                            break;
+                        }
+                        mpfr_mul(Zi.get(), Zi.get(), Zr.get(), MPFR_RNDN);
+                        mpfr_mul_2ui(Zi.get(), Zi.get(), 1, MPFR_RNDN);
+                        mpfr_add(Zi.get(), Zi.get(), Ci.get(), MPFR_RNDN);
+                        mpfr_sub(Zr.get(), Zr2.get(), Zi2.get(), MPFR_RNDN);
+                        mpfr_add(Zr.get(), Zr.get(), Cr.get(), MPFR_RNDN);
+                        if (++n > Limit) break;
+                    }
+                    Direct[i] = Count;
+                }
+                mpfr_free_cache();
+            });
+        for (std::thread& T : Threads)
+            T.join();
+        std::size_t Differ = 0, Far = 0;
+        for (std::size_t i = 0; i < Points.size(); ++i) {
+            const std::int64_t Off = std::abs(
+                std::int64_t{modOrvane::EscapeCount(Points[i].first, Points[i].second, Limit)} - Direct[i]);
+            Differ += Off != 0;
+            Far += Off > 1;
+        }
+        std::printf("%10.0e %10d %11.2f%% %11.2f%%\n", Width, Bits, 100.0 * Differ / Points.size(),
+                    100.0 * Far / Points.size());
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::size_t SampleSize = 2000;
     std::string SkipRuns = "both";
     std::vector<std::string> Wanted;
+    bool DriftOnly = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--sample" && i + 1 < argc)
+        if (std::string(argv[i]) == "--drift")
+            DriftOnly = true;
+        else if (std::string(argv[i]) == "--sample" && i + 1 < argc)
             SampleSize = static_cast<std::size_t>(std::atol(argv[++i]));
         else if (std::string(argv[i]) == "--skips" && i + 1 < argc)
             SkipRuns = argv[++i];
         else
             Wanted.emplace_back(argv[i]);
+    }
+    if (DriftOnly) {
+        Drift(SampleSize);
+        return 0;
     }
     const bool Off = SkipRuns != "on", On = SkipRuns != "off";
     std::printf("bench_deep: %d x %d, %u threads, direct count on %zu sampled pixels per picture\n", Width,
