@@ -79,6 +79,16 @@ SDL_Surface* cSdlPresenter::CurrentWindowSurface() {
     return Surface;
 }
 
+void cSdlPresenter::MakeFrameSurface(int Width, int Height) {
+    Frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height);
+    if (cairo_surface_status(Frame) != CAIRO_STATUS_SUCCESS) {
+        const std::string Why = cairo_status_to_string(cairo_surface_status(Frame));
+        DropFrame();
+        throw std::runtime_error("cannot make a frame of " + std::to_string(Width) + " x " +
+                                 std::to_string(Height) + " pixels: " + Why);
+    }
+}
+
 void cSdlPresenter::MakeFrame(int Width, int Height) {
     DropFrame();
     if (UsesWindowSurface) {
@@ -92,13 +102,7 @@ void cSdlPresenter::MakeFrame(int Width, int Height) {
         DirectPixels = F->BytesPerPixel == 4 && F->Rmask == 0xFF0000 && F->Gmask == 0xFF00 &&
                        F->Bmask == 0xFF && !SDL_MUSTLOCK(WindowSurface);
         if (DirectPixels) return;
-        Frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height);
-        if (cairo_surface_status(Frame) != CAIRO_STATUS_SUCCESS) {
-            const std::string Why = cairo_status_to_string(cairo_surface_status(Frame));
-            DropFrame();
-            throw std::runtime_error("cannot make a frame of " + std::to_string(Width) + " x " +
-                                     std::to_string(Height) + " pixels: " + Why);
-        }
+        MakeFrameSurface(Width, Height);
         FrameView = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(Frame), Width, Height, 32,
                                                        cairo_image_surface_get_stride(Frame),
                                                        SDL_PIXELFORMAT_ARGB8888);
@@ -118,13 +122,7 @@ void cSdlPresenter::MakeFrame(int Width, int Height) {
         }
     if (Tiles.size() > 1) {
         // The tree is painted into a surface of its own that the tiles take their changed rows from.
-        Frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height);
-        if (cairo_surface_status(Frame) != CAIRO_STATUS_SUCCESS) {
-            const std::string Why = cairo_status_to_string(cairo_surface_status(Frame));
-            DropFrame();
-            throw std::runtime_error("cannot make a frame of " + std::to_string(Width) + " x " +
-                                     std::to_string(Height) + " pixels: " + Why);
-        }
+        MakeFrameSurface(Width, Height);
     }
     FrameWidth = Width;
     FrameHeight = Height;

@@ -53,6 +53,8 @@ private:
         SDL_Texture* Texture;
     };
     void MakeFrame(int Width, int Height);
+    // Frame as a new cairo surface of Width x Height pixels; fails naming the size, with no frame left.
+    void MakeFrameSurface(int Width, int Height);
     // Copies Area of the frame into the tiles' textures.
     void Upload(const cPaintArea& Area);
     // Paints each of Units of the tree straight into the one tile's texture, at the drawable pixels
