@@ -99,6 +99,11 @@ public:
     // table has a stretch that is ever valid. Cheap, so that a band asks it at every step.
     bool MayStart(std::int64_t m) const { return Valid && m >= 1 && ((m - 1) & FirstMask) == 0; }
 
+    // Whether any stretch of the table is ever valid. A band without one runs every step on vectors:
+    // a table that skips nothing only costs the scalar code's speed (at the first picture past the
+    // doubles' end, whose |dc| lies near the radii, 4 times the time of taking every step).
+    bool SkipsAny() const { return Valid; }
+
     // Whether the table was built for differences dc of this magnitude: Magnitude <= DcMax().
     bool Serves(cMagnitude Magnitude) const {
         return Magnitude.Exponent < Dc.Exponent ||

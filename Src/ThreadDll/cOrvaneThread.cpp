@@ -120,7 +120,9 @@ Variant cOrvaneThread::CalcOrvaneDeepPart(std::int32_t RowStartIdx, std::int32_t
     RowCount = std::clamp(RowCount, 1, MaxRows);
     // A band row has room for RowPixels pixels only; a wider request gets its first RowPixels columns.
     const std::int32_t Width = std::min(RowWidth, RowPixels);
-    const modDeepBand::cBand Band(Points, Dx0, Dy0, xStep, yStep, Held->SkipTable());
+    const cBlaTable* Table = Held->SkipTable();
+    const modDeepBand::cBand Band(Points, Dx0, Dy0, xStep, yStep,
+                                  Table && Table->SkipsAny() ? Table : nullptr);
     modDeepBand::cStopPoll Poll(*Stop);
     for (std::int32_t k = 0; k < RowCount; ++k)
         modDeepBand::CalcRow(Palette.data(), Band, std::int64_t{RowStartIdx} + k, Width,

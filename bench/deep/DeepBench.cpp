@@ -120,9 +120,9 @@ bool MoveReferenceIfShort(DirectCount::cDeepPicture& Picture, const modDeepOrbit
 }
 
 struct cRun {
-    double OrbitSeconds = 0, PictureSeconds = 0, OracleSeconds = 0, TableBytesPerStep = 0;
+    double OrbitSeconds = 0, TableSeconds = 0, PictureSeconds = 0, OracleSeconds = 0, TableBytesPerStep = 0;
     std::int32_t OrbitSteps = 0, BytesPerStep = 0;
-    std::int64_t Agree = 0, Sampled = 0;
+    std::int64_t Agree = 0, Sampled = 0, Interior = 0;
     bool Moved = false;
 };
 
@@ -147,6 +147,7 @@ cRun RunPlace(const DirectCount::cPlace& Place, std::size_t SampleSize, bool Ski
     Run.OrbitSteps = Orbit.As<cDeepOrbit>()->GetProperty("Steps").ToInt32();
     Run.BytesPerStep = Orbit.As<cDeepOrbit>()->GetProperty("BytesPerStep").ToInt32();
     if (Skips) {
+        const auto TableStart = cClock::now();
         const auto Wide = [](DirectCount::cWide W) {
             return cFloat53Exp32::FromParts(W.Mantissa, W.Exponent);
         };
@@ -157,6 +158,7 @@ cRun RunPlace(const DirectCount::cPlace& Place, std::size_t SampleSize, bool Ski
         Orbit = Reference->CallMethod("CalcSkipTable", Values);
         Run.TableBytesPerStep =
             Orbit.As<cDeepOrbit>()->GetProperty("TableBytes").ToDouble() / std::max(1, Run.OrbitSteps);
+        Run.TableSeconds = Seconds(TableStart);
     }
 
     std::atomic<std::int32_t> NextRow{0};
@@ -192,6 +194,7 @@ cRun RunPlace(const DirectCount::cPlace& Place, std::size_t SampleSize, bool Ski
     modOrvane::BuildPalette(Palette);
     for (std::size_t i = 0; i < Sample.size(); ++i) {
         ++Run.Sampled;
+        Run.Interior += Direct[i] == 0;
         Run.Agree += Pixels[static_cast<std::size_t>(Sample[i].second) * Width + Sample[i].first] ==
                      Palette[static_cast<std::uint32_t>(Direct[i]) & 255u];
     }
@@ -321,6 +324,17 @@ int main(int argc, char** argv) {
                     Cell(Off, "%.2f%%", 100.0 * Share(Every)).c_str(),
                     Cell(On, "%.2f%%", 100.0 * Share(Skipping)).c_str(), ResidentMiB("VmRSS:"),
                     ResidentMiB("VmHWM:"));
+        const auto Parts = [&](const char* Mode, const cRun& Run) {
+            std::printf("%-18s %8s   %s: orbit %.2f s, table %.2f s, bands %.2f s; %.1f%% of the sample "
+                        "never escapes\n",
+                        "", "", Mode, Run.OrbitSeconds, Run.TableSeconds,
+                        Run.PictureSeconds - Run.OrbitSeconds - Run.TableSeconds,
+                        Run.Sampled
+                            ? 100.0 * static_cast<double>(Run.Interior) / static_cast<double>(Run.Sampled)
+                            : 0.0);
+        };
+        if (Off) Parts("steps", Every);
+        if (On) Parts("skips", Skipping);
         std::fflush(stdout);
     }
     std::printf(

@@ -195,6 +195,12 @@ TEST(cBlaTableTest, RadiiClampAtZeroAndStayZeroInEveryLongerStretch) {
     // A lookup at point 1 stops at the single step; one at point 3 takes the pair.
     EXPECT_EQ(T.Longest(1, 0.001, 0.0).Steps, 1);
     EXPECT_EQ(T.Longest(3, 0.001, 0.0).Steps, 2);
+    // With |c| up to 1 not even four steps are ever valid: a band then takes every step on vectors.
+    EXPECT_TRUE(T.SkipsAny());
+    const cBlaTable Useless = TableOf(Hand, 1.0, 0, 0.125, 2);
+    EXPECT_EQ(Useless.Level(2)[0].Rm, 0.0f);
+    EXPECT_FALSE(Useless.SkipsAny());
+    EXPECT_FALSE(Useless.Longest(1, 0.0, 0.0).Stretch);
 
     // A point at 0 (or below 2^-1000) and one at the escape radius give single steps that are never valid.
     const cTestOrbit Edges{{0.0, 0x1p-1010, 2.0, 0.5, 0.0}, {0.0, 0.0, 0.0, 0.0, 0.0}};
