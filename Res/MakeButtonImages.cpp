@@ -1,9 +1,11 @@
 // Draws the image strips of the two history buttons: Undo.png and Redo.png in the folder given as
-// the only argument. Each strip holds five frames of 21 x 24 pixels, top to bottom: normal, glow,
-// pressed, pressed with glow, disabled. The button draws its arrow at (4, 5) in an 11-point symbol
-// font, which centres it on a face of that size. The button paints the glow frame over the normal or pressed
-// one with a fading opacity and draws its black arrow glyph on top, so the faces are light and
-// glassy, which keeps the arrow readable and stands out on the dark parts of the picture.
+// the only argument, and Undo@2x.png and Redo@2x.png, the same drawing at twice the pixels for a
+// display scaled by 2 (so their edges and gradients are drawn at its density, not enlarged). Each
+// strip holds five frames of 21 x 24 units, top to bottom: normal, glow, pressed, pressed with
+// glow, disabled; a unit is one pixel of the plain strip and two of the dense one. The button draws its arrow
+// at (4, 5) in an 11-point symbol font, which centres it on a face of that size. The button paints the glow
+// frame over the normal or pressed one with a fading opacity and draws its black arrow glyph on top, so the
+// faces are light and glassy, which keeps the arrow readable and stands out on the dark parts of the picture.
 
 #include "CairoDrawing.h"
 
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -67,10 +70,12 @@ void DrawGlow(cairo_t* Cr, double Top) {
     cairo_stroke(Cr);
 }
 
-bool DrawStrip(const std::string& Path, bool Mirror) {
-    cairo_surface_t* Surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, FrameWidth, FrameHeight * FrameCount);
+// Draws the strip at PixelsPerUnit pixels to a unit of the frames.
+bool DrawStrip(const std::string& Path, bool Mirror, int PixelsPerUnit) {
+    cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, FrameWidth * PixelsPerUnit,
+                                                          FrameHeight * FrameCount * PixelsPerUnit);
     cairo_t* Cr = cairo_create(Surface);
+    cairo_scale(Cr, PixelsPerUnit, PixelsPerUnit);
 
     const cRgba Outline{0.10, 0.12, 0.16, 0.9};
     const cRgba NormalTop{0.93, 0.95, 0.98, 0.92}, NormalBottom{0.66, 0.71, 0.79, 0.92};
@@ -95,7 +100,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string Folder = argv[1];
-    const bool Ok = DrawStrip(Folder + "/Undo.png", false) && DrawStrip(Folder + "/Redo.png", true);
+    bool Ok = true;
+    for (const auto& [Name, Mirror] : {std::pair{"Undo", false}, std::pair{"Redo", true}}) {
+        Ok = Ok && DrawStrip(Folder + "/" + Name + ".png", Mirror, 1);
+        Ok = Ok && DrawStrip(Folder + "/" + Name + "@2x.png", Mirror, 2);
+    }
     cairo_debug_reset_static_data();
     return Ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "App/cCommandLine.h"
 #include "App/cfMain.h"
 #include "App/modPictureFiles.h"
+#include "GlowButton/cwGlowButton.h"
 #include "View/cwOrvaneView.h"
 #include "View/modStepLimit.h"
 
@@ -45,8 +46,9 @@ void ReleaseMainWindow() {
 }
 
 void AddButtonImages(const std::string& Base) {
-    for (const char* Key : {"Undo", "Redo"})
-        KitGraphics->ImageStore()->AddImageFile(Key, Base + "Res/" + Key + ".png", 0, 0, 0, 0, 0);
+    for (const std::string Plain : {"Undo", "Redo"})
+        for (const std::string& Key : {Plain, Plain + std::string(cwGlowButton::DenseStripSuffix)})
+            KitGraphics->ImageStore()->AddImageFile(Key, Base + "Res/" + Key + ".png", 0, 0, 0, 0, 0);
 }
 
 int ReportStartupFailure(std::string Reason) {

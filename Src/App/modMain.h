@@ -18,8 +18,9 @@ cfMain& MainWindow();
 void ReleaseMainWindow();
 
 // The step of Main after StartKit, which the tests take too: stores "Res/Undo.png" and
-// "Res/Redo.png" below Base under "Undo" and "Redo", which the buttons look up when they enter the
-// tree, so it comes before the main window exists.
+// "Res/Redo.png" below Base under "Undo" and "Redo", and their strips of twice the pixels,
+// "Res/Undo@2x.png" and "Res/Redo@2x.png", under "Undo@2x" and "Redo@2x", which the buttons look
+// up when they enter the tree, so it comes before the main window exists.
 void AddButtonImages(const std::string& Base);
 
 class cCommandLine;

@@ -34,8 +34,17 @@ void cwGlowButton::W_AddedToHierarchy() {
     W->SetImageKey(W->Key());
     const std::shared_ptr<cPixelSurface> S = KitGraphics->ImageStore()->Item(W->Key());
     FramePattern = KitGraphics->NewSurfacePattern(S);
+    const std::string DenseKey = W->Key() + std::string(DenseStripSuffix);
+    DenseFramePattern = KitGraphics->ImageStore()->Exists(DenseKey)
+                            ? KitGraphics->NewSurfacePattern(KitGraphics->ImageStore()->Item(DenseKey))
+                            : nullptr;
+    // The plain strip has a pixel to a unit, so its frame is the button's size in units at every scale.
     const std::shared_ptr<cPixelSurface> Strip = FramePattern->Surface();
     W->Move(W->Left(), W->Top(), static_cast<float>(Strip->Width()), static_cast<float>(Strip->Height() / 5));
+}
+
+double cwGlowButton::DisplayScale() const {
+    return W->UnitWidth() > 0 ? W->PixelWidth() / W->UnitWidth() : 1.0;
 }
 
 void cwGlowButton::W_MouseEnter(cWidgetCore* /*MouseLeaveWidget*/) {
@@ -95,22 +104,27 @@ void cwGlowButton::W_MouseUp(std::int32_t /*Button*/, std::int32_t /*Shift*/, fl
 
 void cwGlowButton::W_Paint(cDrawContext& CC, double /*xAbs*/, double /*yAbs*/, double /*dx_Aligned*/,
                            double /*dy_Aligned*/, const Variant& /*UserObj*/) {
-    const std::shared_ptr<cPatternMatrix> M = KitGraphics->NewMatrix();
-    const double H = FramePattern->Surface()->Height();
+    // The dense strip's pixels fall one on each of the display's at scale 2; the scale is read at
+    // every paint, since the window may move to a display of another scale.
+    const bool Dense = DenseFramePattern && DisplayScale() >= 2;
+    const std::shared_ptr<cSurfacePattern>& Frames = Dense ? DenseFramePattern : FramePattern;
+    const double PixelsPerUnit = Dense ? 2.0 : 1.0;
+    const std::shared_ptr<cPatternMatrix> M = KitGraphics->NewMatrix()->Scale(PixelsPerUnit, PixelsPerUnit);
+    const double H = Frames->Surface()->Height();
 
     if (!W->Enabled()) {
-        FramePattern->SetMatrix(M->Translate(0, 0.8 * H));
-        CC.Paint(W->Alpha(), FramePattern);
+        Frames->SetMatrix(M->Translate(0, 0.8 * H));
+        CC.Paint(W->Alpha(), Frames);
         return;
     }
 
     const bool Pressed = W->Root()->MouseButtonsHeld() != 0 && W->MouseOver();
-    FramePattern->SetMatrix(M->Translate(0, Pressed ? 0.4 * H : 0.0));
-    CC.Paint(W->Alpha(), FramePattern);
+    Frames->SetMatrix(M->Translate(0, Pressed ? 0.4 * H : 0.0));
+    CC.Paint(W->Alpha(), Frames);
 
     // Translate gives a copy, so the glow always comes from the top of the strip's second frame.
-    FramePattern->SetMatrix(M->Translate(0, 0.2 * H));
-    if (BlendLevel > 0) CC.Paint(static_cast<double>(W->Alpha()) * BlendLevel, FramePattern);
+    Frames->SetMatrix(M->Translate(0, 0.2 * H));
+    if (BlendLevel > 0) CC.Paint(static_cast<double>(W->Alpha()) * BlendLevel, Frames);
 
     CC.SelectFont("WingDings", 11.0, 0, false, false, false, false);
     CC.DrawText(4.0, 5.0, W->Key() == "Redo" ? RightArrowGlyph : LeftArrowGlyph, 0, 0.5, 0);

@@ -15,6 +15,18 @@ std::shared_ptr<cPatternMatrix> cKitPatternMatrix::Translate(double tx, double t
     return std::make_shared<cKitPatternMatrix>(Moved);
 }
 
+std::shared_ptr<cPatternMatrix> cKitPatternMatrix::Scale(double sx, double sy) const {
+    // Also after this matrix, so every coefficient of a row scales with that row's image.
+    cairo_matrix_t Scaled = Matrix;
+    Scaled.xx *= sx;
+    Scaled.xy *= sx;
+    Scaled.x0 *= sx;
+    Scaled.yx *= sy;
+    Scaled.yy *= sy;
+    Scaled.y0 *= sy;
+    return std::make_shared<cKitPatternMatrix>(Scaled);
+}
+
 cairo_matrix_t cKitPatternMatrix::ToCairo(const cPatternMatrix& M) {
     cairo_matrix_t C;
     cairo_matrix_init(&C, M.xx(), M.yx(), M.xy(), M.yy(), M.x0(), M.y0());

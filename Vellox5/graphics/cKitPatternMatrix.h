@@ -18,6 +18,8 @@ public:
 
     // A new matrix whose image of every point is this one's moved by (tx, ty); this one is unchanged.
     std::shared_ptr<cPatternMatrix> Translate(double tx, double ty) const override;
+    // A new matrix whose image of every point is this one's scaled by (sx, sy); this one is unchanged.
+    std::shared_ptr<cPatternMatrix> Scale(double sx, double sy) const override;
     double xx() const override { return Matrix.xx; }
     double yx() const override { return Matrix.yx; }
     double xy() const override { return Matrix.xy; }

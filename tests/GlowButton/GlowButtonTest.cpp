@@ -1,12 +1,14 @@
 // The glow button against a stand-in kit: its size from the image strip, the frame it paints in
-// each state, the glyph by key, and the fades tick by tick.
+// each state and the strip it takes at each scale, the glyph by key, and the fades tick by tick.
 
 #include "GlowButton/cwGlowButton.h"
 #include "Support/FakeGraphics.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -124,6 +126,57 @@ TEST_F(GlowButton, FramesStartAtFractionalRowsOfA122RowStrip) {
     EXPECT_DOUBLE_EQ(CC.Paints[0].RowOffset, 48.8);
     EXPECT_DOUBLE_EQ(CC.Paints[1].RowOffset, 24.4) << "the glow is frame 1 also over the pressed frame";
 }
+
+// The strip a paint takes on a display of Scale pixels to a unit, with or without a dense strip of
+// 42 x 240 beside the plain 21 x 120 one.
+struct cDensityCase {
+    const char* Name;
+    float Scale;
+    bool DenseStored;
+    bool ExpectDense;
+};
+
+class GlowButtonDensity : public GlowButton, public ::testing::WithParamInterface<cDensityCase> {};
+
+TEST_P(GlowButtonDensity, PaintsFromTheStripOfTheDisplaysDensityAtOneSizeInUnits) {
+    const cDensityCase& Case = GetParam();
+    Kit.Graphics->Scale = Case.Scale;
+    auto Dense = std::make_shared<cFakeSurface>(42, 240);
+    if (Case.DenseStored) Kit.Graphics->Store->AddSurface("Redo@2x", Dense);
+    MakeButton("Redo", 21, 120);
+    EXPECT_FLOAT_EQ(Core->UnitWidth(), 21);
+    EXPECT_FLOAT_EQ(Core->UnitHeight(), 24);
+
+    const std::shared_ptr<cPixelSurface> Expected =
+        Case.ExpectDense ? Dense : Kit.Graphics->Store->Item("Redo");
+    const double PixelsPerUnit = Case.ExpectDense ? 2 : 1, H = Case.ExpectDense ? 240 : 120;
+    Core->Events.MouseEnter(nullptr);
+    TickUntilStopped();
+    Form->ButtonsHeld = 1;
+    Core->SetMouseOver(true);
+    const cFakeDrawContext Pressed = Paint();
+    Core->SetEnabled(false);
+    const cFakeDrawContext Disabled = Paint();
+
+    // Pressed, its glow, then the disabled frame: each a frame of the chosen strip, in its pixels.
+    std::vector<cFakeDrawContext::cPaint> Paints = Pressed.Paints;
+    Paints.insert(Paints.end(), Disabled.Paints.begin(), Disabled.Paints.end());
+    ASSERT_EQ(Paints.size(), 3u);
+    const double Offsets[] = {0.4 * H, 0.2 * H, 0.8 * H};
+    for (std::size_t i = 0; i < Paints.size(); ++i) {
+        EXPECT_EQ(Paints[i].Strip, Expected) << "paint " << i;
+        EXPECT_DOUBLE_EQ(Paints[i].PixelsPerUnit, PixelsPerUnit) << "paint " << i;
+        EXPECT_DOUBLE_EQ(Paints[i].RowOffset, Offsets[i]) << "paint " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, GlowButtonDensity,
+                         ::testing::Values(cDensityCase{"PlainAtScale1", 1, true, false},
+                                           cDensityCase{"PlainBelowScale2", 1.5f, true, false},
+                                           cDensityCase{"DenseAtScale2", 2, true, true},
+                                           cDensityCase{"DenseAtScale3", 3, true, true},
+                                           cDensityCase{"PlainAtScale2WithoutADenseStrip", 2, false, false}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 struct cGlyphCase {
     const char* Key;

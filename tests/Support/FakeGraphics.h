@@ -135,23 +135,27 @@ public:
     int Maps = 0, Unmaps = 0;
 };
 
-// A pure translation is all the viewer's widgets ever build.
+// A scale followed by a translation: all the viewer's widgets ever build.
 class cFakeMatrix : public cPatternMatrix {
 public:
-    explicit cFakeMatrix(double Tx = 0, double Ty = 0) : Tx(Tx), Ty(Ty) {}
+    explicit cFakeMatrix(double Tx = 0, double Ty = 0, double Sx = 1, double Sy = 1)
+        : Tx(Tx), Ty(Ty), Sx(Sx), Sy(Sy) {}
     std::string_view ClassName() const override { return "cFakeMatrix"; }
     std::shared_ptr<cPatternMatrix> Translate(double tx, double ty) const override {
-        return std::make_shared<cFakeMatrix>(Tx + tx, Ty + ty);
+        return std::make_shared<cFakeMatrix>(Tx + tx, Ty + ty, Sx, Sy);
     }
-    double xx() const override { return 1; }
+    std::shared_ptr<cPatternMatrix> Scale(double sx, double sy) const override {
+        return std::make_shared<cFakeMatrix>(Tx * sx, Ty * sy, Sx * sx, Sy * sy);
+    }
+    double xx() const override { return Sx; }
     double yx() const override { return 0; }
     double xy() const override { return 0; }
-    double yy() const override { return 1; }
+    double yy() const override { return Sy; }
     double x0() const override { return Tx; }
     double y0() const override { return Ty; }
 
 private:
-    double Tx, Ty;
+    double Tx, Ty, Sx, Sy;
 };
 
 class cFakePattern : public cSurfacePattern {
@@ -260,7 +264,8 @@ public:
     }
     void Paint(double Alpha, const std::shared_ptr<cSurfacePattern>& Pattern) override {
         Log("Paint", Alpha, Pattern != nullptr);
-        Paints.push_back({Alpha, Pattern ? Pattern->Matrix()->y0() : -1.0});
+        Paints.push_back({Alpha, Pattern ? Pattern->Matrix()->y0() : -1.0,
+                          Pattern ? Pattern->Matrix()->yy() : 0.0, Pattern ? Pattern->Surface() : nullptr});
     }
     void SelectFont(std::string_view Name, double Size, std::int32_t, bool, bool, bool, bool) override {
         Log("SelectFont", Name, Size);
@@ -284,7 +289,9 @@ public:
 
     struct cPaint {
         double Alpha;
-        double RowOffset; // of the pattern's matrix; -1 without a pattern
+        double RowOffset;                     // of the pattern's matrix; -1 without a pattern
+        double PixelsPerUnit;                 // the pattern matrix's scale; 0 without a pattern
+        std::shared_ptr<cPixelSurface> Strip; // the pattern's surface; none without a pattern
     };
     std::vector<std::string> Calls;
     std::shared_ptr<cPixelSurface> LastSurface;

@@ -37,9 +37,11 @@ class cScaledView {
 public:
     explicit cScaledView(float Scale) : Scale(Scale) {
         Kit.Graphics->Scale = Scale;
-        // The buttons' image strips: five frames of 24 x 24.
-        for (const char* Key : {"Undo", "Redo"})
+        // The buttons' image strips: five frames of 24 x 24, and of 48 x 48 for a display scaled by 2.
+        for (const std::string Key : {"Undo", "Redo"}) {
             Kit.Graphics->Store->AddSurface(Key, std::make_shared<cFakeSurface>(24, 120));
+            Kit.Graphics->Store->AddSurface(Key + "@2x", std::make_shared<cFakeSurface>(48, 240));
+        }
         View = std::make_shared<cwOrvaneView>(1);
         Core = std::dynamic_pointer_cast<cFakeWidgetCore>(View->Widget());
         Core->Children->Root = Form;
@@ -106,7 +108,7 @@ const cGeometryCase Cases[] = {
          return Places;
      },
      {{101, 101, 1, 1}, {101, 101, 199, 149}}},
-    {"the buttons placed, one frame of their strips each",
+    {"the buttons placed, one frame of their plain strips each, whichever strip they paint",
      [](cScaledView& V) {
          return std::vector{V.Button("Undo"), V.Button("Redo")};
      },

@@ -999,7 +999,7 @@ public:
             fs::create_symlink(Base / "Vellox5Bin" / Name, Dir / "Vellox5Bin" / Name);
         fs::create_symlink(Base / "OrvaneThread.so", Dir / "OrvaneThread.so");
         fs::create_directory(Dir / "Res");
-        for (const char* Name : {"Undo.png", "Redo.png", "Orvane.png"})
+        for (const char* Name : {"Undo.png", "Redo.png", "Undo@2x.png", "Redo@2x.png", "Orvane.png"})
             fs::create_symlink(Base / "Res" / Name, Dir / "Res" / Name);
     }
     ~cProgramCopy() {
@@ -1077,6 +1077,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "Undo.png", nullptr},
         cStartFailure{"RedoImageUnreadable", [](cProgramCopy& C) { C.ReplaceWithText("Res/Redo.png"); },
                       "Redo.png", nullptr},
+        cStartFailure{"DenseRedoImageMissing", [](cProgramCopy& C) { fs::remove(C.Dir / "Res/Redo@2x.png"); },
+                      "Redo@2x.png", nullptr},
         cStartFailure{"IconMissing", [](cProgramCopy& C) { fs::remove(C.Dir / "Res/Orvane.png"); },
                       "Orvane.png", nullptr},
         cStartFailure{"WorkerLibraryMissing", [](cProgramCopy& C) { fs::remove(C.Dir / "OrvaneThread.so"); },

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <thread>
 
@@ -208,6 +209,32 @@ TEST_P(WaylandScale, ThePictureHasTheDisplaysPixelsAndTheButtonsTheDesktopsSize)
         EXPECT_EQ(Last.At(Left + Beside, Top + Middle),
                   First[static_cast<std::size_t>(Middle) * WindowUnitsX * S + Beside])
             << "the button at (" << B.Left << ", " << B.Top << ") reaches beyond its box";
+    }
+    if (S == 2) {
+        // Drawn at the display's density, a button is no enlarged copy of its plain strip: of its
+        // 2 x 2 blocks of pixels that lie over an even part of the picture, which an enlarged strip
+        // would leave even too, most show the finer drawing (the faces' gradients, their rims).
+        const auto Even = [](std::uint32_t A, std::uint32_t B, std::uint32_t C, std::uint32_t D) {
+            return A == B && A == C && A == D;
+        };
+        for (const cButtonBox& B : {UndoBox, RedoBox}) {
+            int OverEvenPicture = 0, Finer = 0;
+            for (int y = B.Top * S; y < (B.Top + B.Height) * S; y += 2)
+                for (int x = B.Left * S; x < (B.Left + B.Width) * S; x += 2) {
+                    const auto P = [&](int dx, int dy) {
+                        return First[static_cast<std::size_t>(y + dy) * WindowUnitsX * S + x + dx];
+                    };
+                    const auto O = [&](int dx, int dy) { return Last.At(Left + x + dx, Top + y + dy); };
+                    if (!Even(P(0, 0), P(1, 0), P(0, 1), P(1, 1))) continue;
+                    ++OverEvenPicture;
+                    Finer += !Even(O(0, 0), O(1, 0), O(0, 1), O(1, 1));
+                }
+            std::cout << "the button at (" << B.Left << ", " << B.Top << "): " << Finer << " of "
+                      << OverEvenPicture << " blocks over an even picture are not even\n";
+            EXPECT_GT(OverEvenPicture, B.Width * B.Height / 2) << "the picture under the button is too busy";
+            EXPECT_GT(Finer, OverEvenPicture / 2)
+                << "the button at (" << B.Left << ", " << B.Top << ") is drawn from an enlarged strip";
+        }
     }
 }
 

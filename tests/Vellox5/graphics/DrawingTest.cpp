@@ -166,6 +166,50 @@ TEST(PatternMatrix, TranslateReturnsAMovedCopyAndKeepsTheOriginal) {
     EXPECT_EQ(0.0, Twice->yx());
 }
 
+TEST(PatternMatrix, ScaleReturnsAScaledCopyThatATranslateMovesInSurfacePixels) {
+    auto M = Vellox5::NewPatternMatrix();
+    auto Scaled = M->Scale(2, 3)->Translate(1, 48.8);
+    EXPECT_EQ(1.0, M->xx());
+    EXPECT_EQ(1.0, M->yy());
+    EXPECT_EQ(2.0, Scaled->xx());
+    EXPECT_EQ(3.0, Scaled->yy());
+    EXPECT_EQ(0.0, Scaled->xy());
+    EXPECT_EQ(0.0, Scaled->yx());
+    EXPECT_EQ(1.0, Scaled->x0());
+    EXPECT_EQ(48.8, Scaled->y0());
+    // A scale after a move scales the move too: the point's image is scaled as a whole.
+    auto MovedThenScaled = M->Translate(1, 5)->Scale(2, 2);
+    EXPECT_EQ(2.0, MovedThenScaled->x0());
+    EXPECT_EQ(10.0, MovedThenScaled->y0());
+}
+
+// On a context scaled by 2, as a display of scale 2 paints, a pattern scaled by 2 puts one pixel of
+// its surface on each pixel of the target: consecutive rows of the target are consecutive rows of
+// the strip, not one row shown twice.
+TEST(DrawContext, PatternScaledByTheContextsScaleShowsEverySurfacePixel) {
+    auto Strip = Vellox5::NewPixelSurface(48, 240);
+    cPixelView View;
+    ASSERT_TRUE(Strip->MapPixels(View));
+    for (int r = 0; r < View.Height; ++r)
+        for (int x = 0; x < View.Width; ++x) {
+            const std::uint32_t Word =
+                0xFF000000u | static_cast<std::uint32_t>(r) << 8 | static_cast<std::uint32_t>(x);
+            std::memcpy(View.Row(r) + 4 * x, &Word, 4);
+        }
+    Strip->UnmapPixels(View);
+    auto Pattern = Vellox5::NewSurfacePattern(Strip);
+    Pattern->SetMatrix(Vellox5::NewPatternMatrix()->Scale(2, 2)->Translate(0, 96));
+    cCanvas Canvas(48, 48);
+    cairo_scale(Canvas.Cr, 2, 2);
+    Canvas.CC->Paint(1.0, Pattern);
+    for (int y : {0, 1, 2, 47})
+        for (int x : {0, 1, 47})
+            EXPECT_EQ(
+                Hex(0xFF000000u | static_cast<std::uint32_t>(96 + y) << 8 | static_cast<std::uint32_t>(x)),
+                Hex(Canvas.At(x, y)))
+                << "at (" << x << ", " << y << ")";
+}
+
 TEST(SurfacePattern, KeepsACopyOfItsMatrix) {
     auto Pattern = Vellox5::NewSurfacePattern(Vellox5::NewPixelSurface(2, 2));
     EXPECT_EQ(0.0, Pattern->Matrix()->y0());
