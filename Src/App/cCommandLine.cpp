@@ -160,10 +160,12 @@ cCommandLine cCommandLine::Parse(std::span<const std::string> Arguments) {
 }
 
 std::string cCommandLine::Usage() {
-    return "Usage: Orvane [--steps L] [--palette NAME] [--view X Y WIDTH HEIGHT | FILE.png]\n"
-           "       Orvane --render WIDTHxHEIGHT [--view X Y WIDTH HEIGHT] [--steps L] [--palette NAME]\n"
+    // The installed command's name, which is what a user types (the build folder's program is
+    // ./Orvane, the same program).
+    return "Usage: orvane [--steps L] [--palette NAME] [--view X Y WIDTH HEIGHT | FILE.png]\n"
+           "       orvane --render WIDTHxHEIGHT [--view X Y WIDTH HEIGHT] [--steps L] [--palette NAME]\n"
            "              [--samples N] OUT.png\n"
-           "       Orvane --help | --version\n"
+           "       orvane --help | --version\n"
            "  --steps L                compute with the step limit L: 1023 (the default), 2047, 4095, ...\n"
            "                           up to 1073741823\n"
            "  --view X Y WIDTH HEIGHT  start at this rectangle of the plane (X, Y: its top-left point)\n"

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
+#include <string>
 
 #include <unistd.h>
 
@@ -302,6 +304,19 @@ TEST(Usage, ListsEveryKeyAndGesture) {
             << Line.Keys;
     }
     EXPECT_EQ(cwHelpOverlay::Lines().size(), std::size(modKeys::Table) + std::size(modKeys::Gestures));
+}
+
+// Each form of the synopsis names the command an installed copy puts on the search path.
+TEST(Usage, NamesTheInstalledCommand) {
+    std::istringstream Lines(cCommandLine::Usage());
+    std::vector<std::string> Forms;
+    // The synopsis: its first line and the lines indented as far, not their continuations.
+    for (std::string Line;
+         std::getline(Lines, Line) && (Line.rfind("Usage: ", 0) == 0 || Line.rfind("       ", 0) == 0);)
+        if (Line.size() > 7 && Line[7] != ' ') Forms.push_back(Line.substr(7));
+    ASSERT_EQ(Forms.size(), 3u) << cCommandLine::Usage();
+    for (const std::string& Form : Forms)
+        EXPECT_EQ(Form.rfind("orvane ", 0), 0u) << Form;
 }
 
 // The palette travels in a saved picture as its name, only when it is not the default, and comes back;

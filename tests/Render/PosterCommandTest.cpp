@@ -137,7 +137,7 @@ TEST(PosterCommand, ABadArgumentIsNamedWithTheUsageAndStatusTwo) {
         EXPECT_EQ(First.rfind("Orvane: ", 0), 0u) << Outcome.Stderr;
         EXPECT_NE(First.find(C.Named), std::string::npos)
             << "should name " << C.Named << ": " << Outcome.Stderr;
-        EXPECT_NE(Outcome.Stderr.find("Usage: Orvane"), std::string::npos) << Outcome.Stderr;
+        EXPECT_NE(Outcome.Stderr.find("Usage: orvane"), std::string::npos) << Outcome.Stderr;
     }
     EXPECT_FALSE(fs::exists(Out)) << "a refused poster wrote its file";
 }

@@ -933,7 +933,7 @@ TEST(CommandLine, ABadArgumentIsNamedWithTheUsageAndStatusTwo) {
         EXPECT_EQ(First.rfind("Orvane: ", 0), 0u) << Stderr;
         EXPECT_NE(First.find(C.Named), std::string::npos)
             << "the first line should name " << C.Named << ": " << Stderr;
-        EXPECT_NE(Stderr.find("Usage: Orvane"), std::string::npos) << Stderr;
+        EXPECT_NE(Stderr.find("Usage: orvane"), std::string::npos) << Stderr;
         // What the argument holds reaches the terminal as text, never as a command to it.
         EXPECT_TRUE(std::none_of(First.begin(), First.end(), [](char Ch) {
             return static_cast<unsigned char>(Ch) < 0x20 || Ch == 0x7f;
