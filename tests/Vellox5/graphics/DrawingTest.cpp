@@ -95,14 +95,16 @@ INSTANTIATE_TEST_SUITE_P(DrawContext, SourceColour,
                                            cColourCase{0x0000FF, NAN, 1.0, Transparent},
                                            cColourCase{0x00FFFF, 0.5, 1.0, HalfYellow}));
 
-// A strip 24 wide and 122 high whose row r is opaque with blue r.
-std::shared_ptr<cPixelSurface> NumberedStrip() {
-    auto Strip = Vellox5::NewPixelSurface(24, 122);
+// A strip Width wide and Height high (less than 256) whose row r is opaque with blue r, and
+// column x with green x when NumberColumns.
+std::shared_ptr<cPixelSurface> NumberedStrip(int Width = 24, int Height = 122, bool NumberColumns = false) {
+    auto Strip = Vellox5::NewPixelSurface(Width, Height);
     cPixelView View;
     EXPECT_TRUE(Strip->MapPixels(View));
     for (int r = 0; r < View.Height; ++r)
         for (int x = 0; x < View.Width; ++x) {
-            const std::uint32_t Word = 0xFF000000u | static_cast<std::uint32_t>(r);
+            const std::uint32_t Word = 0xFF000000u | static_cast<std::uint32_t>(r) |
+                                       (NumberColumns ? static_cast<std::uint32_t>(x) << 8 : 0u);
             std::memcpy(View.Row(r) + 4 * x, &Word, 4);
         }
     Strip->UnmapPixels(View);
@@ -187,17 +189,7 @@ TEST(PatternMatrix, ScaleReturnsAScaledCopyThatATranslateMovesInSurfacePixels) {
 // its surface on each pixel of the target: consecutive rows of the target are consecutive rows of
 // the strip, not one row shown twice.
 TEST(DrawContext, PatternScaledByTheContextsScaleShowsEverySurfacePixel) {
-    auto Strip = Vellox5::NewPixelSurface(48, 240);
-    cPixelView View;
-    ASSERT_TRUE(Strip->MapPixels(View));
-    for (int r = 0; r < View.Height; ++r)
-        for (int x = 0; x < View.Width; ++x) {
-            const std::uint32_t Word =
-                0xFF000000u | static_cast<std::uint32_t>(r) << 8 | static_cast<std::uint32_t>(x);
-            std::memcpy(View.Row(r) + 4 * x, &Word, 4);
-        }
-    Strip->UnmapPixels(View);
-    auto Pattern = Vellox5::NewSurfacePattern(Strip);
+    auto Pattern = Vellox5::NewSurfacePattern(NumberedStrip(48, 240, true));
     Pattern->SetMatrix(Vellox5::NewPatternMatrix()->Scale(2, 2)->Translate(0, 96));
     cCanvas Canvas(48, 48);
     cairo_scale(Canvas.Cr, 2, 2);
@@ -205,7 +197,7 @@ TEST(DrawContext, PatternScaledByTheContextsScaleShowsEverySurfacePixel) {
     for (int y : {0, 1, 2, 47})
         for (int x : {0, 1, 47})
             EXPECT_EQ(
-                Hex(0xFF000000u | static_cast<std::uint32_t>(96 + y) << 8 | static_cast<std::uint32_t>(x)),
+                Hex(0xFF000000u | static_cast<std::uint32_t>(96 + y) | static_cast<std::uint32_t>(x) << 8),
                 Hex(Canvas.At(x, y)))
                 << "at (" << x << ", " << y << ")";
 }
