@@ -26,8 +26,12 @@
 // and moves a pixel to doubles once its dz reaches 2^-960; dz grows by about |2 W| a step, so that is
 // soon. In doubles a dz that falls below 2^-1000 (near a point of the orbit close to 0) goes back to
 // the wide form. Above 2^-1000 every rounding to the subnormal range costs at most 2^-1075 in absolute
-// terms, below 2^-75 of dz, far inside the 2^-53 that every operation costs anyway. Pictures with
-// larger steps stay in doubles all the way: their differences never matter below 2^-1000.
+// terms, below 2^-75 of dz, far inside the 2^-53 that every operation costs anyway. A step whose
+// result falls below 2^-1000 is taken again in the wide form from the state before it: its doubles
+// may have lost all that mattered (near a reference point close to 0, dz^2 and dc underflow while
+// the kept 2 W dz is below them, and a pixel of a minibrot's surroundings would follow the reference
+// for ever). Pictures with larger steps stay in doubles all the way: their differences never matter
+// below 2^-1000.
 
 #include "modDeepBand.h"
 
@@ -171,6 +175,8 @@ std::int32_t Finish(const cBand& Band, cPixel& P, cStopPoll& Poll) {
         if (P.Wide && RunWide(Band, P, Count, Poll)) return Count;
         std::int64_t Steps = 0;
         for (;;) {
+            const double BeforeRe = P.DzRe, BeforeIm = P.DzIm;
+            const std::int64_t BeforeM = P.m, BeforeN = P.n;
             double Wr = Re[P.m], Wi = Im[P.m];
             const double Zr = Wr + P.DzRe, Zi = Wi + P.DzIm;
             if (!(Zr * Zr + Zi * Zi < 4.0)) {
@@ -205,9 +211,11 @@ std::int32_t Finish(const cBand& Band, cPixel& P, cStopPoll& Poll) {
                 return 0;
             }
             if (std::max(std::fabs(P.DzRe), std::fabs(P.DzIm)) < BackBelow) {
-                // Exact: both parts are doubles.
-                P.WzRe = cFloat53Exp32(P.DzRe);
-                P.WzIm = cFloat53Exp32(P.DzIm);
+                // This step again in the wide form, from its state before (exact: both parts are doubles).
+                P.WzRe = cFloat53Exp32(BeforeRe);
+                P.WzIm = cFloat53Exp32(BeforeIm);
+                P.m = BeforeM;
+                P.n = BeforeN;
                 P.Wide = true;
                 break;
             }
