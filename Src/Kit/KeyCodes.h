@@ -34,7 +34,9 @@ constexpr std::int32_t F(int Number) {
     return F1 + Number - 1;
 }
 constexpr std::int32_t Equals = 187;       // the "=" / "+" key of the main block
+constexpr std::int32_t Comma = 188;        // the "," / "<" key
 constexpr std::int32_t Minus = 189;        // the "-" / "_" key of the main block
+constexpr std::int32_t Period = 190;       // the "." / ">" key
 constexpr std::int32_t LeftBracket = 219;  // the "[" / "{" key
 constexpr std::int32_t RightBracket = 221; // the "]" / "}" key
 constexpr std::int32_t Slash = 191;        // the "/" / "?" key

@@ -82,11 +82,25 @@ Variant cOrvaneThread::CalcBand(const modBandContract::cBandMethod& Method,
         // The row index is summed in 64 bits: a band starting near the largest 32-bit row would overflow.
         const double y =
             static_cast<double>(std::int64_t{Request.RowStartIdx} + k) * Request.yStep + Request.MY;
-        modRowKernel::CalcRowPixelsFrom(Colours.data(), Request.MX, Request.xStep, y, Request.ColStartIdx,
-                                        Width, &RowBuffer[k * RowPixels], Request.StepLimit, Stop);
+        modRowKernel::CalcRowPixelsFrom(nullptr, Request.MX, Request.xStep, y, Request.ColStartIdx, Width,
+                                        &CountBuffer[k * RowPixels], Request.StepLimit, Stop);
+        ColourRow(Colours, k, Width);
     }
-    const auto Address = reinterpret_cast<std::intptr_t>(RowBuffer.data());
-    return modBandContract::ToVariant({Address, Request.RowStartIdx, RowCount, RowStride});
+    return BandResult(Request.RowStartIdx, RowCount);
+}
+
+void cOrvaneThread::ColourRow(const modOrvane::cPalette& Colours, std::int32_t k, std::int32_t Width) {
+    const std::uint32_t* Counts = &CountBuffer[k * RowPixels];
+    std::uint32_t* Row = &RowBuffer[k * RowPixels];
+    for (std::int32_t Col = 0; Col < Width; ++Col)
+        Row[Col] = Colours[Counts[Col] & 255u];
+}
+
+Variant cOrvaneThread::BandResult(std::int32_t RowStartIdx, std::int32_t RowCount) const {
+    return modBandContract::ToVariant({reinterpret_cast<std::intptr_t>(RowBuffer.data()), RowStartIdx,
+                                       RowCount, RowStride,
+                                       reinterpret_cast<std::intptr_t>(CountBuffer.data()),
+                                       reinterpret_cast<std::intptr_t>(Palettes.data())});
 }
 
 Variant cOrvaneThread::CalcReferenceOrbit(const std::string& CentreX, const std::string& CentreY,
@@ -124,9 +138,10 @@ Variant cOrvaneThread::CalcOrvaneDeepPart(std::int32_t RowStartIdx, std::int32_t
     const modDeepBand::cBand Band(Points, Dx0, Dy0, xStep, yStep,
                                   Table && Table->SkipsAny() ? Table : nullptr);
     modDeepBand::cStopPoll Poll(*Stop);
-    for (std::int32_t k = 0; k < RowCount; ++k)
-        modDeepBand::CalcRow(Palette.data(), Band, std::int64_t{RowStartIdx} + k, Width,
-                             &RowBuffer[k * RowPixels], Poll);
-    const auto Address = reinterpret_cast<std::intptr_t>(RowBuffer.data());
-    return modBandContract::ToVariant({Address, RowStartIdx, RowCount, RowStride});
+    for (std::int32_t k = 0; k < RowCount; ++k) {
+        modDeepBand::CalcRow(nullptr, Band, std::int64_t{RowStartIdx} + k, Width, &CountBuffer[k * RowPixels],
+                             Poll);
+        ColourRow(Palette, k, Width);
+    }
+    return BandResult(RowStartIdx, RowCount);
 }

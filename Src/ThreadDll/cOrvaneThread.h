@@ -78,6 +78,9 @@ public:
     modOrvane::cPalette Palette;
     // Every palette of the band contract, by its number (0 is Palette again); built once.
     std::array<modOrvane::cPalette, modBandContract::PaletteCount> Palettes{};
+    // The escape counts of the last band, laid out as RowBuffer; the band's colours are taken from them,
+    // and the viewer keeps them to colour the picture again without computing it.
+    alignas(64) std::array<std::uint32_t, MaxRows * RowPixels> CountBuffer{};
     // Band row k occupies pixels k * RowPixels to k * RowPixels + RowPixels - 1. It is the last member
     // and keeps one address for the object's life, so the viewer may read it after each call.
     alignas(64) std::array<std::uint32_t, MaxRows * RowPixels> RowBuffer{};
@@ -85,6 +88,10 @@ public:
 private:
     static inline const cCallStop NeverStop{};
 
+    // Band row k's first Width colours, from its counts in CountBuffer.
+    void ColourRow(const modOrvane::cPalette& Colours, std::int32_t k, std::int32_t Width);
+    // The band result of the rows RowStartIdx.. (RowCount of them) just computed.
+    Variant BandResult(std::int32_t RowStartIdx, std::int32_t RowCount) const;
     // The band of Request, called as Method; a step limit that is not allowed fails naming Method.
     Variant CalcBand(const modBandContract::cBandMethod& Method,
                      const modBandContract::cBandRequest& Request);

@@ -237,7 +237,8 @@ void CalcRowScalar(const std::uint32_t* Palette, const cBand& Band, std::int64_t
                    std::uint32_t* Out, cStopPoll& Poll) {
     for (std::int32_t Col = 0; Col < Width; ++Col) {
         const std::int32_t Count = EscapeCount(Band, OffsetOf(Band, Col, Row), Poll);
-        Out[Col] = Palette[static_cast<std::uint32_t>(Count) & 255u];
+        Out[Col] = Palette != nullptr ? Palette[static_cast<std::uint32_t>(Count) & 255u]
+                                      : static_cast<std::uint32_t>(Count);
     }
 }
 

@@ -90,7 +90,8 @@ std::int32_t Finish(const cBand& Band, cPixel& P, cStopPoll& Poll);
 // The escape count of the pixel with the difference Dc, as modOrvane::EscapeCount defines it.
 std::int32_t EscapeCount(const cBand& Band, const cOffset& Dc, cStopPoll& Poll);
 
-// Row Row of the picture, columns 0 to Width - 1, as palette pixels into Out; the scalar iteration.
+// Row Row of the picture, columns 0 to Width - 1, as palette pixels into Out (with no Palette, null,
+// as the escape counts themselves); the scalar iteration.
 void CalcRowScalar(const std::uint32_t* Palette, const cBand& Band, std::int64_t Row, std::int32_t Width,
                    std::uint32_t* Out, cStopPoll& Poll);
 // The same pixels, on the best instruction set (modDeepBandKernel.cpp).

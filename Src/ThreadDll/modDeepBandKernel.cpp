@@ -52,7 +52,8 @@ void RowPixels(const std::uint32_t* Palette, const cBand& Band, std::int64_t Row
     const double* Im = O.Im.data();
     const std::int64_t Last = O.Points() - 1;
     const auto Write = [&](std::int32_t Col, std::int32_t Count) {
-        Out[Col] = Palette[static_cast<std::uint32_t>(Count) & 255u];
+        Out[Col] = Palette != nullptr ? Palette[static_cast<std::uint32_t>(Count) & 255u]
+                                      : static_cast<std::uint32_t>(Count);
     };
 
     // The pixels that start in the wide form run it in the scalar code until they reach doubles.

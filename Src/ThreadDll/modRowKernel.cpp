@@ -185,7 +185,7 @@ public:
                 const std::int64_t n = Counts[i];
                 const bool Interior = n > Limit;
                 const std::uint32_t Count = Interior ? 0u : static_cast<std::uint32_t>(n);
-                Row[LaneCols[v][i]] = Palette[Count & 255u];
+                Row[LaneCols[v][i]] = Palette != nullptr ? Palette[Count & 255u] : Count;
                 Steps += Interior ? Limit + 1 : Count;
                 InteriorSteps += Interior ? Limit + 1 : 0;
                 --BusyLanes;
@@ -342,7 +342,9 @@ HWY_INLINE bool SortChunk(cChunk& Chunk, double MX, double xStep, double y, doub
                 std::uint8_t Bits[8] = {};
                 hn::StoreMaskBits(d, Trapped, Bits);
                 for (std::size_t i = 0; i < Valid; ++i)
-                    if ((Bits[0] >> i) & 1u) Chunk.Row[col + static_cast<std::int32_t>(i)] = Chunk.Palette[0];
+                    if ((Bits[0] >> i) & 1u)
+                        Chunk.Row[col + static_cast<std::int32_t>(i)] =
+                            Chunk.Palette != nullptr ? Chunk.Palette[0] : 0u;
             }
         }
         // Points with |c| near 2 or beyond (or not numbers) take the scalar iteration: the vector
@@ -356,11 +358,12 @@ HWY_INLINE bool SortChunk(cChunk& Chunk, double MX, double xStep, double y, doub
             std::uint8_t Near[8] = {};
             hn::StoreMaskBits(d, NearCircle, Near);
             for (std::size_t i = 0; i < Valid; ++i)
-                if ((Near[0] >> i) & 1u)
+                if ((Near[0] >> i) & 1u) {
+                    const auto Count =
+                        static_cast<std::uint32_t>(modOrvane::EscapeCount(Xs[i], y, Chunk.Limit));
                     Chunk.Row[col + static_cast<std::int32_t>(i)] =
-                        Chunk.Palette[static_cast<std::uint32_t>(
-                                          modOrvane::EscapeCount(Xs[i], y, Chunk.Limit)) &
-                                      255u];
+                        Chunk.Palette != nullptr ? Chunk.Palette[Count & 255u] : Count;
+                }
         }
         // The pixels to iterate are appended a vector at a time. Trap values are kept only from the
         // chunk's first trap on, the pixels before it given disks that hold no point.

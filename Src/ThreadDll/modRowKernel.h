@@ -1,6 +1,7 @@
 #pragma once
 // The row kernel: one image row of palette pixels. Every pixel equals
-// Palette[EscapeCount(col * xStep + MX, y, Limit) mod 256] exactly.
+// Palette[EscapeCount(col * xStep + MX, y, Limit) mod 256] exactly; with no Palette (null) the row
+// gets the escape counts themselves, EscapeCount(col * xStep + MX, y, Limit).
 
 #include "cCallStop.h"
 

@@ -101,6 +101,9 @@ void cwOrvaneView::W_Resize() {
     const auto Rows = std::max<long>(std::lrint(W->PixelHeight()), 0);
     ImageSurface = KitGraphics->NewSurface(static_cast<std::int32_t>(Columns),
                                            static_cast<std::int32_t>(Rows), 0, Variant(), 0, 0);
+    // The new surface is blank, as are its counts: every row it shows is accounted for.
+    KeptCounts.assign(static_cast<std::size_t>(Columns) * static_cast<std::size_t>(Rows), 0u);
+    CountsKept = true;
     // The new size repaints the whole view; rows of the old surface need no marks of their own.
     FreshFirst = 0;
     FreshLast = -1;
@@ -206,6 +209,7 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
         const auto* Source = reinterpret_cast<const std::uint8_t*>(pRow);
         // Rows are counted in 64 bits: a band that starts near the top of the 32-bit range lies past
         // the last row, and its end and the next band must not wrap round to rows before the first.
+        std::int32_t LastRow = -1;
         for (std::int64_t Row = RowStartIdx; Row < std::int64_t{RowStartIdx} + RowCount; ++Row) {
             if (Row >= Pixels.View.Height) break;
             const auto SurfaceRow = static_cast<std::int32_t>(Row);
@@ -213,7 +217,16 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
             Source += RowStride;
             FreshFirst = FreshLast < FreshFirst ? SurfaceRow : std::min(FreshFirst, SurfaceRow);
             FreshLast = std::max(FreshLast, SurfaceRow);
+            LastRow = SurfaceRow;
             ++RowsDone;
+        }
+        if (LastRow >= RowStartIdx) {
+            KeepCounts(Sender->LastBand(), RowStartIdx, LastRow);
+            // The worker colours a band in the palette asked for, unshifted (a deep band in the first
+            // palette): other colours chosen are the view's to apply, from the counts.
+            const std::int32_t BandPalette = DeepPicture ? 0 : PicturePalette;
+            if (CountsKept && (Palette != BandPalette || Offset != 0))
+                ColourRows(Pixels.View, RowStartIdx, LastRow);
         }
     }
     if (Progress) Progress->SetDone(RowsDone);
@@ -362,7 +375,82 @@ void cwOrvaneView::SetPalette(std::int32_t Index) {
         throw std::invalid_argument("the palette " + std::to_string(Index) + " is not 0 to " +
                                     std::to_string(modBandContract::PaletteCount - 1));
     Palette = Index;
-    Recalculate();
+    if (!ColourAgain()) Recalculate();
+}
+
+void cwOrvaneView::SetColourOffset(std::int32_t NewOffset) {
+    Offset = ((NewOffset % 256) + 256) % 256;
+    if (!ColourAgain()) Recalculate();
+}
+
+void cwOrvaneView::SetCycling(bool On) {
+    if (On == IsCycling()) return;
+    if (!On) {
+        CycleTick.End();
+        CycleTimer.reset();
+        return;
+    }
+    CycleTimer = KitRoot->NewTimer(CycleIntervalMs, true, Variant());
+    CycleTick = CycleTimer->Events.Timer.Subscribe(std::bind_front(&cwOrvaneView::CycleTimer_Timer, this));
+}
+
+void cwOrvaneView::CycleTimer_Timer() {
+    // Without counts to colour from, cycling would compute the picture every frame: it waits for them.
+    Offset = (Offset + 1) % 256;
+    ColourAgain();
+}
+
+void cwOrvaneView::KeepCounts(const modBandContract::cBandResult& Band, std::int32_t First,
+                              std::int32_t Last) {
+    if (Band.pCounts == 0 || Band.pPalettes == 0) {
+        CountsKept = false;
+        return;
+    }
+    if (Tables.empty()) {
+        const auto* From = reinterpret_cast<const modBandContract::cPaletteTable*>(Band.pPalettes);
+        Tables.assign(From, From + modBandContract::PaletteCount);
+    }
+    const std::int32_t Width = ImageSurface->Width();
+    const auto* Source = reinterpret_cast<const std::uint8_t*>(Band.pCounts);
+    const auto RowBytes = static_cast<std::size_t>(std::min(Width * 4, Band.RowStride));
+    for (std::int32_t Row = First; Row <= Last; ++Row) {
+        KitRoot->CopyMemory(&KeptCounts[static_cast<std::size_t>(Row) * static_cast<std::size_t>(Width)],
+                            Source, RowBytes);
+        Source += Band.RowStride;
+    }
+}
+
+void cwOrvaneView::ColourRows(cPixelView& Pixels, std::int32_t First, std::int32_t Last) const {
+    const modBandContract::cPaletteTable& Table = Tables[static_cast<std::size_t>(Palette)];
+    const auto CountStride = static_cast<std::size_t>(ImageSurface->Width());
+    const auto Width = std::min(CountStride, static_cast<std::size_t>(Pixels.Stride / 4));
+    for (std::int32_t Row = First; Row <= Last; ++Row) {
+        const std::uint32_t* Counts = &KeptCounts[static_cast<std::size_t>(Row) * CountStride];
+        auto* Target = reinterpret_cast<std::uint32_t*>(Pixels.Row(Row));
+        for (std::size_t Column = 0; Column < Width; ++Column)
+            Target[Column] = modBandContract::ColourOf(Table, Counts[Column], Offset);
+    }
+}
+
+bool cwOrvaneView::ColourAgain() {
+    if (!ImageSurface || ImageSurface->Width() == 0 || ImageSurface->Height() == 0) return false;
+    if (!CountsKept || Tables.empty()) return false;
+    {
+        cMappedPixels Pixels(*ImageSurface);
+        if (!Pixels.Mapped) return false;
+        ColourRows(Pixels.View, 0, ImageSurface->Height() - 1);
+    }
+    // The finished picture shown is the one saved: it takes the new colours too.
+    if (ActiveThreads == 0 && FinishedRect && FinishedSize.Columns == PictureSize().Columns &&
+        FinishedSize.Rows == PictureSize().Rows) {
+        FinishedPalette = Palette;
+        FinishedOffset = Offset;
+        CopyFinishedPixels();
+    }
+    FreshFirst = 0;
+    FreshLast = ImageSurface->Height() - 1;
+    RefreshFreshRows();
+    return true;
 }
 
 std::shared_ptr<cWidgetCore> cwOrvaneView::HistoryButton(std::string_view Key) const {
@@ -580,6 +668,15 @@ bool cwOrvaneView::Act(modKeys::cAction Action) {
                                                        : modStepLimit::Lowered(StepLimit));
         Notify("Step limit: " + std::to_string(StepLimit), cNoticeKind::Information);
         return true;
+    case cAction::ShiftColoursBack:
+    case cAction::ShiftColoursOn:
+        SetColourOffset(Offset + (Action == cAction::ShiftColoursOn ? ShiftStep : -ShiftStep));
+        Notify("Colour shift: " + std::to_string(Offset), cNoticeKind::Information);
+        return true;
+    case cAction::CycleColours:
+        SetCycling(!IsCycling());
+        Notify(IsCycling() ? "Colour cycling: on" : "Colour cycling: off", cNoticeKind::Information);
+        return true;
     case cAction::NextPalette:
     case cAction::PreviousPalette: {
         const std::int32_t Count = modBandContract::PaletteCount;
@@ -629,7 +726,14 @@ void cwOrvaneView::KeepFinishedPicture() {
     FinishedSize = PictureSize();
     FinishedStepLimit = PictureStepLimit;
     FinishedDeepPath = DeepPath;
-    FinishedPalette = PicturePalette;
+    // The view colours each band in the palette and shift chosen when it comes, so the picture shows
+    // those.
+    FinishedPalette = CountsKept ? Palette : PicturePalette;
+    FinishedOffset = CountsKept ? Offset : 0;
+    CopyFinishedPixels();
+}
+
+void cwOrvaneView::CopyFinishedPixels() {
     const std::int32_t Width = ImageSurface->Width(), Height = ImageSurface->Height();
     if (!FinishedPicture || FinishedPicture->Width() != Width || FinishedPicture->Height() != Height)
         FinishedPicture = KitGraphics->NewSurface(Width, Height, 0, Variant(), 0, 0);

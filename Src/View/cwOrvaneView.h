@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class cOrvaneCoords;
 class cUndoRedo;
@@ -141,10 +142,28 @@ public:
     // default, unless another is chosen. A setting like the step limit, kept by Undo and Redo.
     std::int32_t GetPalette() const { return Palette; }
     // Sets the palette (another value than 0 to PaletteCount - 1 fails with std::invalid_argument
-    // naming it, and nothing changes) and computes the current picture again.
+    // naming it, and nothing changes) and colours the picture in it from the escape counts kept, without
+    // computing it again; a picture whose counts are not kept (no band has come yet, or its worker keeps
+    // none) is computed again.
     void SetPalette(std::int32_t Index);
     // The palette the last finished picture was coloured with.
     std::int32_t GetFinishedPalette() const { return FinishedPalette; }
+    // The shift of the palette's colours, 0 to 255: a pixel of count n shows the colour of count
+    // n + offset (modBandContract::ColourOf). 0 unless shifted. A setting like the palette.
+    std::int32_t GetColourOffset() const { return Offset; }
+    // Sets the shift (taken modulo 256) and colours the picture again from the counts kept, as
+    // SetPalette does.
+    void SetColourOffset(std::int32_t NewOffset);
+    // The shift the last finished picture was coloured with.
+    std::int32_t GetFinishedColourOffset() const { return FinishedOffset; }
+    // Whether the palette is cycling: every frame the shift moves on by one and the picture is coloured
+    // again from the counts kept. Starting and stopping keep the shift where it is.
+    bool IsCycling() const { return static_cast<bool>(CycleTimer); }
+    void SetCycling(bool On);
+    // The milliseconds from one step of the cycling to the next: a frame of a 60 Hz display.
+    static constexpr std::int32_t CycleIntervalMs = 16;
+    // The shift of one press of "," or ".".
+    static constexpr std::int32_t ShiftStep = 8;
 
 private:
     // A new surface of the widget's size (at most MaxSurfaceColumns wide), then a new picture.
@@ -202,6 +221,18 @@ private:
     modNavigation::cPictureSize PictureSize() const;
     // Keeps a copy of the finished surface and its rectangle for saving.
     void KeepFinishedPicture();
+    // Copies the surface into the finished picture kept for saving.
+    void CopyFinishedPixels();
+    // Colours the surface's rows First to Last from the counts kept, in the palette and shift chosen.
+    void ColourRows(cPixelView& Pixels, std::int32_t First, std::int32_t Last) const;
+    // Colours the whole surface again from the counts kept and repaints it; false, doing nothing, when
+    // the counts of the rows shown are not all kept.
+    bool ColourAgain();
+    // Keeps the counts of the band just copied into rows First to Last of the surface, from the
+    // worker's band result.
+    void KeepCounts(const modBandContract::cBandResult& Band, std::int32_t First, std::int32_t Last);
+    // One step of the cycling.
+    void CycleTimer_Timer();
     // Asks for a repaint of the rows copied since the last such request, and only of them.
     void RefreshFreshRows();
 
@@ -240,6 +271,17 @@ private:
     std::int32_t PictureStepLimit = modStepLimit::Default;
     // The palette chosen, that of the picture being computed and that of the last finished one.
     std::int32_t Palette = 0, PicturePalette = 0, FinishedPalette = 0;
+    // The shift chosen and that of the last finished picture.
+    std::int32_t Offset = 0, FinishedOffset = 0;
+    // The escape count of every pixel of the surface, row by row (0 for rows no band has reached), and
+    // whether the counts of every row the surface shows were kept; the workers' palettes, once a band
+    // has brought them.
+    std::vector<std::uint32_t> KeptCounts;
+    bool CountsKept = false;
+    std::vector<modBandContract::cPaletteTable> Tables;
+    // Ticks while the palette cycles.
+    std::shared_ptr<cTickTimer> CycleTimer;
+    cSubscription CycleTick;
     // At a raised limit, the first row of the band that the next free worker is given.
     std::int64_t NextFreeBandRow = 0;
     bool DeepPath = false;

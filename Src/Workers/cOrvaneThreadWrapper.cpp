@@ -112,6 +112,7 @@ void cOrvaneThreadWrapper::TH_MethodFinished(const std::string& MethodName, cons
     if (const std::string Breach = BandContractBreach(Band); !Breach.empty())
         throw std::runtime_error("the band of worker " + std::to_string(Index) + " is refused: " + Breach);
     // A subscriber may drop the last list that holds this wrapper (a new view list) while it runs.
+    Last = Band;
     auto Self = std::static_pointer_cast<cOrvaneThreadWrapper>(shared_from_this());
     auto Pool = ParentPool;
     if (Pool) Pool->RaiseRowsFinished(Self, Band.pRow, Band.RowStartIdx, Band.RowCount, Band.RowStride);

@@ -70,6 +70,10 @@ public:
                             const Variant& Orbit, cWide Dx0, cWide Dy0, cWide xStep, cWide yStep,
                             std::int32_t StepLimit);
 
+    // The band that the latest RowsFinished of this wrapper announced, with its counts and palettes'
+    // addresses (0 when the worker keeps none); readable, as its rows are, until the next band is asked for.
+    const modBandContract::cBandResult& LastBand() const { return Last; }
+
     // "OrvaneThread_" followed by the thread id and Address as signed 64-bit decimals: unique among
     // the live objects of a process and among processes running at once.
     static std::string ThreadKey(const void* Address);
@@ -99,5 +103,6 @@ private:
     // The row width of the latest request. In the view's chain a wrapper has one band outstanding, and
     // what was asked before a cancellation never arrives, so a band answers the latest request.
     std::int32_t RequestedRowWidth = 0;
+    modBandContract::cBandResult Last;
     std::shared_ptr<cOrvaneThreadPool> ParentPool;
 };

@@ -82,6 +82,10 @@ std::int32_t KitKeyCode(SDL_Keycode Key) {
         return KeyCodes::Equals;
     case SDLK_MINUS:
         return KeyCodes::Minus;
+    case SDLK_COMMA:
+        return KeyCodes::Comma;
+    case SDLK_PERIOD:
+        return KeyCodes::Period;
     case SDLK_LEFTBRACKET:
         return KeyCodes::LeftBracket;
     case SDLK_RIGHTBRACKET:

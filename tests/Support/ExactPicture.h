@@ -4,6 +4,7 @@
 #include "BandReference.h"
 #include "View/cOrvaneCoords.h"
 #include "View/cwOrvaneView.h"
+#include "modPalettes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,9 @@
 
 #include <cstdint>
 
-// Compares every pixel of the view's surface with the palette colour of the escape count of its
-// point at the view's step limit: a band of another picture anywhere in it shows.
+// Compares every pixel of the view's surface with the colour of the escape count of its point at the
+// view's step limit, in the view's palette and shift (the first palette unshifted unless chosen): a
+// band of another picture, or of other colours, anywhere in it shows.
 inline void ExpectExactPicture(const cwOrvaneView& View) {
     const auto& Surface = View.GetImageSurface();
     ASSERT_TRUE(Surface);
@@ -20,7 +22,8 @@ inline void ExpectExactPicture(const cwOrvaneView& View) {
     ASSERT_EQ(View.GetxStep(), Coords.Width / Surface->Width());
     ASSERT_EQ(View.GetyStep(), Coords.Height / Surface->Height());
     const cBandView Plane{Coords.x, Coords.y, View.GetxStep(), View.GetyStep()};
-    static const auto Palette = ReferencePalette();
+    modOrvane::cPalette Palette;
+    modPalettes::BuildPalette(View.GetPalette(), Palette);
 
     cPixelView Pixels;
     ASSERT_TRUE(Surface->MapPixels(Pixels));
@@ -28,7 +31,9 @@ inline void ExpectExactPicture(const cwOrvaneView& View) {
     for (std::int32_t Row = 0; Row < Pixels.Height; ++Row) {
         const auto* Line = reinterpret_cast<const std::uint32_t*>(Pixels.Row(Row));
         for (std::int32_t Column = 0; Column < Pixels.Width; ++Column) {
-            const std::uint32_t Expected = ReferencePixel(Palette, Plane, Row, Column, View.GetStepLimit());
+            const auto Count = static_cast<std::uint32_t>(
+                modOrvane::EscapeCount(Plane.X(Column), Plane.Y(Row), View.GetStepLimit()));
+            const std::uint32_t Expected = modBandContract::ColourOf(Palette, Count, View.GetColourOffset());
             if (Line[Column] != Expected && Wrong++ < 5)
                 ADD_FAILURE() << "pixel (" << Column << ", " << Row << ") of " << Pixels.Width << " x "
                               << Pixels.Height << " of " << Coords.ToString() << " is 0x" << std::hex

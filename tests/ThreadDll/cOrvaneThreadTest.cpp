@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "cDeepOrbit.h"
+#include "modDeepBand.h"
 #include "modPalettes.h"
 
 #include <algorithm>
@@ -92,14 +93,67 @@ TEST_F(WorkerBand, StartsWithItsPaletteAndAZeroBuffer) {
 TEST_F(WorkerBand, LaysOutTheBandAsTheViewerReadsIt) {
     const Variant Result = Worker().CalcOrvanePart(592, 8, 800, DefaultView.MX, DefaultView.MY,
                                                    DefaultView.xStep, DefaultView.yStep);
-    ASSERT_EQ(Result.ToArray().size(), 4u);
+    ASSERT_EQ(Result.ToArray().size(), 6u);
     EXPECT_EQ(Result.Element(0).Type(), Variant::cType::IntPtr)
         << "the address must be carried at full width";
     EXPECT_EQ(Result.Element(0).ToAddress(), Worker().RowBuffer.data());
     EXPECT_EQ(Result.Element(1), Variant(std::int32_t{592}));
     EXPECT_EQ(Result.Element(2), Variant(std::int32_t{8}));
     EXPECT_EQ(Result.Element(3), Variant(std::int32_t{16384}));
+    EXPECT_EQ(Result.Element(4).ToAddress(), Worker().CountBuffer.data());
+    EXPECT_EQ(Result.Element(5).ToAddress(), Worker().Palettes.data());
     ExpectBand(Result, DefaultView, 592, 8, 800);
+}
+
+// Every band keeps its escape counts beside its colours, laid out as the rows, and its colours are
+// the palette's entries for them: a band of doubles in each palette at a raised limit, where counts
+// above 255 and above 1023 occur, and a deep band, whose counts are those of the deep iteration.
+TEST_F(WorkerBand, KeepsTheCountsItColoursBeside) {
+    for (std::int32_t Index = 0; Index < modBandContract::PaletteCount; ++Index) {
+        SCOPED_TRACE(modBandContract::PaletteNames[Index]);
+        const modBandContract::cBandRequest Request{
+            296, 2, 800, RimView.MX, RimView.MY, RimView.xStep, RimView.yStep, 4095, 0, Index};
+        const auto& Method = modBandContract::MethodFor(Request);
+        const auto Band = modBandContract::ResultOf(
+            Worker().CallMethod(Method.Name, modBandContract::cBandValues(Method, Request)));
+        const auto* Tables = reinterpret_cast<const modBandContract::cPaletteTable*>(Band.pPalettes);
+        int Mismatches = 0, Above255 = 0;
+        for (std::int32_t k = 0; k < 2; ++k)
+            for (std::int32_t c = 0; c < 800; ++c) {
+                const auto Count = reinterpret_cast<const std::uint32_t*>(
+                    Band.pCounts + std::intptr_t{Band.RowStride} * k)[c];
+                const auto Expected = static_cast<std::uint32_t>(
+                    modOrvane::EscapeCount(RimView.X(c), RimView.Y(296 + k), 4095));
+                Above255 += Count > 255;
+                if ((Count != Expected || Worker().RowBuffer[k * cOrvaneThread::RowPixels + c] !=
+                                              modBandContract::ColourOf(Tables[Index], Count, 0)) &&
+                    ++Mismatches <= 3)
+                    ADD_FAILURE() << "band row " << k << ", column " << c << ": count " << Count
+                                  << ", expected " << Expected;
+            }
+        EXPECT_EQ(Mismatches, 0);
+        EXPECT_GT(Above255, 0) << "the band shows no count that the colours alone would lose";
+    }
+    // A deep band by the seahorse valley: counts as the scalar deep iteration gives them, colours of the
+    // first palette.
+    const Variant Orbit = Worker().CalcReferenceOrbit("-0.743643887037151", "0.13182590420533", 80, 4095);
+    const auto Wide = [](double V) { return cFloat53Exp32(V); };
+    const auto Band = modBandContract::ResultOf(Worker().CalcOrvaneDeepPart(
+        3, 1, 64, Orbit, Wide(-32e-12), Wide(-3e-12), Wide(1e-12), Wide(1e-12), 4095));
+    const modDeepBand::cBand Deep(Orbit.As<cDeepOrbit>()->Points(), Wide(-32e-12), Wide(-3e-12), Wide(1e-12),
+                                  Wide(1e-12), nullptr);
+    std::array<std::uint32_t, 64> Scalar{};
+    const cCallStop NeverStop;
+    modDeepBand::cStopPoll Poll(NeverStop);
+    modDeepBand::CalcRowScalar(nullptr, Deep, 3, 64, Scalar.data(), Poll);
+    const auto* Counts = reinterpret_cast<const std::uint32_t*>(Band.pCounts);
+    std::int32_t Escaped = 0;
+    for (std::int32_t c = 0; c < 64; ++c) {
+        EXPECT_EQ(Counts[c], Scalar[c]) << "deep column " << c;
+        EXPECT_EQ(Worker().RowBuffer[c], Palette[Counts[c] & 255u]) << "deep column " << c;
+        Escaped += Counts[c] != 0;
+    }
+    EXPECT_GT(Escaped, 0) << "the deep band shows no escaping point";
 }
 
 TEST_F(WorkerBand, KeepsOneAlignedAddress) {

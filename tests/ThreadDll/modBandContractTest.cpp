@@ -56,7 +56,40 @@ TEST(BandResult, ReadsBackAndRefusesAShortArray) {
     EXPECT_EQ(Band.RowStartIdx, 24);
     EXPECT_EQ(Band.RowCount, 8);
     EXPECT_EQ(Band.RowStride, RowStride);
+    EXPECT_EQ(Band.pCounts, 0) << "a result of four keeps no counts";
+    EXPECT_EQ(Band.pPalettes, 0);
+    const cBandResult Full = ResultOf(ToVariant({std::intptr_t{4096}, 24, 8, RowStride, 8192, 12288}));
+    EXPECT_EQ(Full.pCounts, 8192);
+    EXPECT_EQ(Full.pPalettes, 12288);
     EXPECT_THROW(ResultOf(Variant(Variant::Array{Variant(1), Variant(2)})), std::out_of_range);
+}
+
+// A shifted colour is the colour of the count that much further on; the set keeps entry 0, and at
+// shift 0 every count takes entry count mod 256, as a band is coloured.
+TEST(ColourOf, ShiftsEscapedCountsAndKeepsTheSet) {
+    cPaletteTable Table{};
+    for (std::uint32_t i = 0; i < 256; ++i)
+        Table[i] = 0xFF000000u | i;
+    Table[0] = 0;
+    struct cCase {
+        std::uint32_t Count;
+        std::int32_t Offset;
+        std::uint32_t Expected;
+    };
+    const cCase Cases[] = {
+        {0, 0, 0},
+        {0, 77, 0},
+        {5, 0, 0xFF000005u},
+        {256, 0, 0},
+        {256, 1, 0xFF000001u},
+        {250, 6, 0},
+        {250, 10, 0xFF000004u},
+        {1023, 255, 0xFF0000FEu},
+        {65536 + 3, 2, 0xFF000005u},
+    };
+    for (const cCase& C : Cases)
+        EXPECT_EQ(ColourOf(Table, C.Count, C.Offset), C.Expected)
+            << "count " << C.Count << ", offset " << C.Offset;
 }
 
 } // namespace

@@ -170,13 +170,16 @@ TEST_F(BackendTest, KeysReachTheWindowWithTheirModifiersOncePerPress) {
     Press(SDLK_F11, KMOD_LALT);
     Press(SDLK_CAPSLOCK, KMOD_NONE); // no kit code
     Press(SDLK_ESCAPE, KMOD_NONE);
-    Forms->RunMessageLoopUntil([&] { return Keys.size() >= 8; }, 2);
+    Press(SDLK_COMMA, KMOD_NONE);
+    Press(SDLK_PERIOD, KMOD_LSHIFT);
+    Forms->RunMessageLoopUntil([&] { return Keys.size() >= 10; }, 2);
     using KC = std::pair<std::int32_t, std::int32_t>;
     EXPECT_THAT(Keys,
                 ElementsAre(KC{'Z', KeyCodes::CtrlMask}, KC{'Z', KeyCodes::CtrlMask | KeyCodes::ShiftMask},
                             KC{KeyCodes::Equals, KeyCodes::ShiftMask}, KC{KeyCodes::KeypadSubtract, 0},
                             KC{KeyCodes::RightBracket, 0}, KC{KeyCodes::LeftBracket, KeyCodes::ShiftMask},
-                            KC{KeyCodes::F(11), KeyCodes::AltMask}, KC{KeyCodes::Escape, 0}));
+                            KC{KeyCodes::F(11), KeyCodes::AltMask}, KC{KeyCodes::Escape, 0},
+                            KC{KeyCodes::Comma, 0}, KC{KeyCodes::Period, KeyCodes::ShiftMask}));
 }
 
 TEST_F(BackendTest, WithoutWaitingTheLoopDispatchesWhatIsPendingAndReturns) {

@@ -103,8 +103,11 @@ TEST(KitRoot, WorkerLibraryComputesABandOnItsThread) {
     Worker->CallAsync("CalcOrvanePart", Request);
     ASSERT_TRUE(RunUntil([&] { return !Band.empty() || Error != "no call finished"; }));
     ASSERT_EQ(Error, "");
-    ASSERT_EQ(Band.size(), 4u);
+    // The four of every band, then the addresses of its counts and of the worker's palettes.
+    ASSERT_EQ(Band.size(), 6u);
     EXPECT_NE(Band[0].ToIntPtr(), 0);
+    EXPECT_NE(Band[4].ToIntPtr(), 0);
+    EXPECT_NE(Band[5].ToIntPtr(), 0);
     EXPECT_EQ(Band[1].ToInt32(), 16);
     EXPECT_EQ(Band[2].ToInt32(), 8);
     EXPECT_EQ(Band[3].ToInt32(), 16384);

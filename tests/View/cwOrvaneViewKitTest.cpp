@@ -15,6 +15,10 @@
 
 namespace {
 
+cWidgetCore::cEvents& Events(const cwOrvaneView& View) {
+    return View.Widget()->Events;
+}
+
 class OrvaneViewOnKit : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { EnsureKitLoaded(); }
@@ -130,6 +134,75 @@ TEST_F(OrvaneViewOnKit, PictureAtEachStepLimitIsExact) {
     Host->View->SetStepLimit(1023);
     ASSERT_TRUE(Host->WaitForPictures(4));
     ExpectExactPicture(*Host->View);
+}
+
+// Palettes, shifts and cycling colour the picture again from the counts kept: no band is computed
+// again, and every pixel is the colour of its exact count, at counts above 255 too. A palette chosen
+// while a picture is being computed colours its bands as they come.
+TEST_F(OrvaneViewOnKit, ColoursChangeFromTheKeptCountsWithoutComputing) {
+    Host->AddView(3);
+    Host->Resize(320, 240);
+    ASSERT_TRUE(Host->WaitForPictures(1));
+    auto& View = *Host->View;
+    View.SetStepLimit(4095);
+    ASSERT_TRUE(Host->WaitForPictures(2));
+    Events(View).MouseDown(1, 0, 124, 129); // about -0.76 + 0.08i to -0.72 + 0.12i
+    Events(View).MouseUp(1, 0, 128, 133);
+    ASSERT_TRUE(Host->WaitForPictures(3));
+    const auto Settle = [] {
+        int Polls = 0;
+        KitGraphics->FormSet()->RunMessageLoopUntil([&] { return ++Polls >= 20; }, 0.2);
+    };
+    struct cColours {
+        std::int32_t Palette, Offset;
+    };
+    for (const cColours C :
+         {cColours{3, 0}, cColours{3, 200}, cColours{6, 8}, cColours{0, 248}, cColours{0, 0}}) {
+        SCOPED_TRACE("palette " + std::to_string(C.Palette) + ", offset " + std::to_string(C.Offset));
+        View.SetPalette(C.Palette);
+        View.SetColourOffset(C.Offset);
+        EXPECT_EQ(View.GetActiveThreads(), 0) << "a change of colours started a picture";
+        Settle();
+        EXPECT_EQ(Host->Done.size(), 3u);
+        ExpectExactPicture(View);
+        EXPECT_EQ(View.GetFinishedPalette(), C.Palette);
+        EXPECT_EQ(View.GetFinishedColourOffset(), C.Offset);
+        // The picture kept for saving is the one shown.
+        const auto Saved = View.OpaqueFinishedPicture();
+        cPixelView Shown, Kept;
+        ASSERT_TRUE(View.GetImageSurface()->MapPixels(Shown));
+        ASSERT_TRUE(Saved->MapPixels(Kept));
+        int Differ = 0;
+        for (std::int32_t Row = 0; Row < Shown.Height; ++Row)
+            for (std::int32_t Column = 0; Column < Shown.Width; ++Column)
+                Differ += (reinterpret_cast<const std::uint32_t*>(Shown.Row(Row))[Column] | 0xFF000000u) !=
+                          reinterpret_cast<const std::uint32_t*>(Kept.Row(Row))[Column];
+        View.GetImageSurface()->UnmapPixels(Shown);
+        Saved->UnmapPixels(Kept);
+        EXPECT_EQ(Differ, 0) << "pixels of the saved picture that differ from the shown one";
+    }
+
+    View.SetCycling(true);
+    ASSERT_TRUE(View.IsCycling());
+    int Polls = 0;
+    KitGraphics->FormSet()->RunMessageLoopUntil([&] { return View.GetColourOffset() >= 3 || ++Polls > 5000; },
+                                                5);
+    View.SetCycling(false);
+    const std::int32_t Stopped = View.GetColourOffset();
+    EXPECT_GE(Stopped, 3) << "cycling did not move the colours";
+    Settle();
+    EXPECT_EQ(View.GetColourOffset(), Stopped) << "the colours moved on after cycling stopped";
+    EXPECT_EQ(Host->Done.size(), 3u);
+    ExpectExactPicture(View);
+
+    // Chosen while the picture is being computed: the bands that come take the new colours.
+    View.Recompute();
+    View.SetPalette(5);
+    View.SetColourOffset(100);
+    ASSERT_TRUE(Host->WaitForPictures(4));
+    ExpectExactPicture(View);
+    EXPECT_EQ(View.GetFinishedPalette(), 5);
+    EXPECT_EQ(View.GetFinishedColourOffset(), 100);
 }
 
 TEST_F(OrvaneViewOnKit, DestructionStopsEveryWorkerThread) {

@@ -77,6 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
         cKeyCase{Letter('C'), 0, cAction::NextPalette},
         cKeyCase{Letter('C'), ShiftMask, cAction::PreviousPalette},
         cKeyCase{Letter('C'), CtrlMask | ShiftMask, cAction::CopyPlace},
-        cKeyCase{F(5), ShiftMask, cAction::Recompute}));
+        // "," and "." shift the colours (with Shift too, where a layout puts them there); P cycles them.
+        cKeyCase{Comma, 0, cAction::ShiftColoursBack}, cKeyCase{Period, ShiftMask, cAction::ShiftColoursOn},
+        cKeyCase{Period, CtrlMask, std::nullopt}, cKeyCase{Letter('P'), 0, cAction::CycleColours},
+        cKeyCase{Letter('P'), CtrlMask, std::nullopt}, cKeyCase{F(5), ShiftMask, cAction::Recompute}));
 
 } // namespace

@@ -201,24 +201,47 @@ cRequest RequestOf(const cBandMethod& Method, std::span<const Variant> Values) {
     return Request;
 }
 
-// What every band method returns, as an array of four: the address of the band's first row, its
-// first image row, its row count (the request's, clamped to 1 to BandRows) and the bytes from one
-// row to the next. The rows stay readable at the address until the worker's next band.
+// A palette's 256 colours, one for each escape count modulo 256.
+using cPaletteTable = std::array<std::uint32_t, 256>;
+
+// What every band method returns, as an array of four to six: the address of the band's first row,
+// its first image row, its row count (the request's, clamped to 1 to BandRows) and the bytes from one
+// row to the next; then, where the worker keeps them, the address of the band's escape counts (one
+// 32-bit count per pixel, 0 for a point of the set or outside the circle, laid out as the rows, RowStride
+// bytes from one row to the next) and the address of its palettes (PaletteCount tables of 256 colours,
+// one after the other in the order of PaletteNames). The rows and counts stay readable at their
+// addresses until the worker's next band; the palettes are built once and stay for the worker's life.
+// A result of four leaves pCounts and pPalettes 0: its rows can be shown but not coloured again.
 struct cBandResult {
     std::intptr_t pRow = 0;
     std::int32_t RowStartIdx = 0;
     std::int32_t RowCount = 0;
     std::int32_t RowStride = 0;
+    std::intptr_t pCounts = 0;
+    std::intptr_t pPalettes = 0;
 };
 
 inline Variant ToVariant(const cBandResult& Result) {
     return Variant(Variant::Array{Variant(Result.pRow), Variant(Result.RowStartIdx), Variant(Result.RowCount),
-                                  Variant(Result.RowStride)});
+                                  Variant(Result.RowStride), Variant(Result.pCounts),
+                                  Variant(Result.pPalettes)});
 }
-// Fails as Variant's conversions do when Result is not such an array.
+// Fails as Variant's conversions do when Result is not such an array of at least four.
 inline cBandResult ResultOf(const Variant& Result) {
-    return {Result.Element(0).ToIntPtr(), Result.Element(1).ToInt32(), Result.Element(2).ToInt32(),
-            Result.Element(3).ToInt32()};
+    cBandResult Band{Result.Element(0).ToIntPtr(), Result.Element(1).ToInt32(), Result.Element(2).ToInt32(),
+                     Result.Element(3).ToInt32()};
+    if (Result.ToArray().size() >= 6) {
+        Band.pCounts = Result.Element(4).ToIntPtr();
+        Band.pPalettes = Result.Element(5).ToIntPtr();
+    }
+    return Band;
+}
+
+// The colour of the escape count Count in Table with the colours shifted by Offset (0 to 255): the
+// colour that the count Count + Offset has unshifted. A point of the set (count 0) keeps entry 0 at
+// every offset. At offset 0 it is Table[Count mod 256], the colour a band is computed with.
+constexpr std::uint32_t ColourOf(const cPaletteTable& Table, std::uint32_t Count, std::int32_t Offset) {
+    return Count == 0 ? Table[0] : Table[(Count + static_cast<std::uint32_t>(Offset)) & 255u];
 }
 
 } // namespace modBandContract
