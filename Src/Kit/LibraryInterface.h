@@ -17,8 +17,9 @@
 
 namespace Kit {
 
-// Raised whenever Variant, cDispatch or the description structures change their layout or meaning.
-inline constexpr std::uint32_t InterfaceVersion = 2;
+// Raised whenever Variant, cDispatch, the kit's abstract classes or the description structures change
+// their layout or meaning.
+inline constexpr std::uint32_t InterfaceVersion = 3;
 
 struct cParameterInfo {
     const char* Name;

@@ -62,6 +62,12 @@ public:
     virtual void SetBorderColor(std::int32_t Colour) = 0;
     virtual std::string ImageKey() const = 0;
     virtual void SetImageKey(std::string_view Key) = 0;
+    // How far in from its edges, in units, the widget's Paint gives pixels a look of their own: every
+    // pixel further inside shows the same whatever the widget's place and size (a flat fill within a
+    // frame of that width), so that a move marks only the edges of where it was and where it goes,
+    // not the inside that the two share. Negative, the default: a move may change any of its pixels.
+    virtual float FlatBorder() const = 0;
+    virtual void SetFlatBorder(float Border) = 0;
 
     // A hidden widget is neither painted nor hit, nor are its children.
     virtual bool Visible() const = 0;

@@ -27,6 +27,8 @@ public:
     void SetBorderColor(std::int32_t Colour) override { CoreBorderColor = Colour; }
     std::string ImageKey() const override { return CoreImageKey; }
     void SetImageKey(std::string_view Key) override { CoreImageKey = Key; }
+    float FlatBorder() const override { return CoreFlatBorder; }
+    void SetFlatBorder(float Border) override { CoreFlatBorder = Border; }
 
     bool Visible() const override { return CoreVisible; }
     void SetVisible(bool Visible) override { CoreVisible = Visible; }
@@ -58,6 +60,7 @@ private:
     std::int32_t CoreBackColor = 0;
     std::int32_t CoreBorderColor = 0;
     std::string CoreImageKey;
+    float CoreFlatBorder = -1.0f;
     bool CoreVisible = true;
     bool CoreEnabled = true;
     bool CoreTakesInput = true;

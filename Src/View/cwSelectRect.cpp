@@ -7,6 +7,9 @@ cwSelectRect::cwSelectRect() : W(KitGraphics->NewWidgetCore()) {
     W->SetAlpha(0.5f);
     W->SetBackColor(65535);
     W->SetBorderColor(65280);
+    // The fill is flat and the border's line reaches half a unit in, so a drag's move changes only
+    // the edges of the rectangles.
+    W->SetFlatBorder(1);
 }
 
 void cwSelectRect::W_Paint(cDrawContext& CC, double /*xAbs*/, double /*yAbs*/, double dx_Aligned,

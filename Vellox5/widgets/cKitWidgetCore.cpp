@@ -43,12 +43,46 @@ double cKitWidgetCore::Scale() const {
     return OwnTree != nullptr ? OwnTree->Scale() : 1.0;
 }
 
+namespace {
+
+// A widget's painted rectangle in window units, at its size in whole units as its Paint gets it.
+struct cUnitBox {
+    double Left, Top, Right, Bottom;
+};
+
+// The whole units that lie more than Border inside both boxes; empty when there are none.
+cPaintArea SharedInside(const cUnitBox& A, const cUnitBox& B, double Border) {
+    const double Left = std::ceil(std::max(A.Left, B.Left) + Border);
+    const double Top = std::ceil(std::max(A.Top, B.Top) + Border);
+    const double Right = std::floor(std::min(A.Right, B.Right) - Border);
+    const double Bottom = std::floor(std::min(A.Bottom, B.Bottom) - Border);
+    if (!(Right > Left && Bottom > Top)) return {};
+    return cPaintArea::Covering(Left, Top, Right - Left, Bottom - Top);
+}
+
+} // namespace
+
 void cKitWidgetCore::Move(float x, float y, float Width, float Height) {
     const bool ScaleChanged = Scale() != ResizedAtScale;
-    // Where it was, and where it goes.
-    MarkDirty();
+    const auto Box = [this] {
+        double Left, Top;
+        WindowOrigin(Left, Top);
+        return cUnitBox{Left, Top, Left + std::nearbyint(double(UnitWidth())),
+                        Top + std::nearbyint(double(UnitHeight()))};
+    };
+    const cUnitBox WasBox = Box();
+    const cPaintArea Was = PaintedArea();
     const bool Resized = SetBounds(x, y, Width, Height) || ScaleChanged;
-    MarkDirty();
+    if (OnScreen()) {
+        // Where it was and where it goes; of a flat widget without children, only what lies outside
+        // the inside that both share, whose pixels show the same before and after.
+        const cPaintArea Inside = FlatBorder() >= 0 && !ScaleChanged && ChildList->Items().empty()
+                                      ? SharedInside(WasBox, Box(), FlatBorder())
+                                      : cPaintArea{};
+        for (const cPaintArea& Area : {Was, PaintedArea()})
+            for (const cPaintArea& Part : Area.Less(Inside))
+                OwnTree->MarkArea(Part);
+    }
     if (Resized) {
         ResizedAtScale = Scale();
         auto Handler = Events.Resize.Handler();

@@ -28,7 +28,8 @@ public:
     float PixelWidth() const override { return static_cast<float>(UnitWidth() * Scale()); }
     float PixelHeight() const override { return static_cast<float>(UnitHeight() * Scale()); }
     // Raises Resize when the size changed, in units or (after the window's scale changed) in
-    // pixels; marks the window for repainting.
+    // pixels; marks where it was and where it goes, of a flat widget without children (FlatBorder)
+    // only what lies outside the inside that both share.
     void Move(float x, float y, float Width, float Height) override;
 
     // Each marks the window for repainting; Visible and Enabled only when they change.
@@ -72,8 +73,9 @@ public:
     // The window's pixels the core paints.
     cPaintArea PaintedArea() const;
     // Whether its last paint drew a surface stretched, which only a paint of its whole rows gives
-    // again pixel for pixel.
-    bool PaintsWholeRows() const { return StretchedPaint; }
+    // again pixel for pixel; a core with a Paint handler that has not painted yet may, so its first
+    // paint is of whole rows too.
+    bool PaintsWholeRows() const { return Events.Paint && StretchedPaint; }
     void SetPaintsWholeRows(bool Stretched) { StretchedPaint = Stretched; }
     // The core's origin in window coordinates.
     void WindowOrigin(double& x, double& y) const;
@@ -90,7 +92,7 @@ private:
     std::weak_ptr<cWidget> Owner;
     std::shared_ptr<cKitChildList> ChildList;
 
-    bool StretchedPaint = false;
+    bool StretchedPaint = true;
     // Whether the core is in a window and it and every ancestor are visible.
     bool OnScreen() const;
     void MarkDirty();

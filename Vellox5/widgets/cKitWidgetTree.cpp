@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <stdexcept>
 #include <utility>
@@ -89,13 +90,32 @@ void cKitWidgetTree::MarkArea(const cPaintArea& Area) {
             ++It;
     }
     if (!Held) Damage.push_back(Added);
-    if (Damage.size() > MaxDirtyAreas) {
-        cPaintArea All;
-        for (const cPaintArea& D : Damage)
-            All = All.United(D);
-        Damage.assign(1, All);
-    }
+    while (Damage.size() > MaxDirtyAreas)
+        UniteClosestMarks();
     if (First && RepaintNeeded) RepaintNeeded();
+}
+
+void cKitWidgetTree::UniteClosestMarks() {
+    // The two whose box adds the fewest pixels that neither holds, so that a selection's thin edges
+    // beside a band of new rows are not painted as the box around them all.
+    std::size_t Best = 0, With = 1;
+    std::int64_t Least = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t I = 0; I < Damage.size(); ++I)
+        for (std::size_t J = I + 1; J < Damage.size(); ++J) {
+            const std::int64_t Added =
+                Damage[I].United(Damage[J]).Size() - Damage[I].Size() - Damage[J].Size();
+            if (Added < Least) {
+                Least = Added;
+                Best = I;
+                With = J;
+            }
+        }
+    const cPaintArea Box = Damage[Best].United(Damage[With]);
+    Damage.erase(Damage.begin() + static_cast<std::ptrdiff_t>(With));
+    Damage.erase(Damage.begin() + static_cast<std::ptrdiff_t>(Best));
+    // The box may hold others too; they go, as it covers them.
+    std::erase_if(Damage, [&](const cPaintArea& D) { return Box.United(D) == Box; });
+    Damage.push_back(Box);
 }
 
 cPaintArea cKitWidgetTree::DirtyArea() const {
@@ -129,7 +149,19 @@ std::vector<cPaintArea> cKitWidgetTree::DirtyAreas() const {
             A = cPaintArea{Window.x, A.y, Window.Width, A.Height};
         Areas.push_back(A);
     }
-    return Areas;
+    // Areas widened to whole rows may hold others, which would only be painted twice.
+    std::vector<cPaintArea> Kept;
+    for (std::size_t I = 0; I < Areas.size(); ++I) {
+        const auto Holds = [&](std::size_t J) {
+            // Of two equal areas the first is kept.
+            return J != I && Areas[J].United(Areas[I]) == Areas[J] && (Areas[J] != Areas[I] || J < I);
+        };
+        bool Held = false;
+        for (std::size_t J = 0; J < Areas.size() && !Held; ++J)
+            Held = Holds(J);
+        if (!Held) Kept.push_back(Areas[I]);
+    }
+    return Kept;
 }
 
 void cKitWidgetTree::MarkDirty() {

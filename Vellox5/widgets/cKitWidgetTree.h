@@ -59,8 +59,9 @@ public:
     void PaintAreas(cairo_t* Target, std::span<const cPaintArea> Areas) override;
     void PaintMore(cairo_t* Target, const cPaintArea& Area) override;
 
-    // The marks are kept as this many rectangles at most; one more unites them all.
-    static constexpr std::size_t MaxDirtyAreas = 4;
+    // The marks are kept as this many rectangles at most; one more unites the two whose box adds the
+    // fewest pixels.
+    static constexpr std::size_t MaxDirtyAreas = 8;
 
     // --- For the cores of this kit ---
 
@@ -94,6 +95,8 @@ private:
     // The background, when it is stretched across rows.
     cStretchedImage Stretched;
 
+    // Puts the two marks whose box adds the fewest pixels in place of that box.
+    void UniteClosestMarks();
     // The widget under the window point (x, y); never null inside the window, which the root covers.
     cKitWidgetCore* HitTest(double x, double y) const;
     // Makes Over the hovered widget, with MouseLeave and MouseEnter between the two.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 struct cPaintArea {
     std::int32_t x = 0, y = 0, Width = 0, Height = 0;
@@ -34,6 +35,23 @@ struct cPaintArea {
         if (Right <= Left || Bottom <= Top) return {};
         return FromEdges(Left, Top, Right, Bottom);
     }
+    // The pixels of this area outside Hole, as at most four areas that do not overlap: the rows above
+    // and below the hole across the whole area, and the parts left and right of it in its rows.
+    std::vector<cPaintArea> Less(const cPaintArea& Hole) const {
+        const cPaintArea Cut = Hole.Within(*this);
+        if (Cut.Empty()) return {*this};
+        std::vector<cPaintArea> Parts;
+        const auto Keep = [&Parts](const cPaintArea& A) {
+            if (!A.Empty()) Parts.push_back(A);
+        };
+        Keep({x, y, Width, Cut.y - y});
+        Keep({x, Cut.y + Cut.Height, Width, y + Height - (Cut.y + Cut.Height)});
+        Keep({x, Cut.y, Cut.x - x, Cut.Height});
+        Keep({Cut.x + Cut.Width, Cut.y, x + Width - (Cut.x + Cut.Width), Cut.Height});
+        return Parts;
+    }
+    // The number of pixels.
+    std::int64_t Size() const { return Empty() ? 0 : std::int64_t{Width} * Height; }
     // The whole pixels that a rectangle of window coordinates touches; empty for an empty rectangle
     // or one that is not a number.
     static cPaintArea Covering(double Left, double Top, double Width, double Height) {

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "cannot open the library"},
         cRefusalCase{
             "MismatchedLibrary", "KitMismatchedWorker.so", false, "cKitTestWorker",
-            "KitMismatchedWorker.so: built for kit interface version 3, this program speaks version 2"},
+            "KitMismatchedWorker.so: built for kit interface version 4, this program speaks version 3"},
         cRefusalCase{"NoLibraryOfThisSystem", "Vellox5Bin/Ignis.so", false, "cConstructor",
                      "exports no KitDescribeLibrary and KitCreateInstance"},
         cRefusalCase{"UnknownClass", "KitTestWorker.so", false, "cNoSuchClass",

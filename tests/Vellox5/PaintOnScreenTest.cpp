@@ -82,6 +82,7 @@ protected:
             CC.SetSourceColor(0x00FF00, 0.75, 1.0);
             CC.Stroke(false, nullptr);
         });
+        Selection->W->SetFlatBorder(1);
         Button->Subscriptions.Add(Button->W->Events.Paint,
                                   [](cDrawContext& CC, double, double, double, double, const Variant&) {
                                       CC.SetSourceColor(0xFF4020, 0.6, 1.0);

@@ -465,7 +465,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "KitMismatchedWorker.so",
                      false,
                      "cKitTestWorker",
-                     {"built for kit interface version 3, this program speaks version 2"}},
+                     {"built for kit interface version 4, this program speaks version 3"}},
         cRefusalCase{
             "UnknownClass", "KitTestWorker.so", false, "cNoSuchClass", {"has no class 'cNoSuchClass'"}}),
     [](const auto& Info) { return std::string(Info.param.Name); });

@@ -145,16 +145,29 @@ TEST_F(KitWindow, AfterAnySeriesOfPartialPaintsTheWindowEqualsAWholePaint) {
                             [Rows](cDrawContext& CC, double, double, double dx, double, const Variant&) {
                                 CC.DrawSurface(Rows, 0, 0, dx, Rows->Height(), 1, 1.0, 0);
                             });
+    // The selection itself: flat inside its frame, so its moves mark only its edges.
+    auto Flat = std::make_shared<cwProbe>();
+    Flat->Subscriptions.Add(Flat->W->Events.Paint,
+                            [](cDrawContext& CC, double, double, double dx, double dy, const Variant&) {
+                                CC.SetLineWidth(1, 0);
+                                CC.Rectangle(0, 0, dx, dy, true);
+                                CC.SetSourceColor(0x00FFFF, 0.5, 1.0);
+                                CC.Fill(true);
+                                CC.SetSourceColor(0x00FF00, 0.75, 1.0);
+                                CC.Stroke(false);
+                            });
+    Flat->W->SetFlatBorder(1);
     View->Widgets()->Add(Wide, "Wide", 0, 250, 800, 300, true, 0);
     View->Widgets()->Add(Band, "Band", 100.5f, 80.25f, 200, 150, true, 0);
     Band->Widgets()->Add(Inner, "Inner", 150, 20, 80, 40, true, 0);
+    View->Widgets()->Add(Flat, "Flat", 300, 200, 100, 80, true, 0);
 
     std::mt19937 Random(14);
     const auto Uniform = [&](float Low, float High) {
         return std::uniform_real_distribution<float>(Low, High)(Random);
     };
     for (int Step = 0; Step < 60; ++Step) {
-        const int What = std::uniform_int_distribution<int>(0, 5)(Random);
+        const int What = std::uniform_int_distribution<int>(0, 7)(Random);
         SCOPED_TRACE("step " + std::to_string(Step) + ", change " + std::to_string(What));
         switch (What) {
         case 0:
@@ -172,8 +185,17 @@ TEST_F(KitWindow, AfterAnySeriesOfPartialPaintsTheWindowEqualsAWholePaint) {
         case 4:
             Form->Root()->SetImageKey(Step % 2 == 0 ? "BackGnd0" : "BackGnd1");
             break;
-        default:
+        case 5:
             Inner->W->Refresh();
+            break;
+        case 6: {
+            // A drag's move: the corner stays, the size grows or shrinks either way.
+            const auto S = Flat->W;
+            S->Move(S->Left(), S->Top(), Uniform(1, 400), Uniform(1, 300));
+            break;
+        }
+        default:
+            Flat->W->Move(Uniform(-50, 750), Uniform(-50, 550), Uniform(0, 300), Uniform(0, 200));
             break;
         }
         ASSERT_TRUE(Forms->RunMessageLoopUntil([&] { return !Tree->NeedsPaint(); }, 10));

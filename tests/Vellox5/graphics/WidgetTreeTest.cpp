@@ -521,11 +521,25 @@ INSTANTIATE_TEST_SUITE_P(
                                 },
                                 {}},
                       cMarkCase{"ShowingAndHiding",
-                                [](cWidgetTree&, cwProbe& A, cwProbe& H, cwProbe&, cImageStore&) {
+                                [](cWidgetTree& T, cwProbe& A, cwProbe& H, cwProbe&, cImageStore&) {
+                                    // H has painted once, so the kit knows it stretches no surface.
+                                    H.W->SetVisible(true);
+                                    PixelProbe::cCanvas Canvas(100, 80);
+                                    T.Paint(Canvas.Cr);
+                                    H.W->SetVisible(false);
+                                    T.Paint(Canvas.Cr);
                                     H.W->SetVisible(true);
                                     A.W->SetVisible(false);
                                 },
                                 {{50, 10, 20, 20}, {10, 10, 20, 20}}},
+                      // Only a paint tells whether a widget stretches a surface, which comes out
+                      // alike only in whole rows: its first paint is of whole rows, which hold A's.
+                      cMarkCase{"ShowingAWidgetThatHasNeverPainted",
+                                [](cWidgetTree&, cwProbe& A, cwProbe& H, cwProbe&, cImageStore&) {
+                                    H.W->SetVisible(true);
+                                    A.W->SetVisible(false);
+                                },
+                                {{0, 10, 100, 20}}},
                       // The selection's case: two rectangles that share a corner stay two.
                       cMarkCase{"AMoveThatShrinksOneWayAndGrowsTheOther",
                                 [](cWidgetTree&, cwProbe& A, cwProbe&, cwProbe&, cImageStore&) {
@@ -539,13 +553,51 @@ INSTANTIATE_TEST_SUITE_P(
                                     A.W->RefreshArea(3, 3, 2, 2);
                                 },
                                 {{10, 10, 20, 20}}},
-                      cMarkCase{"MoreRectanglesThanAreKeptBecomeTheOneHoldingThemAll",
+                      // Eight points on a diagonal and one beside the fourth: those two become one.
+                      cMarkCase{"MoreRectanglesThanAreKeptUniteTheTwoWhoseBoxAddsTheLeast",
                                 [](cWidgetTree&, cwProbe& A, cwProbe&, cwProbe&, cImageStore&) {
-                                    for (int I = 0; I < 5; ++I)
-                                        A.W->RefreshArea(static_cast<float>(4 * I), static_cast<float>(4 * I),
+                                    for (int I = 0; I < 8; ++I)
+                                        A.W->RefreshArea(static_cast<float>(2 * I), static_cast<float>(2 * I),
                                                          1, 1);
+                                    A.W->RefreshArea(7, 6, 1, 1);
                                 },
-                                {{10, 10, 17, 17}}},
+                                {{10, 10, 1, 1},
+                                 {12, 12, 1, 1},
+                                 {14, 14, 1, 1},
+                                 {18, 18, 1, 1},
+                                 {20, 20, 1, 1},
+                                 {22, 22, 1, 1},
+                                 {24, 24, 1, 1},
+                                 {16, 16, 2, 1}}},
+                      // A flat widget (a fill within a frame of 1) marks only the edges of where it
+                      // was and where it goes, outside the inside both share, (11, 11) to (29, 29).
+                      cMarkCase{"AFlatWidgetsMoveMarksOnlyItsEdges",
+                                [](cWidgetTree&, cwProbe& A, cwProbe&, cwProbe&, cImageStore&) {
+                                    A.W->SetFlatBorder(1);
+                                    A.W->Move(10, 10, 30, 25);
+                                },
+                                {{10, 11, 1, 18}, {10, 10, 30, 1}, {10, 29, 30, 6}, {29, 11, 11, 18}}},
+                      cMarkCase{"AFlatWidgetAtFractionalPlacesKeepsOnlyWholeUnitsInside",
+                                [](cWidgetTree&, cwProbe& A, cwProbe&, cwProbe&, cImageStore&) {
+                                    A.W->SetFlatBorder(1);
+                                    A.W->Move(10.5f, 10, 20, 20);
+                                },
+                                // Inside both from 11.5 to 29: units 12 to 28.
+                                {{10, 11, 2, 18}, {10, 10, 21, 1}, {10, 29, 21, 1}, {29, 11, 2, 18}}},
+                      cMarkCase{"AFlatWidgetMovedAwayFromWhereItWasMarksBothWhole",
+                                [](cWidgetTree&, cwProbe& A, cwProbe&, cwProbe&, cImageStore&) {
+                                    A.W->SetFlatBorder(1);
+                                    A.W->Move(60, 40, 20, 20);
+                                },
+                                {{10, 10, 20, 20}, {60, 40, 20, 20}}},
+                      cMarkCase{"AFlatWidgetWithAChildMarksBothWhole",
+                                [](cWidgetTree&, cwProbe& A, cwProbe&, cwProbe&, cImageStore&) {
+                                    A.W->SetFlatBorder(1);
+                                    A.W->Widgets()->Add(std::make_shared<cwProbe>(), "AC", 2, 2, 5, 5, true,
+                                                        0);
+                                    A.W->Move(10, 10, 30, 25);
+                                },
+                                {{10, 10, 30, 25}}},
                       cMarkCase{"TheSameSurfaceUnderAnotherKey",
                                 [](cWidgetTree& T, cwProbe&, cwProbe&, cwProbe&, cImageStore& Store) {
                                     Store.AddSurface("Again", Store.Item("Picture"));
