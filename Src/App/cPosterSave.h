@@ -42,7 +42,7 @@ private:
 
     cwOrvaneView& View;
     cExactRect Place;
-    std::int32_t StepLimit = 0, Palette = 0;
+    std::int32_t StepLimit = 0, Palette = 0, Shift = 0;
     std::shared_ptr<cPixelSurface> Poster;
     cPixelView Pixels;
     std::unique_ptr<cPosterRender> Render;

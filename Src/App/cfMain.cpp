@@ -105,7 +105,8 @@ void cfMain::SavePicture() {
     try {
         const auto Path = modPictureFiles::SavePicture(
             Picture, *OrvaneView->GetFinishedRect(), OrvaneView->GetFinishedStepLimit(),
-            OrvaneView->GetFinishedDeepPath(), OrvaneView->GetFinishedPalette());
+            OrvaneView->GetFinishedDeepPath(), OrvaneView->GetFinishedPalette(),
+            OrvaneView->GetFinishedColourOffset());
         std::printf("saved %s\n", Path.c_str());
         std::fflush(stdout);
         OrvaneView->Notify("saved " + Path.string(), cNoticeKind::Information);

@@ -77,7 +77,7 @@ int ShowAndRun(const cCommandLine& Line) {
     AddButtonImages(Base);
 
     std::optional<cExactRect> Start = Line.View;
-    std::int32_t StepLimit = modStepLimit::Default, Palette = 0;
+    std::int32_t StepLimit = modStepLimit::Default, Palette = 0, Shift = 0;
     bool DeepPath = false;
     if (!Line.PictureFile.empty()) {
         try {
@@ -86,6 +86,7 @@ int ShowAndRun(const cCommandLine& Line) {
             StepLimit = Picture.StepLimit;
             DeepPath = Picture.DeepPath;
             Palette = modPictureFiles::PaletteOfPicture(Line.PictureFile);
+            Shift = modPictureFiles::ShiftOfPicture(Line.PictureFile);
         } catch (const std::exception& Failure) {
             const int Status = cCommandLine::ReportBadArgument(Failure.what());
             // Opened from a desktop's "Open with", the program has no terminal: the box says it too.
@@ -100,6 +101,7 @@ int ShowAndRun(const cCommandLine& Line) {
     if (StepLimit != modStepLimit::Default) MainWindow().OrvaneView->SetStepLimit(StepLimit);
     if (DeepPath) MainWindow().OrvaneView->SetDeepPath(true);
     if (Palette != 0) MainWindow().OrvaneView->SetPalette(Palette);
+    if (Shift != 0) MainWindow().OrvaneView->SetColourOffset(Shift);
 
     // The window manager shows the same drawing that the desktop's menus show for the program.
     const auto Icon = KitGraphics->ImageStore()->AddImageFile("Icon", Base + "Res/Orvane.png", 0, 0, 0, 0, 0);

@@ -9,6 +9,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -79,17 +80,19 @@ fs::path FreePicturePath(const fs::path& Folder, const std::tm& When) {
 }
 
 std::vector<cImageText> PictureTexts(const cExactRect& R, modNavigation::cPictureSize Size,
-                                     std::int32_t StepLimit, bool DeepPath, std::int32_t Palette) {
+                                     std::int32_t StepLimit, bool DeepPath, std::int32_t Palette,
+                                     std::int32_t Shift) {
     std::vector<cImageText> Texts{{ViewKey, modNavigation::FormatRect(R, Size)},
                                   {StepsKey, std::to_string(StepLimit)},
                                   {DeepKey, DeepPath ? "on" : "off"}};
     // A picture in the default palette carries what it always did.
     if (Palette != 0) Texts.push_back({PaletteKey, modBandContract::PaletteNames[Palette]});
+    if (Shift != 0) Texts.push_back({ShiftKey, std::to_string(Shift)});
     return Texts;
 }
 
 fs::path SavePicture(const std::shared_ptr<cPixelSurface>& Picture, const cExactRect& R,
-                     std::int32_t StepLimit, bool DeepPath, std::int32_t Palette) {
+                     std::int32_t StepLimit, bool DeepPath, std::int32_t Palette, std::int32_t Shift) {
     const fs::path Folder = PicturesFolder();
     std::error_code Error;
     fs::create_directories(Folder, Error);
@@ -100,7 +103,7 @@ fs::path SavePicture(const std::shared_ptr<cPixelSurface>& Picture, const cExact
     const fs::path Path = FreePicturePath(Folder, Local);
     KitGraphics->ImageStore()->SaveImageFile(
         Picture, Path.string(),
-        PictureTexts(R, {Picture->Width(), Picture->Height()}, StepLimit, DeepPath, Palette));
+        PictureTexts(R, {Picture->Width(), Picture->Height()}, StepLimit, DeepPath, Palette, Shift));
     return Path;
 }
 
@@ -159,6 +162,19 @@ std::int32_t PaletteOfPicture(const std::string& Path) {
         if (const auto Index = PaletteNamed(Text.Value)) return *Index;
         throw std::runtime_error(Path + ": its palette " + modNavigation::Quoted(Text.Value, 80) +
                                  " is none of Orvane's");
+    }
+    return 0;
+}
+
+std::int32_t ShiftOfPicture(const std::string& Path) {
+    for (const cImageText& Text : KitGraphics->ImageStore()->ImageFileTexts(Path)) {
+        if (Text.Key != ShiftKey) continue;
+        const std::string& V = Text.Value;
+        const bool Digits = !V.empty() && V.size() <= 3 &&
+                            std::all_of(V.begin(), V.end(), [](char C) { return C >= '0' && C <= '9'; });
+        if (Digits && std::stoi(V) <= 255) return std::stoi(V);
+        throw std::runtime_error(Path + ": its colour shift " + modNavigation::Quoted(V, 80) +
+                                 " is not 0 to 255");
     }
     return 0;
 }

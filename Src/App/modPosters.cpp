@@ -37,7 +37,7 @@ std::vector<std::shared_ptr<cDispatch>> NewWorkers(const std::string& Base, std:
 
 cPosterRender::cSettings SettingsOf(const modNavigation::cPlaneRect& R, std::int32_t Columns,
                                     std::int32_t Rows, std::int32_t Samples, std::int32_t StepLimit,
-                                    std::int32_t Palette) {
+                                    std::int32_t Palette, std::int32_t Shift) {
     cPosterRender::cSettings S;
     S.x = R.x;
     S.y = R.y;
@@ -48,6 +48,7 @@ cPosterRender::cSettings SettingsOf(const modNavigation::cPlaneRect& R, std::int
     S.Samples = Samples;
     S.StepLimit = StepLimit;
     S.Palette = Palette;
+    S.Shift = Shift;
     return S;
 }
 

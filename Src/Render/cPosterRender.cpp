@@ -25,6 +25,8 @@ std::string cPosterRender::Refusal(const cSettings& S) {
     if (S.Palette < 0 || S.Palette >= modBandContract::PaletteCount)
         return "the palette " + std::to_string(S.Palette) + " is not 0 to " +
                std::to_string(modBandContract::PaletteCount - 1);
+    if (S.Shift < 0 || S.Shift > 255)
+        return "the colour shift " + std::to_string(S.Shift) + " is not 0 to 255";
     if (S.Samples < 1 || S.Samples > MaxSamples)
         return "the samples " + std::to_string(S.Samples) + " are not 1 to " + std::to_string(MaxSamples);
     return {};
@@ -87,6 +89,7 @@ bool cPosterRender::RenderStrip(cDispatch& Worker, std::int32_t Strip, std::vect
     const std::int32_t SubColumns = Settings.Columns * N;
     const auto& Decode = modLinearLight::DecodeTable();
     std::fill(Sums.begin(), Sums.end(), 0.0);
+    std::vector<std::uint32_t> Shifted;
 
     for (std::int32_t Band = 0; Band < SubRows; Band += BandRows) {
         const std::int32_t BandCount = std::min(BandRows, SubRows - Band);
@@ -106,9 +109,23 @@ bool cPosterRender::RenderStrip(cDispatch& Worker, std::int32_t Strip, std::vect
                 throw std::runtime_error("poster: the worker's tile at row " +
                                          std::to_string(FirstSubRow + Band) + ", column " +
                                          std::to_string(Column) + " is not the band asked for");
+            // Shifted colours are the poster's to take, from the tile's counts.
+            if (Settings.Shift != 0 && (Result.pCounts == 0 || Result.pPalettes == 0))
+                throw std::runtime_error("poster: the worker keeps no counts to shift the colours of");
             for (std::int32_t k = 0; k < Count; ++k) {
                 const auto* Source =
                     reinterpret_cast<const std::uint32_t*>(pRow + static_cast<std::intptr_t>(k) * Stride);
+                if (Settings.Shift != 0) {
+                    const auto* Counts = reinterpret_cast<const std::uint32_t*>(
+                        Result.pCounts + static_cast<std::intptr_t>(k) * Stride);
+                    const auto& Table = reinterpret_cast<const modBandContract::cPaletteTable*>(
+                        Result.pPalettes)[Settings.Palette];
+                    Shifted.resize(static_cast<std::size_t>(Width));
+                    for (std::int32_t c = 0; c < Width; ++c)
+                        Shifted[static_cast<std::size_t>(c)] =
+                            modBandContract::ColourOf(Table, Counts[c], Settings.Shift);
+                    Source = Shifted.data();
+                }
                 const std::int32_t Row = (Band + k) / N; // of the strip
                 if (N == 1) {
                     // The window's pixel, made opaque as the window shows it over black.

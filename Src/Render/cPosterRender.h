@@ -37,8 +37,10 @@ public:
         // Points per pixel along each side.
         std::int32_t Samples = 1;
         std::int32_t StepLimit = 1023;
-        // The palette, a number of the band contract's PaletteNames.
+        // The palette, a number of the band contract's PaletteNames, and the shift of its colours (0 to
+        // 255, as modBandContract::ColourOf shifts them).
         std::int32_t Palette = 0;
+        std::int32_t Shift = 0;
     };
 
     // The largest side of a poster (the kit's surfaces reach no further) and the most samples per side.

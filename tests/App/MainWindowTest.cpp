@@ -324,15 +324,19 @@ TEST(Usage, NamesTheInstalledCommand) {
 TEST_F(MainWindowTest, APictureKeepsItsPaletteByName) {
     const auto Picture = KitGraphics->NewSurface(8, 6, 0, Variant(), 0, 0);
     const cExactRect Start(modNavigation::StartRect());
-    for (const cImageText& Text : modPictureFiles::PictureTexts(Start, {8, 6}, 1023))
+    for (const cImageText& Text : modPictureFiles::PictureTexts(Start, {8, 6}, 1023)) {
         EXPECT_NE(Text.Key, modPictureFiles::PaletteKey) << "the default palette adds nothing";
+        EXPECT_NE(Text.Key, modPictureFiles::ShiftKey) << "unshifted colours add nothing";
+    }
     struct cCase {
         std::vector<cImageText> Texts;
         std::int32_t Palette; // -1: refused
+        std::int32_t Shift = 0;
     };
     int Index = 0;
     for (const cCase& C : {cCase{modPictureFiles::PictureTexts(Start, {8, 6}, 1023, false, 4), 4},
                            cCase{modPictureFiles::PictureTexts(Start, {8, 6}, 1023, false, 0), 0},
+                           cCase{modPictureFiles::PictureTexts(Start, {8, 6}, 1023, false, 2, 255), 2, 255},
                            cCase{{{modPictureFiles::PaletteKey, "Mauve"}}, -1}}) {
         const auto Path =
             std::filesystem::temp_directory_path() /
@@ -341,6 +345,7 @@ TEST_F(MainWindowTest, APictureKeepsItsPaletteByName) {
         KitGraphics->ImageStore()->SaveImageFile(Picture, Path.string(), C.Texts);
         if (C.Palette >= 0) {
             EXPECT_EQ(modPictureFiles::PaletteOfPicture(Path.string()), C.Palette);
+            EXPECT_EQ(modPictureFiles::ShiftOfPicture(Path.string()), C.Shift);
         } else {
             try {
                 modPictureFiles::PaletteOfPicture(Path.string());
@@ -351,6 +356,17 @@ TEST_F(MainWindowTest, APictureKeepsItsPaletteByName) {
                 EXPECT_NE(std::string(Failure.what()).find("'Mauve'"), std::string::npos) << Failure.what();
             }
         }
+        std::filesystem::remove(Path);
+    }
+    // A shift that is not a whole number from 0 to 255 is refused, naming the file.
+    for (const char* Bad : {"256", "-3", "1e2", ""}) {
+        const auto Path =
+            std::filesystem::temp_directory_path() /
+            ("orvane-shift-" + std::to_string(getpid()) + "-" + std::to_string(Index++) + ".png");
+        std::filesystem::remove(Path);
+        const std::vector<cImageText> Texts{{modPictureFiles::ShiftKey, Bad}};
+        KitGraphics->ImageStore()->SaveImageFile(Picture, Path.string(), Texts);
+        EXPECT_THROW(modPictureFiles::ShiftOfPicture(Path.string()), std::runtime_error) << "'" << Bad << "'";
         std::filesystem::remove(Path);
     }
 }

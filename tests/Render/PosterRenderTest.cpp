@@ -37,11 +37,12 @@ struct cPosterCase {
     cBandView Rect; // MX, MY and the whole width and height in place of the steps
     std::int32_t Columns, Rows, Samples, StepLimit;
     std::int32_t Palette = 0;
+    std::int32_t Shift = 0;
 };
 
 std::ostream& operator<<(std::ostream& Out, const cPosterCase& C) {
-    return Out << C.Name << " palette " << C.Palette << " " << C.Columns << "x" << C.Rows << " at "
-               << C.Samples << " x " << C.Samples;
+    return Out << C.Name << " palette " << C.Palette << " shifted " << C.Shift << " " << C.Columns << "x"
+               << C.Rows << " at " << C.Samples << " x " << C.Samples;
 }
 
 cPosterRender::cSettings SettingsOf(const cPosterCase& C) {
@@ -55,6 +56,7 @@ cPosterRender::cSettings SettingsOf(const cPosterCase& C) {
     S.Samples = C.Samples;
     S.StepLimit = C.StepLimit;
     S.Palette = C.Palette;
+    S.Shift = C.Shift;
     return S;
 }
 
@@ -119,18 +121,23 @@ TEST_P(Poster, EachPixelIsTheLinearMeanOfTheExactColoursOfItsPoints) {
     modOrvane::cPalette Colours;
     modPalettes::BuildPalette(C.Palette, Colours);
     ASSERT_TRUE(Complete);
+    // The colour of a point: its exact count's, in the palette shifted as asked.
+    const auto Colour = [&](std::int64_t Row, std::int32_t Col) {
+        const auto Count =
+            static_cast<std::uint32_t>(modOrvane::EscapeCount(Points.X(Col), Points.Y(Row), C.StepLimit));
+        return modBandContract::ColourOf(Colours, Count, C.Shift);
+    };
     int Wrong = 0;
     for (std::int32_t j = 0; j < C.Rows; ++j)
         for (std::int32_t i = 0; i < C.Columns; ++i) {
             std::uint32_t Expected;
             if (N == 1) {
-                Expected = ReferencePixel(Colours, Points, j, i, C.StepLimit) | 0xFF000000u;
+                Expected = Colour(j, i) | 0xFF000000u;
             } else {
                 double Sum[3] = {0, 0, 0};
                 for (std::int32_t b = 0; b < N; ++b)
                     for (std::int32_t a = 0; a < N; ++a) {
-                        const std::uint32_t P =
-                            ReferencePixel(Colours, Points, std::int64_t{j} * N + b, i * N + a, C.StepLimit);
+                        const std::uint32_t P = Colour(std::int64_t{j} * N + b, i * N + a);
                         for (int k = 0; k < 3; ++k)
                             Sum[k] += Linear((P >> (16 - 8 * k)) & 255u);
                     }
@@ -158,7 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
                     cPosterCase{"wide", {-0.8, -0.2, 0.4, 0.3}, 1500, 3, 3, 1023},
                     cPosterCase{"odd", {-0.8, -0.2, 0.4, 0.3}, 7, 5, 16, 1023},
                     cPosterCase{"fire", {-0.8, -0.2, 0.4, 0.3}, 60, 45, 1, 1023, 1},
-                    cPosterCase{"grey", {-0.8, -0.2, 0.4, 0.3}, 40, 30, 2, 1023, 6}));
+                    cPosterCase{"grey", {-0.8, -0.2, 0.4, 0.3}, 40, 30, 2, 1023, 6},
+                    cPosterCase{"shifted", {RimView.MX, RimView.MY, 2e-3, 1.5e-3}, 96, 72, 1, 4095, 0, 40},
+                    cPosterCase{"ocean shifted", {-0.8, -0.2, 0.4, 0.3}, 40, 30, 2, 1023, 3, 201}));
 
 // Every stored value comes back from linear light as itself; black and white meet at the grey the
 // screen shows for their mix, not at the stored values' mean.
