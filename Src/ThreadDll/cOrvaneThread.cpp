@@ -127,16 +127,20 @@ Variant cOrvaneThread::CalcOrvaneDeepPart(std::int32_t RowStartIdx, std::int32_t
     const auto Held = Orbit.As<cDeepOrbit>();
     if (!Held) throw std::invalid_argument("cOrvaneThread.CalcOrvaneDeepPart: no reference orbit was given");
     const modDeepOrbit::cOrbit& Points = Held->Points();
-    if (StepLimit != Points.StepLimit)
-        throw std::invalid_argument("cOrvaneThread.CalcOrvaneDeepPart: the step limit " +
-                                    std::to_string(StepLimit) + " is not the orbit's " +
-                                    std::to_string(Points.StepLimit));
+    // An orbit that escaped holds the same points at every limit from its last step on.
+    const bool Serves = StepLimit == Points.StepLimit || (Points.Escaped && Points.Steps() - 1 <= StepLimit);
+    if (!Serves)
+        throw std::invalid_argument(
+            "cOrvaneThread.CalcOrvaneDeepPart: the step limit " + std::to_string(StepLimit) +
+            " is not the orbit's " + std::to_string(Points.StepLimit) +
+            (Points.Escaped ? " nor one it serves (from " + std::to_string(Points.Steps() - 1) + ")"
+                            : std::string()));
     RowCount = std::clamp(RowCount, 1, MaxRows);
     // A band row has room for RowPixels pixels only; a wider request gets its first RowPixels columns.
     const std::int32_t Width = std::min(RowWidth, RowPixels);
     const cBlaTable* Table = Held->SkipTable();
-    const modDeepBand::cBand Band(Points, Dx0, Dy0, xStep, yStep,
-                                  Table && Table->SkipsAny() ? Table : nullptr);
+    modDeepBand::cBand Band(Points, Dx0, Dy0, xStep, yStep, Table && Table->SkipsAny() ? Table : nullptr);
+    Band.Limit = StepLimit;
     modDeepBand::cStopPoll Poll(*Stop);
     for (std::int32_t k = 0; k < RowCount; ++k) {
         modDeepBand::CalcRow(nullptr, Band, std::int64_t{RowStartIdx} + k, Width, &CountBuffer[k * RowPixels],

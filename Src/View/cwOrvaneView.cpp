@@ -282,7 +282,11 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
 }
 
 bool cwOrvaneView::KeepsReference(const cExactRect& R, mpfr_prec_t Bits) const {
-    if (PlainOrbit.IsEmpty() || PictureStepLimit != OrbitStepLimit || Bits > OrbitBits) return false;
+    // An orbit that escaped holds the same points at every limit from its last step on: a raised
+    // limit, or one lowered no further than that, computes the very picture a new orbit would.
+    const bool ServesLimit = PictureStepLimit == OrbitStepLimit ||
+                             (OrbitEscapedSteps > 0 && OrbitEscapedSteps - 1 <= PictureStepLimit);
+    if (PlainOrbit.IsEmpty() || !ServesLimit || Bits > OrbitBits) return false;
     const cMpfrFloat Right = R.x + R.Width, Bottom = R.y + R.Height;
     return !(OrbitCx < R.x) && !(Right < OrbitCx) && !(OrbitCy < R.y) && !(Bottom < OrbitCy);
 }
@@ -305,6 +309,7 @@ void cwOrvaneView::PrepareDeepPicture() {
         OrbitX = OrbitCx.ToHexText();
         OrbitY = OrbitCy.ToHexText();
         OrbitStepLimit = PictureStepLimit;
+        OrbitEscapedSteps = 0;
     }
     const cMpfrFloat Dx0 = R.x - OrbitCx, Dy0 = R.y - OrbitCy;
     DeepDx0 = WideOf(Dx0);
@@ -335,6 +340,9 @@ void cwOrvaneView::ThreadPool_OrbitFinished(const std::shared_ptr<cOrvaneThreadW
         // The orbit: now its skip table, on the same worker.
         OrbitPending = false;
         PlainOrbit = Finished;
+        const auto Points = Finished.ToObject();
+        OrbitEscapedSteps =
+            Points && Points->GetProperty("Escaped").ToBool() ? Points->GetProperty("Steps").ToInt32() : 0;
         First.CalcSkipTable(PlainOrbit, WideOf(PictureBound * 2.0));
         TablePending = true;
         return;

@@ -295,6 +295,7 @@ private:
     cMpfrFloat OrbitCx, OrbitCy;
     std::int32_t OrbitBits = 0;
     std::int32_t OrbitStepLimit = 0;
+    std::int32_t OrbitEscapedSteps = 0; // the kept orbit's steps where it escaped, else 0
     Variant PlainOrbit, Orbit;
     cMpfrFloat TableBound, PictureBound;
     bool OrbitPending = false, TablePending = false;

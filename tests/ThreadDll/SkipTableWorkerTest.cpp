@@ -28,7 +28,8 @@ constexpr std::int32_t Columns = 64, Limit = 65535;
 constexpr double StepMantissa = 1.8e-157 / 64 * 0x1p529;
 constexpr std::int32_t StepExponent = -529;
 
-std::vector<std::uint32_t> Band(cOrvaneThread& Worker, const Variant& Orbit, std::int32_t RowStartIdx) {
+std::vector<std::uint32_t> Band(cOrvaneThread& Worker, const Variant& Orbit, std::int32_t RowStartIdx,
+                                std::int32_t StepLimit = Limit) {
     const Variant Args[] = {Variant(RowStartIdx),
                             Variant(std::int32_t{8}),
                             Variant(Columns),
@@ -41,7 +42,7 @@ std::vector<std::uint32_t> Band(cOrvaneThread& Worker, const Variant& Orbit, std
                             Variant(StepExponent),
                             Variant(StepMantissa),
                             Variant(StepExponent),
-                            Variant(Limit)};
+                            Variant(StepLimit)};
     const Variant Result = Worker.CallMethod(DeepBand::DeepPartMethod, Args);
     const auto* Base = static_cast<const unsigned char*>(Result.Element(0).ToAddress());
     const std::int32_t Stride = Result.Element(3).ToInt32();
@@ -94,6 +95,28 @@ TEST(SkipTableWorker, RefusesNoOrbitAndABoundNotAboveZero) {
             EXPECT_NE(std::string(Error.what()).find(Case.Says), std::string::npos) << Error.what();
         }
     }
+}
+
+// The orbit escapes at its step 35169, so the one made at 65535 holds the points of one made at
+// 131071: its bands at that limit are those of the new orbit, with their tables; at 32767, below its
+// last step, it serves no band.
+TEST(SkipTableWorker, AnOrbitThatEscapedServesEveryLimitFromItsLastStep) {
+    cOrvaneThread Worker;
+    const auto TableOf = [&Worker](std::int32_t OrbitLimit) {
+        const Variant OrbitArgs[] = {Variant(std::string(CentreX)), Variant(std::string(CentreY)),
+                                     Variant(std::int32_t{600}), Variant(OrbitLimit)};
+        const Variant Orbit = Worker.CallMethod(DeepBand::ReferenceOrbitMethod, OrbitArgs);
+        const Variant TableArgs[] = {Orbit, Variant(48 * StepMantissa), Variant(StepExponent)};
+        return Worker.CallMethod(DeepBand::SkipTableMethod, TableArgs);
+    };
+    const Variant Kept = TableOf(Limit), Fresh = TableOf(131071);
+    const std::int32_t Steps = Kept.As<cDispatch>()->GetProperty("Steps").ToInt32();
+    ASSERT_TRUE(Kept.As<cDispatch>()->GetProperty("Escaped").ToBool());
+    ASSERT_GT(Steps - 1, 32767);
+    for (std::int32_t Row : {0, 16})
+        EXPECT_EQ(Band(Worker, Kept, Row, 131071), Band(Worker, Fresh, Row, 131071))
+            << "band from row " << Row;
+    EXPECT_THROW(Band(Worker, Kept, 0, 32767), std::invalid_argument);
 }
 
 } // namespace

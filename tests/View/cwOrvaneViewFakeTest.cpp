@@ -647,6 +647,14 @@ TEST_F(OrvaneViewHistory, OtherEventNamesFromAGlowButtonChangeNothing) {
 class cFakeOrbit : public cDispatch {
 public:
     std::string_view ClassName() const override { return "cDeepOrbit"; }
+    // Whether the orbit escaped, and at how many steps.
+    Variant GetProperty(std::string_view Name) override {
+        if (Name == "Escaped") return Variant(Escaped);
+        if (Name == "Steps") return Variant(Steps);
+        UnknownMember("property", Name);
+    }
+    bool Escaped = false;
+    std::int32_t Steps = 0;
 };
 
 class OrvaneViewDeep : public OrvaneViewOnFakes {
@@ -662,10 +670,12 @@ protected:
     }
     // Finishes worker 0's pending reference orbit with a new orbit object, then the skip table that
     // the view asks for next with the orbit that carries it, which it returns.
-    std::shared_ptr<cFakeOrbit> FinishOrbit() {
+    std::shared_ptr<cFakeOrbit> FinishOrbit(std::int32_t EscapedAt = 0) {
         const cFakeCall Call = Worker(0).TakeNext();
         EXPECT_EQ(Call.MethodName, "CalcReferenceOrbit");
         auto Orbit = std::make_shared<cFakeOrbit>();
+        Orbit->Escaped = EscapedAt > 0;
+        Orbit->Steps = EscapedAt > 0 ? EscapedAt : Call.Values.at(3).ToInt32() + 1;
         Worker(0).Finish(Call.MethodName, Variant(Orbit));
         return FinishTable(Orbit);
     }
@@ -839,6 +849,34 @@ TEST_F(OrvaneViewDeep, PicturesThatTheKeptOrbitServesReuseIt) {
     RunToEnd();
     View->KeyDown(KeyCodes::RightBracket, 0);
     EXPECT_EQ(Worker(0).Calls.at(Worker(0).Done).MethodName, "CalcReferenceOrbit") << "another step limit";
+}
+
+// An orbit that escaped holds the same points at every step limit from its last step on: a raised
+// limit deals its bands at once with it, and so does a lowered one down to that step; below it, a
+// new orbit.
+TEST_F(OrvaneViewDeep, AnOrbitThatEscapedServesEveryLimitFromItsLastStep) {
+    View->KeyDown(KeyCodes::RightBracket, 0);
+    RunToEnd();
+    View->KeyDown(KeyCodes::KeypadAdd, 0);
+    ASSERT_EQ(Worker(0).Calls.at(Worker(0).Done).Values.at(3).ToInt32(), 2047);
+    const auto Orbit = FinishOrbit(1500);
+    RunToEnd();
+    for (const std::int32_t Limit : {4095, 2047}) {
+        SCOPED_TRACE(Limit);
+        View->KeyDown(Limit == 4095 ? KeyCodes::RightBracket : KeyCodes::LeftBracket, 0);
+        for (int I = 0; I < 3; ++I) {
+            ASSERT_TRUE(Worker(I).Pending());
+            const cFakeCall& Band = Worker(I).Calls.at(Worker(I).Done);
+            ASSERT_EQ(Band.MethodName, "CalcOrvaneDeepPart");
+            EXPECT_EQ(Band.Values[3].ToObject(), Orbit);
+            EXPECT_EQ(Band.Values[12].ToInt32(), Limit);
+        }
+        RunToEnd();
+        ExpectPictureComplete();
+    }
+    View->KeyDown(KeyCodes::LeftBracket, 0);
+    EXPECT_EQ(Worker(0).Calls.at(Worker(0).Done).MethodName, "CalcReferenceOrbit")
+        << "1023 is below the orbit's last step";
 }
 
 // The deep path on request: "D" asks for it wherever the view is, with a notice, as a setting that
