@@ -1,5 +1,5 @@
 // The deep band's scalar iteration; the vector code (modDeepBandKernel.cpp) runs the very same
-// steps in its lanes and hands pixels back here where the wide form is needed.
+// steps in its lanes, in doubles and in the wide form, and hands pixels back here for the rest.
 //
 // The iteration. The reference orbit keeps Point 0 = 0 and Point k = Z_(k-1), the orbit of the
 // reference point C. A pixel c = C + dc has z_n = Point m + dz, starting with m = 1, dz = dc (z_0 = c).

@@ -8,6 +8,7 @@
 #include "modDeepOrbit.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace modDeepBand {
 
@@ -97,5 +98,21 @@ void CalcRowScalar(const std::uint32_t* Palette, const cBand& Band, std::int64_t
 // The same pixels, on the best instruction set (modDeepBandKernel.cpp).
 void CalcRow(const std::uint32_t* Palette, const cBand& Band, std::int64_t Row, std::int32_t Width,
              std::uint32_t* Out, cStopPoll& Poll);
+
+// The vector code's wide numbers, lane by lane on the instruction set dispatched, for the tests
+// that hold them to cFloat53Exp32's: for each pair A[i], B[i] the sum, the difference, the product,
+// A's nearest double and whether |A| < |B|; Normalised tells whether every mantissa came out in
+// [1, 2) or 0.
+struct cWideResults {
+    std::vector<cFloat53Exp32> Sums, Differences, Products;
+    std::vector<double> Doubles;
+    std::vector<bool> Less;
+    bool Normalised = true;
+};
+void WideLaneOperations(const std::vector<cFloat53Exp32>& A, const std::vector<cFloat53Exp32>& B,
+                        cWideResults& Out);
+// Runs Pixels (each in the wide form) in the vector code's lanes as RunWide runs them: each ends in the
+// state RunWide leaves, with its count in Counts, or -1 where it left the wide form.
+void RunWideInLanes(const cBand& Band, std::vector<cPixel>& Pixels, std::vector<std::int32_t>& Counts);
 
 } // namespace modDeepBand

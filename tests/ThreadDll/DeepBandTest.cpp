@@ -283,7 +283,9 @@ std::vector<cRowCase> RowCases() {
     const auto Wide = [](DirectCount::cWide W) { return cFloat53Exp32::FromParts(W.Mantissa, W.Exponent); };
     for (const DirectCount::cPlace& Place : DirectCount::Places()) {
         const std::string Name = Place.Name;
-        if (Name != "SeahorseFirstDeep" && Name != "Width1_8e157" && Name != "Width3e1001") continue;
+        if (Name != "SeahorseFirstDeep" && Name != "Width1_8e157" && Name != "Width4e311" &&
+            Name != "Width3e1001")
+            continue;
         DirectCount::cPlace Short = Place;
         Short.Limit = std::min(Place.Limit, 16383);
         const DirectCount::cDeepPicture Picture(Short, 48, 2);
@@ -299,6 +301,129 @@ std::vector<cRowCase> RowCases() {
     return Cases;
 }
 
+// The instruction sets to check: each one compiled that this processor runs, and the dispatched one (0).
+std::vector<std::int64_t> TargetsToCheck() {
+    std::vector<std::int64_t> Targets{0};
+    for (const std::int64_t Target : hwy::SupportedAndGeneratedTargets())
+        if (Target & modRowKernel::CompiledTargets()) Targets.push_back(Target);
+    return Targets;
+}
+
+// The vector code's wide numbers are cFloat53Exp32's to the bit on every instruction set: sums,
+// differences and products (at the edges of the sum's alignment, 60 and 61 apart, ties, cancellation,
+// zeros) and the nearest double (through the subnormals to 0, and to infinity), with random operands
+// across the exponents besides.
+TEST(DeepBandVector, WideNumbersInLanesAreTheScalarOnes) {
+    const auto F = [](double M, std::int64_t E) { return cFloat53Exp32::FromParts(M, E); };
+    std::vector<cFloat53Exp32> A = {F(1, 0),
+                                    F(1, 0),
+                                    F(1, 0),
+                                    F(1, 0),
+                                    F(1, 0),
+                                    F(0, 0),
+                                    F(0, 0),
+                                    F(1.5, -7),
+                                    F(-1, -60),
+                                    F(1.75, -1074),
+                                    F(1, -1075),
+                                    F(1.5, -1075),
+                                    F(1.25, -1040),
+                                    F(-1.5, -1023),
+                                    F(1.5, 1100),
+                                    F(1.5, -2100),
+                                    F(std::nextafter(2.0, 0.0), 3),
+                                    F(1.25, -1022)};
+    std::vector<cFloat53Exp32> B = {F(-1, 0),
+                                    F(1, -53),
+                                    F(3, -54),
+                                    F(-1, -60),
+                                    F(-1, -61),
+                                    F(0, 0),
+                                    F(-1.25, -900),
+                                    F(0, 0),
+                                    F(1, 0),
+                                    F(-1.75, -1074),
+                                    F(1, -1075),
+                                    F(1.5, -1075),
+                                    F(-1.25, -1041),
+                                    F(1.5, -1023),
+                                    F(1, 0),
+                                    F(1, 0),
+                                    F(std::nextafter(2.0, 0.0), 3),
+                                    F(-1.25, -1022)};
+    std::mt19937_64 Random(23);
+    std::uniform_real_distribution<double> Mantissa(-2.0, 2.0);
+    std::uniform_int_distribution<std::int32_t> Exponent(-3500, 50), Near(-64, 64);
+    for (int i = 0; i < 4000; ++i) {
+        const std::int32_t E = Exponent(Random);
+        A.push_back(F(Mantissa(Random), E));
+        B.push_back(F(Mantissa(Random), i % 2 ? E + Near(Random) : Exponent(Random)));
+    }
+    for (const std::int64_t Target : TargetsToCheck()) {
+        if (Target != 0) hwy::SetSupportedTargetsForTest(Target);
+        const std::string Name = Target == 0 ? "dispatched" : hwy::TargetName(Target);
+        modDeepBand::cWideResults Got;
+        modDeepBand::WideLaneOperations(A, B, Got);
+        EXPECT_TRUE(Got.Normalised) << Name;
+        ASSERT_EQ(Got.Sums.size(), A.size()) << Name;
+        for (std::size_t i = 0; i < A.size(); ++i) {
+            const auto Operands = [&] {
+                return Name + ": " + std::to_string(A[i].Mantissa()) + "*2^" +
+                       std::to_string(A[i].Exponent()) + " and " + std::to_string(B[i].Mantissa()) + "*2^" +
+                       std::to_string(B[i].Exponent());
+            };
+            ASSERT_EQ(Got.Sums[i], A[i] + B[i]) << Operands();
+            ASSERT_EQ(Got.Differences[i], A[i] - B[i]) << Operands();
+            ASSERT_EQ(Got.Products[i], A[i] * B[i]) << Operands();
+            const double Expected = A[i].ToDouble();
+            ASSERT_TRUE(Got.Doubles[i] == Expected && std::signbit(Got.Doubles[i]) == std::signbit(Expected))
+                << Operands() << ": " << Got.Doubles[i] << " for " << Expected;
+            ASSERT_EQ(Got.Less[i], cFloat53Exp32::AbsLess(A[i], B[i])) << Operands();
+        }
+        if (Target != 0) hwy::SetSupportedTargetsForTest(0);
+    }
+}
+
+// The wide form's steps in lanes leave every pixel in the very state of the scalar code's (its
+// differences, orbit index and step), whether it escapes, reaches the limit or leaves for doubles: at
+// the two places below 2^-1000.
+TEST(DeepBandVector, TheWideFormInLanesEndsInTheScalarState) {
+    const cCallStop Never;
+    std::vector<cRowCase> Cases;
+    for (const cRowCase& Case : RowCases())
+        if (std::string(Case.Name).rfind("Width", 0) == 0 &&
+            Case.Step.Exponent() < modDeepBand::WideStepExponent)
+            Cases.push_back(Case);
+    ASSERT_EQ(Cases.size(), 2u);
+    for (const std::int64_t Target : TargetsToCheck()) {
+        if (Target != 0) hwy::SetSupportedTargetsForTest(Target);
+        const std::string Name = Target == 0 ? "dispatched" : hwy::TargetName(Target);
+        for (const cRowCase& Case : Cases) {
+            const modDeepBand::cBand Band(*Case.Orbit, Case.Dx0, Case.Dy0, Case.Step, Case.Step);
+            std::vector<modDeepBand::cPixel> Lanes;
+            for (std::int32_t Col = 0; Col < 48; ++Col)
+                Lanes.push_back(modDeepBand::StartOf(Band, modDeepBand::OffsetOf(Band, Col, 1)));
+            ASSERT_TRUE(std::all_of(Lanes.begin(), Lanes.end(), [](const auto& P) { return P.Wide; }));
+            std::vector<modDeepBand::cPixel> Scalar = Lanes;
+            std::vector<std::int32_t> LaneCounts;
+            modDeepBand::RunWideInLanes(Band, Lanes, LaneCounts);
+            for (std::size_t i = 0; i < Scalar.size(); ++i) {
+                modDeepBand::cStopPoll Poll(Never);
+                std::int32_t Count = -1;
+                if (!modDeepBand::RunWide(Band, Scalar[i], Count, Poll)) Count = -1;
+                const modDeepBand::cPixel &S = Scalar[i], &L = Lanes[i];
+                EXPECT_TRUE(L.WzRe == S.WzRe && L.WzIm == S.WzIm && L.m == S.m && L.n == S.n &&
+                            L.Wide == S.Wide && LaneCounts[i] == Count &&
+                            (S.Wide || (L.DzRe == S.DzRe && L.DzIm == S.DzIm)))
+                    << Case.Name << ", column " << i << ", " << Name << ": lanes at step " << L.n << ", m "
+                    << L.m << ", count " << LaneCounts[i] << "; scalar at step " << S.n << ", m " << S.m
+                    << ", count " << Count;
+            }
+        }
+        if (Target != 0) hwy::SetSupportedTargetsForTest(0);
+    }
+}
+
 // The vector code gives the scalar code's pixels to the bit, on every instruction set compiled, at
 // every row width from 1 to 48 (every tail of the vectors in flight).
 TEST(DeepBandVector, AgreesWithTheScalarCodeAtEveryWidth) {
@@ -307,10 +432,7 @@ TEST(DeepBandVector, AgreesWithTheScalarCodeAtEveryWidth) {
     for (std::uint32_t i = 0; i < 256; ++i)
         Palette[i] = i;
     const cCallStop Never;
-    std::vector<std::int64_t> Targets{0};
-    for (const std::int64_t Target : hwy::SupportedAndGeneratedTargets())
-        if (Target & modRowKernel::CompiledTargets()) Targets.push_back(Target);
-    for (const std::int64_t Target : Targets) {
+    for (const std::int64_t Target : TargetsToCheck()) {
         if (Target != 0) hwy::SetSupportedTargetsForTest(Target);
         for (const cRowCase& Case : Cases) {
             const modDeepBand::cBand Band(*Case.Orbit, Case.Dx0, Case.Dy0, Case.Step, Case.Step);
