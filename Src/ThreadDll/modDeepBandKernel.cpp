@@ -11,11 +11,11 @@
 // that class's (the smaller operand scaled onto the larger's exponent by a power of two, one rounded
 // double sum or product, the exponent field set to normalise), so a lane's wide numbers are the scalar
 // ones to the bit too; a pixel that reaches 2^-960 moves on to the lanes in doubles. What the lanes do
-// not do is handed to the scalar code, with the pixel's state: the wide form again where a difference
-// in doubles falls below 2^-1000, and the skips of a bilinear approximation table (a band with a table
-// takes the scalar code for all of its pixels). Several vectors are in flight so that one's gather,
-// multiply and add chain hides behind the others'. A lane whose pixel is done writes it and takes the
-// row's next pixel in place.
+// not do is handed to the scalar code, with the pixel's state: the wide form again where a step in
+// doubles falls below 2^-1000 (that step taken again from the state before it), and the skips of a
+// bilinear approximation table (a band with a table takes the scalar code for all of its pixels).
+// Several vectors are in flight so that one's gather, multiply and add chain hides behind the
+// others'. A lane whose pixel is done writes it and takes the row's next pixel in place.
 
 #include "modDeepBand.h"
 
@@ -479,6 +479,9 @@ void RowPixels(const std::uint32_t* Palette, const cBand& Band, std::int64_t Row
         bool AnyDone = false;
 #pragma GCC unroll 4
         for (std::size_t v = 0; v < Vectors; ++v) {
+            // The state before this step, for a lane whose step is taken again in the wide form.
+            const V BeforeR = vDzR[v], BeforeI = vDzI[v];
+            const VI BeforeM = vM[v], BeforeN = vN[v];
             V Wr = hn::GatherIndex(d, Re, vM[v]);
             V Wi = hn::GatherIndex(d, Im, vM[v]);
             const V Zr = hn::Add(Wr, vDzR[v]), Zi = hn::Add(Wi, vDzI[v]);
@@ -503,6 +506,11 @@ void RowPixels(const std::uint32_t* Palette, const cBand& Band, std::int64_t Row
             Back[v] =
                 hn::AndNot(hn::Or(Escaped[v], Over[v]),
                            hn::And(Live[v], hn::Lt(hn::Max(hn::Abs(vDzR[v]), hn::Abs(vDzI[v])), BackBelow)));
+            const auto BackI = hn::RebindMask(di, Back[v]);
+            vDzR[v] = hn::IfThenElse(Back[v], BeforeR, vDzR[v]);
+            vDzI[v] = hn::IfThenElse(Back[v], BeforeI, vDzI[v]);
+            vM[v] = hn::IfThenElse(BackI, BeforeM, vM[v]);
+            vN[v] = hn::IfThenElse(BackI, BeforeN, vN[v]);
             AnyDone = AnyDone || !hn::AllFalse(d, hn::Or(hn::Or(Escaped[v], Over[v]), Back[v]));
         }
         if ((++Passes & 1023) == 0) Poll.Steps(1024 * static_cast<std::int64_t>(Vectors * Lanes));
@@ -527,7 +535,7 @@ void RowPixels(const std::uint32_t* Palette, const cBand& Band, std::int64_t Row
                 if (EscapedBits[0] & Bit) {
                     Count = static_cast<std::int32_t>(Ns[v][i]);
                 } else if (BackBits[0] & Bit) {
-                    // The wide form again, from this lane's state, in the scalar code.
+                    // This step again in the wide form, from the lane's state before it, in the scalar code.
                     cPixel P;
                     P.Dc = OffsetOf(Band, Cols[v][i], Row);
                     P.WzRe = cFloat53Exp32(DzR[v][i]);

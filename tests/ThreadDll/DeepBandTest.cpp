@@ -3,6 +3,7 @@
 // pictures at places from just past the doubles' end to below 1e-1000.
 
 #include "Support/DirectCount.h"
+#include "Support/Nucleus.h"
 #include "cBlaTable.h"
 #include "cFloat53Exp32.h"
 #include "modDeepBand.h"
@@ -292,6 +293,17 @@ std::vector<cRowCase> RowCases() {
         Cases.push_back({Place.Name,
                          modDeepOrbit::Compute(Picture.ReferenceX(), Picture.ReferenceY(), Picture.ViewBits,
                                                Short.Limit, Never),
+                         Wide(Picture.Dx0()), Wide(Picture.Dy0()), Wide(Picture.PixelStep())});
+    }
+    // By a minibrot near 1e-380 the differences square below 2^-1000 near the reference's points by 0:
+    // a step in doubles that falls there is taken again in the wide form.
+    {
+        const std::pair<std::string, std::string> Centre = Nucleus::ByI527();
+        const DirectCount::cPlace Place{"Minibrot527", Centre.first, Centre.second, "1e-380", 16383};
+        const DirectCount::cDeepPicture Picture(Place, 48, 2);
+        Cases.push_back({"Minibrot527",
+                         modDeepOrbit::Compute(Picture.ReferenceX(), Picture.ReferenceY(), Picture.ViewBits,
+                                               Place.Limit, Never),
                          Wide(Picture.Dx0()), Wide(Picture.Dy0()), Wide(Picture.PixelStep())});
     }
     // Against the orbit of 0, points by -1 fall below 2^-1000 every second step and climb back: the
