@@ -259,6 +259,12 @@ TEST_P(DeepPicture, CountsAgreeWithTheDirectCount) {
                   << ", its orbit " << OrbitSteps << " steps at " << Picture.ViewBits << " bits\n";
         EXPECT_EQ(Result.Worse, Result.IllConditioned);
         EXPECT_GE(Result.Equal * 1000, Result.Pixels * 995);
+        // Past the first place beyond doubles the goal holds whole: at least 99.9 % equal, and every
+        // other pixel one step off.
+        if (std::string(GetParam().Name) != "SeahorseFirstDeep") {
+            EXPECT_EQ(Result.Worse, 0);
+            EXPECT_GE(Result.Equal * 1000, Result.Pixels * 999);
+        }
         // A picture of one colour would prove little: the places show structure.
         EXPECT_GT(Distinct, Result.Pixels / 20);
     }
