@@ -24,6 +24,7 @@
 // direct count of the very same point, on a sample of pixels.
 
 #include "Support/DirectCount.h"
+#include "Support/Nucleus.h"
 #include "cDeepOrbit.h"
 #include "cOrvaneThread.h"
 #include "modDeepBand.h"
@@ -295,7 +296,12 @@ int main(int argc, char** argv) {
                 "orbit", "B/st", "T/st", "steps s", "skips s", "direct s", "x steps", "x skips", "agree",
                 "agree", "RSS/peak");
     bool AllAgree = true;
-    for (const DirectCount::cPlace& Place : DirectCount::Places()) {
+    // Beside the deep tests' places, a minibrot below 1e-390: the nucleus of period 527 by the point i
+    // (tests/Support/Nucleus.h), a picture 1.5e-395 wide about it, a quarter of it inside.
+    std::vector<DirectCount::cPlace> Places = DirectCount::Places();
+    const std::pair<std::string, std::string> Minibrot = Nucleus::ByI527();
+    Places.push_back({"Minibrot527", Minibrot.first, Minibrot.second, "1.5e-395", 65535});
+    for (const DirectCount::cPlace& Place : Places) {
         if (!Wanted.empty() && std::find(Wanted.begin(), Wanted.end(), Place.Name) == Wanted.end()) continue;
         cRun Every, Skipping;
         if (Off) Every = RunPlace(Place, SampleSize, false);

@@ -12,6 +12,24 @@
 
 namespace Nucleus {
 
+// Re + Im i <- (Ar + Ai i) (Br + Sign Bi i), with U and V for scratch; Re and Im may be Br and Bi.
+inline void Times(mpfr_ptr Re, mpfr_ptr Im, mpfr_srcptr Ar, mpfr_srcptr Ai, mpfr_srcptr Br, mpfr_srcptr Bi,
+                  mpfr_ptr U, mpfr_ptr V, int Sign) {
+    mpfr_mul(U, Ar, Br, MPFR_RNDN);
+    mpfr_mul(V, Ai, Bi, MPFR_RNDN);
+    if (Sign > 0)
+        mpfr_sub(U, U, V, MPFR_RNDN);
+    else
+        mpfr_add(U, U, V, MPFR_RNDN);
+    mpfr_mul(V, Ai, Br, MPFR_RNDN);
+    mpfr_mul(Im, Ar, Bi, MPFR_RNDN);
+    if (Sign > 0)
+        mpfr_add(Im, Im, V, MPFR_RNDN);
+    else
+        mpfr_sub(Im, V, Im, MPFR_RNDN);
+    mpfr_set(Re, U, MPFR_RNDN);
+}
+
 // The nucleus as decimal texts of Bits bits' worth of digits; fails when Newton's method has not
 // settled to Bits bits within 64 steps.
 inline std::pair<std::string, std::string> Find(const std::string& SeedX, const std::string& SeedY,
@@ -37,12 +55,7 @@ inline std::pair<std::string, std::string> Find(const std::string& SeedX, const 
         mpfr_set_zero(Di, 1);
         for (std::int64_t n = 0; n < Period; ++n) {
             // D <- 2 Z D + 1, then Z <- Z^2 + C.
-            mpfr_mul(U, Zr, Dr, MPFR_RNDN);
-            mpfr_mul(V, Zi, Di, MPFR_RNDN);
-            mpfr_sub(T, U, V, MPFR_RNDN);
-            mpfr_mul(U, Zr, Di, MPFR_RNDN);
-            mpfr_mul(V, Zi, Dr, MPFR_RNDN);
-            mpfr_add(Di, U, V, MPFR_RNDN);
+            Times(T, Di, Zr, Zi, Dr, Di, U, V, 1);
             mpfr_mul_2ui(Di, Di, 1, MPFR_RNDN);
             mpfr_mul_2ui(T, T, 1, MPFR_RNDN);
             mpfr_add_ui(Dr, T, 1, MPFR_RNDN);
@@ -59,13 +72,9 @@ inline std::pair<std::string, std::string> Find(const std::string& SeedX, const 
         mpfr_sqr(U, Dr, MPFR_RNDN);
         mpfr_sqr(V, Di, MPFR_RNDN);
         mpfr_add(Norm, U, V, MPFR_RNDN);
-        mpfr_mul(U, Zr, Dr, MPFR_RNDN);
-        mpfr_mul(V, Zi, Di, MPFR_RNDN);
-        mpfr_add(Sr, U, V, MPFR_RNDN);
+        // Z / D = Z conj(D) / |D|^2.
+        Times(Sr, Si, Zr, Zi, Dr, Di, U, V, -1);
         mpfr_div(Sr, Sr, Norm, MPFR_RNDN);
-        mpfr_mul(U, Zi, Dr, MPFR_RNDN);
-        mpfr_mul(V, Zr, Di, MPFR_RNDN);
-        mpfr_sub(Si, U, V, MPFR_RNDN);
         mpfr_div(Si, Si, Norm, MPFR_RNDN);
         mpfr_sub(Cr, Cr, Sr, MPFR_RNDN);
         mpfr_sub(Ci, Ci, Si, MPFR_RNDN);
