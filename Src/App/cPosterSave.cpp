@@ -29,6 +29,7 @@ cPosterSave::cPosterSave(cwOrvaneView& View) : View(View) {
     StepLimit = View.GetFinishedStepLimit();
     Palette = View.GetFinishedPalette();
     Shift = View.GetFinishedColourOffset();
+    Smooth = View.GetFinishedSmooth();
     const std::int32_t Columns = Picture->Width() * Scale, Rows = Picture->Height() * Scale;
     if (!modNavigation::Resolvable(Place, {Columns * Samples, Rows * Samples})) {
         View.Notify("no poster: the limit of double precision is reached at " + std::to_string(Columns) +
@@ -41,7 +42,8 @@ cPosterSave::cPosterSave(cwOrvaneView& View) : View(View) {
         Poster = KitGraphics->NewSurface(Columns, Rows, 0, Variant(), 0, 0);
         if (!Poster->MapPixels(Pixels)) throw std::runtime_error("the poster's surface has no pixel memory");
         Render = std::make_unique<cPosterRender>(
-            modPosters::SettingsOf(Place.Nearest(), Columns, Rows, Samples, StepLimit, Palette, Shift),
+            modPosters::SettingsOf(Place.Nearest(), Columns, Rows, Samples, StepLimit, Palette, Shift,
+                                   Smooth),
             modPosters::NewWorkers(BasePath(), KitRoot->CpuCoreCount()), Pixels);
     } catch (const std::exception& Failure) {
         Finish();
@@ -89,7 +91,8 @@ void cPosterSave::tmrProgress_Timer() {
         if (!Complete) {
             View.Notify("the poster is stopped; nothing saved", cNoticeKind::Information);
         } else {
-            const auto Path = modPictureFiles::SavePicture(Poster, Place, StepLimit, false, Palette, Shift);
+            const auto Path =
+                modPictureFiles::SavePicture(Poster, Place, StepLimit, false, Palette, Shift, Smooth);
             std::printf("saved %s\n", Path.c_str());
             std::fflush(stdout);
             View.Notify("saved the poster " + Path.string(), cNoticeKind::Information);

@@ -43,6 +43,7 @@ private:
     cwOrvaneView& View;
     cExactRect Place;
     std::int32_t StepLimit = 0, Palette = 0, Shift = 0;
+    bool Smooth = false;
     std::shared_ptr<cPixelSurface> Poster;
     cPixelView Pixels;
     std::unique_ptr<cPosterRender> Render;

@@ -106,7 +106,7 @@ void cfMain::SavePicture() {
         const auto Path = modPictureFiles::SavePicture(
             Picture, *OrvaneView->GetFinishedRect(), OrvaneView->GetFinishedStepLimit(),
             OrvaneView->GetFinishedDeepPath(), OrvaneView->GetFinishedPalette(),
-            OrvaneView->GetFinishedColourOffset());
+            OrvaneView->GetFinishedColourOffset(), OrvaneView->GetFinishedSmooth());
         std::printf("saved %s\n", Path.c_str());
         std::fflush(stdout);
         OrvaneView->Notify("saved " + Path.string(), cNoticeKind::Information);

@@ -78,7 +78,7 @@ int ShowAndRun(const cCommandLine& Line) {
 
     std::optional<cExactRect> Start = Line.View;
     std::int32_t StepLimit = modStepLimit::Default, Palette = 0, Shift = 0;
-    bool DeepPath = false;
+    bool DeepPath = false, Smooth = false;
     if (!Line.PictureFile.empty()) {
         try {
             const modPictureFiles::cPictureSettings Picture = modPictureFiles::ReadPicture(Line.PictureFile);
@@ -87,6 +87,7 @@ int ShowAndRun(const cCommandLine& Line) {
             DeepPath = Picture.DeepPath;
             Palette = modPictureFiles::PaletteOfPicture(Line.PictureFile);
             Shift = modPictureFiles::ShiftOfPicture(Line.PictureFile);
+            Smooth = modPictureFiles::SmoothOfPicture(Line.PictureFile);
         } catch (const std::exception& Failure) {
             const int Status = cCommandLine::ReportBadArgument(Failure.what());
             // Opened from a desktop's "Open with", the program has no terminal: the box says it too.
@@ -102,6 +103,7 @@ int ShowAndRun(const cCommandLine& Line) {
     if (DeepPath) MainWindow().OrvaneView->SetDeepPath(true);
     if (Palette != 0) MainWindow().OrvaneView->SetPalette(Palette);
     if (Shift != 0) MainWindow().OrvaneView->SetColourOffset(Shift);
+    if (Smooth) MainWindow().OrvaneView->SetSmooth(true);
 
     // The window manager shows the same drawing that the desktop's menus show for the program.
     const auto Icon = KitGraphics->ImageStore()->AddImageFile("Icon", Base + "Res/Orvane.png", 0, 0, 0, 0, 0);

@@ -81,18 +81,20 @@ fs::path FreePicturePath(const fs::path& Folder, const std::tm& When) {
 
 std::vector<cImageText> PictureTexts(const cExactRect& R, modNavigation::cPictureSize Size,
                                      std::int32_t StepLimit, bool DeepPath, std::int32_t Palette,
-                                     std::int32_t Shift) {
+                                     std::int32_t Shift, bool Smooth) {
     std::vector<cImageText> Texts{{ViewKey, modNavigation::FormatRect(R, Size)},
                                   {StepsKey, std::to_string(StepLimit)},
                                   {DeepKey, DeepPath ? "on" : "off"}};
     // A picture in the default palette carries what it always did.
     if (Palette != 0) Texts.push_back({PaletteKey, modBandContract::PaletteNames[Palette]});
     if (Shift != 0) Texts.push_back({ShiftKey, std::to_string(Shift)});
+    if (Smooth) Texts.push_back({ColouringKey, "smooth"});
     return Texts;
 }
 
 fs::path SavePicture(const std::shared_ptr<cPixelSurface>& Picture, const cExactRect& R,
-                     std::int32_t StepLimit, bool DeepPath, std::int32_t Palette, std::int32_t Shift) {
+                     std::int32_t StepLimit, bool DeepPath, std::int32_t Palette, std::int32_t Shift,
+                     bool Smooth) {
     const fs::path Folder = PicturesFolder();
     std::error_code Error;
     fs::create_directories(Folder, Error);
@@ -103,7 +105,7 @@ fs::path SavePicture(const std::shared_ptr<cPixelSurface>& Picture, const cExact
     const fs::path Path = FreePicturePath(Folder, Local);
     KitGraphics->ImageStore()->SaveImageFile(
         Picture, Path.string(),
-        PictureTexts(R, {Picture->Width(), Picture->Height()}, StepLimit, DeepPath, Palette, Shift));
+        PictureTexts(R, {Picture->Width(), Picture->Height()}, StepLimit, DeepPath, Palette, Shift, Smooth));
     return Path;
 }
 
@@ -177,6 +179,16 @@ std::int32_t ShiftOfPicture(const std::string& Path) {
                                  " is not 0 to 255");
     }
     return 0;
+}
+
+bool SmoothOfPicture(const std::string& Path) {
+    for (const cImageText& Text : KitGraphics->ImageStore()->ImageFileTexts(Path)) {
+        if (Text.Key != ColouringKey) continue;
+        if (Text.Value == "smooth") return true;
+        throw std::runtime_error(Path + ": its colouring " + modNavigation::Quoted(Text.Value, 80) +
+                                 " is not smooth");
+    }
+    return false;
 }
 
 } // namespace modPictureFiles

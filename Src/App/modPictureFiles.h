@@ -31,6 +31,9 @@ inline constexpr const char* PaletteKey = "orvane:palette";
 // The key of the text chunk that holds the shift of the palette's colours, 1 to 255 in decimal; an
 // unshifted picture has none.
 inline constexpr const char* ShiftKey = "orvane:colour-shift";
+// The key of the text chunk that says how the picture is coloured: "smooth"; a picture coloured by its
+// counts, the default, has none.
+inline constexpr const char* ColouringKey = "orvane:colouring";
 
 // The user's pictures folder: XDG_PICTURES_DIR of $XDG_CONFIG_HOME/user-dirs.dirs (by default
 // ~/.config/user-dirs.dirs), else the home folder, as xdg-user-dir PICTURES answers.
@@ -45,16 +48,16 @@ std::filesystem::path FreePicturePath(const std::filesystem::path& Folder, const
 
 // The text chunks a saved picture of R, Size pixels large, at the step limit StepLimit, with the
 // deep path asked for or not, in the palette Palette (a number of modBandContract::PaletteNames)
-// with its colours shifted by Shift (0 to 255) carries.
+// with its colours shifted by Shift (0 to 255), coloured smoothly or not, carries.
 std::vector<cImageText> PictureTexts(const cExactRect& R, modNavigation::cPictureSize Size,
                                      std::int32_t StepLimit, bool DeepPath = false, std::int32_t Palette = 0,
-                                     std::int32_t Shift = 0);
+                                     std::int32_t Shift = 0, bool Smooth = false);
 
 // Writes Picture with the texts of R, StepLimit, DeepPath, Palette and Shift as a new file in the
 // pictures folder and returns its path. Fails with the reason when the folder cannot be made or written.
 std::filesystem::path SavePicture(const std::shared_ptr<cPixelSurface>& Picture, const cExactRect& R,
                                   std::int32_t StepLimit, bool DeepPath = false, std::int32_t Palette = 0,
-                                  std::int32_t Shift = 0);
+                                  std::int32_t Shift = 0, bool Smooth = false);
 
 // What a saved picture brings back.
 struct cPictureSettings {
@@ -81,5 +84,9 @@ std::int32_t PaletteOfPicture(const std::string& Path);
 // The shift of the colours a saved picture at Path was coloured with: 0 when it names none. Fails
 // naming the file when it cannot be read or its shift is not 0 to 255 in decimal.
 std::int32_t ShiftOfPicture(const std::string& Path);
+
+// Whether a saved picture at Path was coloured smoothly. Fails naming the file when it cannot be read or
+// its colouring is another word than "smooth".
+bool SmoothOfPicture(const std::string& Path);
 
 } // namespace modPictureFiles

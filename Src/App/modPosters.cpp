@@ -37,7 +37,7 @@ std::vector<std::shared_ptr<cDispatch>> NewWorkers(const std::string& Base, std:
 
 cPosterRender::cSettings SettingsOf(const modNavigation::cPlaneRect& R, std::int32_t Columns,
                                     std::int32_t Rows, std::int32_t Samples, std::int32_t StepLimit,
-                                    std::int32_t Palette, std::int32_t Shift) {
+                                    std::int32_t Palette, std::int32_t Shift, bool Smooth) {
     cPosterRender::cSettings S;
     S.x = R.x;
     S.y = R.y;
@@ -49,6 +49,7 @@ cPosterRender::cSettings SettingsOf(const modNavigation::cPlaneRect& R, std::int
     S.StepLimit = StepLimit;
     S.Palette = Palette;
     S.Shift = Shift;
+    S.Smooth = Smooth;
     return S;
 }
 

@@ -22,10 +22,10 @@ namespace modPosters {
 std::vector<std::shared_ptr<cDispatch>> NewWorkers(const std::string& Base, std::int32_t Count);
 
 // The render settings of rectangle R at Columns x Rows pixels with Samples x Samples points each,
-// coloured with Palette shifted by Shift.
+// coloured with Palette shifted by Shift, smoothly or by the counts.
 cPosterRender::cSettings SettingsOf(const modNavigation::cPlaneRect& R, std::int32_t Columns,
                                     std::int32_t Rows, std::int32_t Samples, std::int32_t StepLimit,
-                                    std::int32_t Palette = 0, std::int32_t Shift = 0);
+                                    std::int32_t Palette = 0, std::int32_t Shift = 0, bool Smooth = false);
 
 // "[#########...........]  45 %": a bar of Width marks for Done of Total.
 std::string ProgressBar(std::int64_t Done, std::int64_t Total, std::int32_t Width = 30);

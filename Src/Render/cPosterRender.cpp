@@ -96,10 +96,20 @@ bool cPosterRender::RenderStrip(cDispatch& Worker, std::int32_t Strip, std::vect
         for (std::int32_t Column = 0; Column < SubColumns; Column += TileColumns) {
             if (Cancelled.load()) return false;
             const std::int32_t Width = std::min(TileColumns, SubColumns - Column);
-            const modBandContract::cBandRequest Tile{
-                FirstSubRow + Band, BandCount, Width,           Settings.x, Settings.y, xStep, yStep,
-                Settings.StepLimit, Column,    Settings.Palette};
-            const auto& Method = modBandContract::CalcOrvaneTile;
+            const modBandContract::cBandRequest Tile{FirstSubRow + Band,
+                                                     BandCount,
+                                                     Width,
+                                                     Settings.x,
+                                                     Settings.y,
+                                                     xStep,
+                                                     yStep,
+                                                     Settings.StepLimit,
+                                                     Column,
+                                                     Settings.Palette,
+                                                     Settings.Smooth ? modBandContract::SmoothColouring
+                                                                     : modBandContract::CountColouring};
+            const auto& Method =
+                Settings.Smooth ? modBandContract::CalcOrvaneSmoothTile : modBandContract::CalcOrvaneTile;
             const modBandContract::cBandResult Result = modBandContract::ResultOf(
                 Worker.CallMethod(Method.Name, modBandContract::cBandValues(Method, Tile)));
             const std::intptr_t pRow = Result.pRow;
@@ -110,7 +120,8 @@ bool cPosterRender::RenderStrip(cDispatch& Worker, std::int32_t Strip, std::vect
                                          std::to_string(FirstSubRow + Band) + ", column " +
                                          std::to_string(Column) + " is not the band asked for");
             // Shifted colours are the poster's to take, from the tile's counts.
-            if (Settings.Shift != 0 && (Result.pCounts == 0 || Result.pPalettes == 0))
+            if (Settings.Shift != 0 &&
+                (Result.pCounts == 0 || Result.pPalettes == 0 || (Settings.Smooth && Result.pSmooth == 0)))
                 throw std::runtime_error("poster: the worker keeps no counts to shift the colours of");
             for (std::int32_t k = 0; k < Count; ++k) {
                 const auto* Source =
@@ -121,9 +132,13 @@ bool cPosterRender::RenderStrip(cDispatch& Worker, std::int32_t Strip, std::vect
                     const auto& Table = reinterpret_cast<const modBandContract::cPaletteTable*>(
                         Result.pPalettes)[Settings.Palette];
                     Shifted.resize(static_cast<std::size_t>(Width));
+                    const auto* Values = reinterpret_cast<const double*>(
+                        Result.pSmooth + static_cast<std::intptr_t>(k) * modBandContract::SmoothStride);
                     for (std::int32_t c = 0; c < Width; ++c)
                         Shifted[static_cast<std::size_t>(c)] =
-                            modBandContract::ColourOf(Table, Counts[c], Settings.Shift);
+                            Settings.Smooth
+                                ? modBandContract::SmoothColourOf(Table, Values[c], Settings.Shift)
+                                : modBandContract::ColourOf(Table, Counts[c], Settings.Shift);
                     Source = Shifted.data();
                 }
                 const std::int32_t Row = (Band + k) / N; // of the strip

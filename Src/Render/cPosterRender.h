@@ -41,6 +41,8 @@ public:
         // 255, as modBandContract::ColourOf shifts them).
         std::int32_t Palette = 0;
         std::int32_t Shift = 0;
+        // Coloured smoothly (the band contract's SmoothColourOf) in place of by the counts.
+        bool Smooth = false;
     };
 
     // The largest side of a poster (the kit's surfaces reach no further) and the most samples per side.

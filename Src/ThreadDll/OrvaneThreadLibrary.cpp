@@ -46,6 +46,7 @@ constexpr Kit::cMethodInfo OrvaneThreadMethods[] = {
     modBandContract::MethodInfo(modBandContract::CalcOrvanePart),
     modBandContract::MethodInfo(modBandContract::CalcOrvanePartAtLimit),
     modBandContract::MethodInfo(modBandContract::CalcOrvaneTile),
+    modBandContract::MethodInfo(modBandContract::CalcOrvaneSmoothTile),
     {DeepBand::ReferenceOrbitMethod, CalcReferenceOrbitParameters, std::size(CalcReferenceOrbitParameters),
      cType::Object},
     {DeepBand::DeepPartMethod, CalcOrvaneDeepPartParameters, std::size(CalcOrvaneDeepPartParameters),

@@ -74,10 +74,16 @@ Variant cOrvaneThread::CalcBand(const modBandContract::cBandMethod& Method,
         throw std::invalid_argument("cOrvaneThread." + std::string(Method.Name) + ": the palette " +
                                     std::to_string(Request.Palette) + " is not 0 to " +
                                     std::to_string(modBandContract::PaletteCount - 1));
+    if (Request.Colouring != modBandContract::CountColouring &&
+        Request.Colouring != modBandContract::SmoothColouring)
+        throw std::invalid_argument("cOrvaneThread." + std::string(Method.Name) + ": the colouring " +
+                                    std::to_string(Request.Colouring) + " is neither 0 nor 1");
     const modOrvane::cPalette& Colours = Request.Palette == 0 ? Palette : Palettes[Request.Palette];
     const std::int32_t RowCount = std::clamp(Request.RowCount, 1, MaxRows);
     // A band row has room for RowPixels pixels only; a wider request gets its first RowPixels columns.
     const std::int32_t Width = std::min(Request.RowWidth, RowPixels);
+    if (Request.Colouring == modBandContract::SmoothColouring)
+        return CalcSmoothBand(Request, Colours, RowCount, Width);
     for (std::int32_t k = 0; k < RowCount; ++k) {
         // The row index is summed in 64 bits: a band starting near the largest 32-bit row would overflow.
         const double y =
@@ -87,6 +93,34 @@ Variant cOrvaneThread::CalcBand(const modBandContract::cBandMethod& Method,
         ColourRow(Colours, k, Width);
     }
     return BandResult(Request.RowStartIdx, RowCount);
+}
+
+Variant cOrvaneThread::CalcSmoothBand(const modBandContract::cBandRequest& Request,
+                                      const modOrvane::cPalette& Colours, std::int32_t RowCount,
+                                      std::int32_t Width) {
+    for (std::int32_t k = 0; k < RowCount; ++k) {
+        const double y =
+            static_cast<double>(std::int64_t{Request.RowStartIdx} + k) * Request.yStep + Request.MY;
+        for (std::int32_t Col = 0; Col < Width; ++Col) {
+            Stop->ThrowIfRequested();
+            // The same x as the row kernel's: the column of the whole row times the step, then the sum.
+            const double x =
+                static_cast<double>(std::int64_t{Request.ColStartIdx} + Col) * Request.xStep + Request.MX;
+            // A point proven never to leave the circle of radius 2 never reaches the larger one either.
+            const modOrvane::cSmoothCount Smooth =
+                modRowKernel::ProvablyInside(x, y)
+                    ? modOrvane::cSmoothCount{0, modBandContract::NoSmoothValue}
+                    : modOrvane::SmoothCount(x, y, Request.StepLimit);
+            const std::size_t At = static_cast<std::size_t>(k) * RowPixels + static_cast<std::size_t>(Col);
+            CountBuffer[At] = static_cast<std::uint32_t>(Smooth.Count);
+            SmoothBuffer[At] = Smooth.Value;
+            RowBuffer[At] = modBandContract::SmoothColourOf(Colours, Smooth.Value, 0);
+        }
+    }
+    modBandContract::cBandResult Result =
+        modBandContract::ResultOf(BandResult(Request.RowStartIdx, RowCount));
+    Result.pSmooth = reinterpret_cast<std::intptr_t>(SmoothBuffer.data());
+    return modBandContract::ToVariant(Result);
 }
 
 void cOrvaneThread::ColourRow(const modOrvane::cPalette& Colours, std::int32_t k, std::int32_t Width) {

@@ -26,7 +26,8 @@ public:
 
     std::string_view ClassName() const override { return "cOrvaneThread"; }
     // Each band method of the band contract ("CalcOrvanePart" with its seven values,
-    // "CalcOrvanePartAtLimit" with its eight, "CalcOrvaneTile" with its ten), and the deep ones
+    // "CalcOrvanePartAtLimit" with its eight, "CalcOrvaneTile" with its ten, "CalcOrvaneSmoothTile" with
+    // its eleven), and the deep ones
     // ("CalcReferenceOrbit" with its four, "CalcOrvaneDeepPart" with its thirteen), the values converted
     // to their declared types.
     Variant CallMethod(std::string_view Name, std::span<const Variant> Args) override;
@@ -81,6 +82,8 @@ public:
     // The escape counts of the last band, laid out as RowBuffer; the band's colours are taken from them,
     // and the viewer keeps them to colour the picture again without computing it.
     alignas(64) std::array<std::uint32_t, MaxRows * RowPixels> CountBuffer{};
+    // The smooth values of the last smooth band, laid out as RowBuffer (modBandContract::SmoothStride).
+    alignas(64) std::array<double, MaxRows * RowPixels> SmoothBuffer{};
     // Band row k occupies pixels k * RowPixels to k * RowPixels + RowPixels - 1. It is the last member
     // and keeps one address for the object's life, so the viewer may read it after each call.
     alignas(64) std::array<std::uint32_t, MaxRows * RowPixels> RowBuffer{};
@@ -88,6 +91,9 @@ public:
 private:
     static inline const cCallStop NeverStop{};
 
+    // The smooth band of Request (see modBandContract's SmoothColourOf), coloured with Colours.
+    Variant CalcSmoothBand(const modBandContract::cBandRequest& Request, const modOrvane::cPalette& Colours,
+                           std::int32_t RowCount, std::int32_t Width);
     // Band row k's first Width colours, from its counts in CountBuffer.
     void ColourRow(const modOrvane::cPalette& Colours, std::int32_t k, std::int32_t Width);
     // The band result of the rows RowStartIdx.. (RowCount of them) just computed.

@@ -70,4 +70,22 @@ std::int32_t EscapeCount(double x, double y, std::int32_t Limit) {
     }
 }
 
+cSmoothCount SmoothCount(double x, double y, std::int32_t Limit) {
+    double zr = x, zi = y;
+    std::int32_t n = 0;
+    for (;;) {
+        const double zr2 = zr * zr;
+        const double zi2 = zi * zi;
+        const double Norm = zr2 + zi2;
+        if (!(Norm < modBandContract::SmoothRadius2)) {
+            const double Mu = static_cast<double>(n) + 1.0 - std::log2(0.5 * std::log(Norm));
+            return {n, Mu > 0.0 ? Mu : 0.0};
+        }
+        const double NewZi = (2.0 * zr) * zi + y;
+        zr = (zr2 - zi2) + x;
+        zi = NewZi;
+        if (++n > Limit) return {0, modBandContract::NoSmoothValue};
+    }
+}
+
 } // namespace modOrvane

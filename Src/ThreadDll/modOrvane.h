@@ -21,4 +21,13 @@ void BuildPalette(cPalette& Palette);
 // allows.
 std::int32_t EscapeCount(double x, double y, std::int32_t Limit = modBandContract::DefaultStepLimit);
 
+// The smooth colouring's iteration for c = x + y*i (modBandContract's SmoothRadius2): the steps after
+// which |z|^2 >= SmoothRadius2 first holds (0 when it never does within Limit steps) and the smooth
+// value mu of that step (modBandContract::NoSmoothValue when it never does).
+struct cSmoothCount {
+    std::int32_t Count;
+    double Value;
+};
+cSmoothCount SmoothCount(double x, double y, std::int32_t Limit);
+
 } // namespace modOrvane

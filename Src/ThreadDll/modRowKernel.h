@@ -24,4 +24,9 @@ void CalcRowPixelsFrom(const std::uint32_t* Palette, double MX, double xStep, do
                        std::int32_t Width, std::uint32_t* Row, std::int32_t Limit,
                        const cCallStop* Stop = nullptr);
 
+// True when the kernel proves, before iterating, that the orbit of c = x + y*i never reaches
+// |z|^2 >= 4 under double rounding (such a pixel gets colour 0 at once): its orbit stays within
+// |z| <= 1.75 for ever.
+bool ProvablyInside(double x, double y);
+
 } // namespace modRowKernel

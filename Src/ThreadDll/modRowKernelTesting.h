@@ -16,10 +16,6 @@ void CalcRowPixelsWith(const std::uint32_t* Palette, double MX, double xStep, do
                        std::uint32_t* Row, std::int32_t Limit, eCycleCheck CycleCheck,
                        const cCallStop* Stop = nullptr);
 
-// True when the kernel proves, before iterating, that the orbit of c = x + y*i never reaches
-// |z|^2 >= 4 under double rounding (such a pixel gets colour 0 at once).
-bool ProvablyInside(double x, double y);
-
 // The instruction sets the kernel was compiled for, as a mask of Highway target bits; the best of
 // them that the processor supports runs.
 std::int64_t CompiledTargets();

@@ -103,6 +103,8 @@ void cwOrvaneView::W_Resize() {
                                            static_cast<std::int32_t>(Rows), 0, Variant(), 0, 0);
     // The new surface is blank, as are its counts: every row it shows is accounted for.
     KeptCounts.assign(static_cast<std::size_t>(Columns) * static_cast<std::size_t>(Rows), 0u);
+    KeptSmooth.clear();
+    RowIsSmooth.assign(static_cast<std::size_t>(Rows), 0u);
     CountsKept = true;
     // The new size repaints the whole view; rows of the old surface need no marks of their own.
     FreshFirst = 0;
@@ -151,6 +153,7 @@ void cwOrvaneView::Recalculate() {
     // Where the doubles no longer tell the pixels apart, or where asked for, the picture is deep:
     // one reference orbit first, then the bands' differences from it.
     DeepPicture = !Empty && (DeepPath || !modNavigation::Resolvable(Coords->Exact(), PictureSize()));
+    PictureSmooth = Smooth && !DeepPicture;
     OrbitPending = TablePending = false;
     if (DeepPicture)
         PrepareDeepPicture();
@@ -191,8 +194,17 @@ void cwOrvaneView::Recalculate() {
 }
 
 modBandContract::cBandRequest cwOrvaneView::Band(std::int32_t RowStartIdx, std::int32_t RowCount) const {
-    return {RowStartIdx, RowCount, ImageSurface->Width(), Coords->x, Coords->y,
-            xStep,       yStep,    PictureStepLimit,      0,         PicturePalette};
+    return {RowStartIdx,
+            RowCount,
+            ImageSurface->Width(),
+            Coords->x,
+            Coords->y,
+            xStep,
+            yStep,
+            PictureStepLimit,
+            0,
+            PicturePalette,
+            PictureSmooth ? modBandContract::SmoothColouring : modBandContract::CountColouring};
 }
 
 void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWrapper>& Sender,
@@ -391,6 +403,11 @@ void cwOrvaneView::SetColourOffset(std::int32_t NewOffset) {
     if (!ColourAgain()) Recalculate();
 }
 
+void cwOrvaneView::SetSmooth(bool On) {
+    Smooth = On;
+    Recalculate();
+}
+
 void cwOrvaneView::SetCycling(bool On) {
     if (On == IsCycling()) return;
     if (!On) {
@@ -425,6 +442,16 @@ void cwOrvaneView::KeepCounts(const modBandContract::cBandResult& Band, std::int
         KitRoot->CopyMemory(&KeptCounts[static_cast<std::size_t>(Row) * static_cast<std::size_t>(Width)],
                             Source, RowBytes);
         Source += Band.RowStride;
+        RowIsSmooth[static_cast<std::size_t>(Row)] = Band.pSmooth != 0;
+    }
+    if (Band.pSmooth == 0) return;
+    if (KeptSmooth.empty()) KeptSmooth.assign(KeptCounts.size(), modBandContract::NoSmoothValue);
+    const auto* Values = reinterpret_cast<const std::uint8_t*>(Band.pSmooth);
+    const auto ValueBytes = static_cast<std::size_t>(std::min(Width * 8, modBandContract::SmoothStride));
+    for (std::int32_t Row = First; Row <= Last; ++Row) {
+        KitRoot->CopyMemory(&KeptSmooth[static_cast<std::size_t>(Row) * static_cast<std::size_t>(Width)],
+                            Values, ValueBytes);
+        Values += modBandContract::SmoothStride;
     }
 }
 
@@ -433,8 +460,15 @@ void cwOrvaneView::ColourRows(cPixelView& Pixels, std::int32_t First, std::int32
     const auto CountStride = static_cast<std::size_t>(ImageSurface->Width());
     const auto Width = std::min(CountStride, static_cast<std::size_t>(Pixels.Stride / 4));
     for (std::int32_t Row = First; Row <= Last; ++Row) {
-        const std::uint32_t* Counts = &KeptCounts[static_cast<std::size_t>(Row) * CountStride];
+        const std::size_t Start = static_cast<std::size_t>(Row) * CountStride;
         auto* Target = reinterpret_cast<std::uint32_t*>(Pixels.Row(Row));
+        if (RowIsSmooth[static_cast<std::size_t>(Row)] != 0) {
+            const double* Values = &KeptSmooth[Start];
+            for (std::size_t Column = 0; Column < Width; ++Column)
+                Target[Column] = modBandContract::SmoothColourOf(Table, Values[Column], Offset);
+            continue;
+        }
+        const std::uint32_t* Counts = &KeptCounts[Start];
         for (std::size_t Column = 0; Column < Width; ++Column)
             Target[Column] = modBandContract::ColourOf(Table, Counts[Column], Offset);
     }
@@ -681,6 +715,10 @@ bool cwOrvaneView::Act(modKeys::cAction Action) {
         SetColourOffset(Offset + (Action == cAction::ShiftColoursOn ? ShiftStep : -ShiftStep));
         Notify("Colour shift: " + std::to_string(Offset), cNoticeKind::Information);
         return true;
+    case cAction::ToggleSmooth:
+        SetSmooth(!Smooth);
+        Notify(Smooth ? SmoothOnText : SmoothOffText, cNoticeKind::Information);
+        return true;
     case cAction::CycleColours:
         SetCycling(!IsCycling());
         Notify(IsCycling() ? "Colour cycling: on" : "Colour cycling: off", cNoticeKind::Information);
@@ -738,6 +776,7 @@ void cwOrvaneView::KeepFinishedPicture() {
     // those.
     FinishedPalette = CountsKept ? Palette : PicturePalette;
     FinishedOffset = CountsKept ? Offset : 0;
+    FinishedSmooth = PictureSmooth;
     CopyFinishedPixels();
 }
 

@@ -160,6 +160,15 @@ public:
     // again from the counts kept. Starting and stopping keep the shift where it is.
     bool IsCycling() const { return static_cast<bool>(CycleTimer); }
     void SetCycling(bool On);
+    // Whether the pictures are coloured smoothly (modBandContract's SmoothColourOf) in place of by their
+    // escape counts, the default. A setting like the palette; its values come from an iteration of its
+    // own, so changing it computes the picture again. Deep pictures keep the counts' colours.
+    bool GetSmooth() const { return Smooth; }
+    void SetSmooth(bool On);
+    // Whether the last finished picture was coloured smoothly.
+    bool GetFinishedSmooth() const { return FinishedSmooth; }
+    static constexpr std::string_view SmoothOnText = "Smooth colouring: on";
+    static constexpr std::string_view SmoothOffText = "Smooth colouring: off";
     // The milliseconds from one step of the cycling to the next: a frame of a 60 Hz display.
     static constexpr std::int32_t CycleIntervalMs = 16;
     // The shift of one press of "," or ".".
@@ -278,6 +287,12 @@ private:
     // has brought them.
     std::vector<std::uint32_t> KeptCounts;
     bool CountsKept = false;
+    // The smooth values of the rows that a smooth band brought, laid out as KeptCounts, and which rows
+    // those are.
+    std::vector<double> KeptSmooth;
+    std::vector<std::uint8_t> RowIsSmooth;
+    // The setting, whether the picture being computed is smooth, and whether the last finished one was.
+    bool Smooth = false, PictureSmooth = false, FinishedSmooth = false;
     std::vector<modBandContract::cPaletteTable> Tables;
     // Ticks while the palette cycles.
     std::shared_ptr<cTickTimer> CycleTimer;

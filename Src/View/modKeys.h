@@ -33,6 +33,7 @@ enum class cAction {
     ShiftColoursBack,
     ShiftColoursOn,
     CycleColours,
+    ToggleSmooth,
     // The main window's.
     ShowHelp,
     FullScreen,
@@ -136,6 +137,11 @@ inline constexpr cKeyAction Table[] = {
      "Cycle the colours",
      "starts cycling the palette, one colour further every frame, and stops it again",
      {{Plain(Letter('P'), "P")}}},
+    {cAction::ToggleSmooth,
+     "Smooth colouring",
+     "colours by the continuous count, so the bands of equal count melt into gradients, and again by "
+     "the count (the default); the picture is computed again",
+     {{Plain(Letter('S'), "S")}}},
     {cAction::FullScreen,
      "Full screen",
      "full screen on and off",

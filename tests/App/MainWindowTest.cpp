@@ -327,17 +327,21 @@ TEST_F(MainWindowTest, APictureKeepsItsPaletteByName) {
     for (const cImageText& Text : modPictureFiles::PictureTexts(Start, {8, 6}, 1023)) {
         EXPECT_NE(Text.Key, modPictureFiles::PaletteKey) << "the default palette adds nothing";
         EXPECT_NE(Text.Key, modPictureFiles::ShiftKey) << "unshifted colours add nothing";
+        EXPECT_NE(Text.Key, modPictureFiles::ColouringKey) << "colours by the count add nothing";
     }
     struct cCase {
         std::vector<cImageText> Texts;
         std::int32_t Palette; // -1: refused
         std::int32_t Shift = 0;
+        bool Smooth = false;
     };
     int Index = 0;
-    for (const cCase& C : {cCase{modPictureFiles::PictureTexts(Start, {8, 6}, 1023, false, 4), 4},
-                           cCase{modPictureFiles::PictureTexts(Start, {8, 6}, 1023, false, 0), 0},
-                           cCase{modPictureFiles::PictureTexts(Start, {8, 6}, 1023, false, 2, 255), 2, 255},
-                           cCase{{{modPictureFiles::PaletteKey, "Mauve"}}, -1}}) {
+    for (const cCase& C :
+         {cCase{modPictureFiles::PictureTexts(Start, {8, 6}, 1023, false, 4), 4},
+          cCase{modPictureFiles::PictureTexts(Start, {8, 6}, 1023, false, 0), 0},
+          cCase{modPictureFiles::PictureTexts(Start, {8, 6}, 1023, false, 2, 255), 2, 255},
+          cCase{modPictureFiles::PictureTexts(Start, {8, 6}, 1023, false, 0, 9, true), 0, 9, true},
+          cCase{{{modPictureFiles::PaletteKey, "Mauve"}}, -1}}) {
         const auto Path =
             std::filesystem::temp_directory_path() /
             ("orvane-palette-" + std::to_string(getpid()) + "-" + std::to_string(Index++) + ".png");
@@ -346,6 +350,7 @@ TEST_F(MainWindowTest, APictureKeepsItsPaletteByName) {
         if (C.Palette >= 0) {
             EXPECT_EQ(modPictureFiles::PaletteOfPicture(Path.string()), C.Palette);
             EXPECT_EQ(modPictureFiles::ShiftOfPicture(Path.string()), C.Shift);
+            EXPECT_EQ(modPictureFiles::SmoothOfPicture(Path.string()), C.Smooth);
         } else {
             try {
                 modPictureFiles::PaletteOfPicture(Path.string());
@@ -358,15 +363,27 @@ TEST_F(MainWindowTest, APictureKeepsItsPaletteByName) {
         }
         std::filesystem::remove(Path);
     }
-    // A shift that is not a whole number from 0 to 255 is refused, naming the file.
-    for (const char* Bad : {"256", "-3", "1e2", ""}) {
+    // A shift that is not a whole number from 0 to 255, or a colouring that is not "smooth", is refused.
+    struct cBad {
+        const char* Key;
+        const char* Value;
+    };
+    for (const cBad Bad : {cBad{modPictureFiles::ShiftKey, "256"}, cBad{modPictureFiles::ShiftKey, "-3"},
+                           cBad{modPictureFiles::ShiftKey, "1e2"}, cBad{modPictureFiles::ShiftKey, ""},
+                           cBad{modPictureFiles::ColouringKey, "Smooth"}}) {
         const auto Path =
             std::filesystem::temp_directory_path() /
             ("orvane-shift-" + std::to_string(getpid()) + "-" + std::to_string(Index++) + ".png");
         std::filesystem::remove(Path);
-        const std::vector<cImageText> Texts{{modPictureFiles::ShiftKey, Bad}};
+        const std::vector<cImageText> Texts{{Bad.Key, Bad.Value}};
         KitGraphics->ImageStore()->SaveImageFile(Picture, Path.string(), Texts);
-        EXPECT_THROW(modPictureFiles::ShiftOfPicture(Path.string()), std::runtime_error) << "'" << Bad << "'";
+        EXPECT_THROW(
+            {
+                modPictureFiles::ShiftOfPicture(Path.string());
+                modPictureFiles::SmoothOfPicture(Path.string());
+            },
+            std::runtime_error)
+            << Bad.Key << " '" << Bad.Value << "'";
         std::filesystem::remove(Path);
     }
 }

@@ -7,6 +7,7 @@
 #include "Render/cPosterRender.h"
 #include "Render/modLinearLight.h"
 #include "Support/KitFixture.h"
+#include "Support/SmoothReference.h"
 #include "modPalettes.h"
 
 #include <gtest/gtest.h>
@@ -38,11 +39,13 @@ struct cPosterCase {
     std::int32_t Columns, Rows, Samples, StepLimit;
     std::int32_t Palette = 0;
     std::int32_t Shift = 0;
+    bool Smooth = false;
 };
 
 std::ostream& operator<<(std::ostream& Out, const cPosterCase& C) {
-    return Out << C.Name << " palette " << C.Palette << " shifted " << C.Shift << " " << C.Columns << "x"
-               << C.Rows << " at " << C.Samples << " x " << C.Samples;
+    return Out << C.Name << " palette " << C.Palette << " shifted " << C.Shift
+               << (C.Smooth ? " smooth " : " ") << C.Columns << "x" << C.Rows << " at " << C.Samples << " x "
+               << C.Samples;
 }
 
 cPosterRender::cSettings SettingsOf(const cPosterCase& C) {
@@ -57,6 +60,7 @@ cPosterRender::cSettings SettingsOf(const cPosterCase& C) {
     S.StepLimit = C.StepLimit;
     S.Palette = C.Palette;
     S.Shift = C.Shift;
+    S.Smooth = C.Smooth;
     return S;
 }
 
@@ -123,6 +127,9 @@ TEST_P(Poster, EachPixelIsTheLinearMeanOfTheExactColoursOfItsPoints) {
     ASSERT_TRUE(Complete);
     // The colour of a point: its exact count's, in the palette shifted as asked.
     const auto Colour = [&](std::int64_t Row, std::int32_t Col) {
+        if (C.Smooth)
+            return ReferenceSmoothColour(
+                Colours, ReferenceSmoothValue(Points.X(Col), Points.Y(Row), C.StepLimit), C.Shift);
         const auto Count =
             static_cast<std::uint32_t>(modOrvane::EscapeCount(Points.X(Col), Points.Y(Row), C.StepLimit));
         return modBandContract::ColourOf(Colours, Count, C.Shift);
@@ -157,17 +164,20 @@ TEST_P(Poster, EachPixelIsTheLinearMeanOfTheExactColoursOfItsPoints) {
 // band row (4096), so that a row comes in tiles and, at 3 x 3, a tile ends inside no pixel's points.
 INSTANTIATE_TEST_SUITE_P(
     Cases, Poster,
-    testing::Values(cPosterCase{"start", {-2.0, -1.21, 3.2, 2.4}, 160, 120, 1, 1023},
-                    cPosterCase{"rim", {RimView.MX, RimView.MY, 2e-3, 1.5e-3}, 96, 72, 1, 4095},
-                    cPosterCase{"wide", {-2.0, -1.21, 3.2, 2.4}, 4500, 5, 1, 1023},
-                    cPosterCase{"start", {-2.0, -1.21, 3.2, 2.4}, 80, 60, 2, 1023},
-                    cPosterCase{"rim", {RimView.MX, RimView.MY, 2e-3, 1.5e-3}, 48, 36, 3, 4095},
-                    cPosterCase{"wide", {-0.8, -0.2, 0.4, 0.3}, 1500, 3, 3, 1023},
-                    cPosterCase{"odd", {-0.8, -0.2, 0.4, 0.3}, 7, 5, 16, 1023},
-                    cPosterCase{"fire", {-0.8, -0.2, 0.4, 0.3}, 60, 45, 1, 1023, 1},
-                    cPosterCase{"grey", {-0.8, -0.2, 0.4, 0.3}, 40, 30, 2, 1023, 6},
-                    cPosterCase{"shifted", {RimView.MX, RimView.MY, 2e-3, 1.5e-3}, 96, 72, 1, 4095, 0, 40},
-                    cPosterCase{"ocean shifted", {-0.8, -0.2, 0.4, 0.3}, 40, 30, 2, 1023, 3, 201}));
+    testing::Values(
+        cPosterCase{"start", {-2.0, -1.21, 3.2, 2.4}, 160, 120, 1, 1023},
+        cPosterCase{"rim", {RimView.MX, RimView.MY, 2e-3, 1.5e-3}, 96, 72, 1, 4095},
+        cPosterCase{"wide", {-2.0, -1.21, 3.2, 2.4}, 4500, 5, 1, 1023},
+        cPosterCase{"start", {-2.0, -1.21, 3.2, 2.4}, 80, 60, 2, 1023},
+        cPosterCase{"rim", {RimView.MX, RimView.MY, 2e-3, 1.5e-3}, 48, 36, 3, 4095},
+        cPosterCase{"wide", {-0.8, -0.2, 0.4, 0.3}, 1500, 3, 3, 1023},
+        cPosterCase{"odd", {-0.8, -0.2, 0.4, 0.3}, 7, 5, 16, 1023},
+        cPosterCase{"fire", {-0.8, -0.2, 0.4, 0.3}, 60, 45, 1, 1023, 1},
+        cPosterCase{"grey", {-0.8, -0.2, 0.4, 0.3}, 40, 30, 2, 1023, 6},
+        cPosterCase{"shifted", {RimView.MX, RimView.MY, 2e-3, 1.5e-3}, 96, 72, 1, 4095, 0, 40},
+        cPosterCase{"ocean shifted", {-0.8, -0.2, 0.4, 0.3}, 40, 30, 2, 1023, 3, 201},
+        cPosterCase{"smooth", {RimView.MX, RimView.MY, 2e-3, 1.5e-3}, 64, 48, 1, 4095, 0, 0, true},
+        cPosterCase{"smooth sunset shifted", {-0.8, -0.2, 0.4, 0.3}, 40, 30, 2, 1023, 4, 90, true}));
 
 // Every stored value comes back from linear light as itself; black and white meet at the grey the
 // screen shows for their mix, not at the stored values' mean.

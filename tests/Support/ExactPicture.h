@@ -2,6 +2,7 @@
 // Checks shared by the tests that run the view on the real kit and worker library.
 
 #include "BandReference.h"
+#include "Support/SmoothReference.h"
 #include "View/cOrvaneCoords.h"
 #include "View/cwOrvaneView.h"
 #include "modPalettes.h"
@@ -13,8 +14,9 @@
 #include <cstdint>
 
 // Compares every pixel of the view's surface with the colour of the escape count of its point at the
-// view's step limit, in the view's palette and shift (the first palette unshifted unless chosen): a
-// band of another picture, or of other colours, anywhere in it shows.
+// view's step limit, in the view's palette and shift (the first palette unshifted unless chosen), or of
+// its smooth value in the reference's smooth colouring when the view colours smoothly: a band of
+// another picture, or of other colours, anywhere in it shows.
 inline void ExpectExactPicture(const cwOrvaneView& View) {
     const auto& Surface = View.GetImageSurface();
     ASSERT_TRUE(Surface);
@@ -31,9 +33,16 @@ inline void ExpectExactPicture(const cwOrvaneView& View) {
     for (std::int32_t Row = 0; Row < Pixels.Height; ++Row) {
         const auto* Line = reinterpret_cast<const std::uint32_t*>(Pixels.Row(Row));
         for (std::int32_t Column = 0; Column < Pixels.Width; ++Column) {
-            const auto Count = static_cast<std::uint32_t>(
-                modOrvane::EscapeCount(Plane.X(Column), Plane.Y(Row), View.GetStepLimit()));
-            const std::uint32_t Expected = modBandContract::ColourOf(Palette, Count, View.GetColourOffset());
+            std::uint32_t Expected;
+            if (View.GetSmooth()) {
+                Expected = ReferenceSmoothColour(
+                    Palette, ReferenceSmoothValue(Plane.X(Column), Plane.Y(Row), View.GetStepLimit()),
+                    View.GetColourOffset());
+            } else {
+                const auto Count = static_cast<std::uint32_t>(
+                    modOrvane::EscapeCount(Plane.X(Column), Plane.Y(Row), View.GetStepLimit()));
+                Expected = modBandContract::ColourOf(Palette, Count, View.GetColourOffset());
+            }
             if (Line[Column] != Expected && Wrong++ < 5)
                 ADD_FAILURE() << "pixel (" << Column << ", " << Row << ") of " << Pixels.Width << " x "
                               << Pixels.Height << " of " << Coords.ToString() << " is 0x" << std::hex

@@ -74,7 +74,7 @@ TEST_F(WorkerLibrary, DescribesItsClassAndMethod) {
     ASSERT_EQ(Info->ClassCount, 1u);
     const Kit::cClassInfo* Class = Kit::FindClass(*Info, "cOrvaneThread");
     ASSERT_NE(Class, nullptr);
-    ASSERT_EQ(Class->MethodCount, 6u);
+    ASSERT_EQ(Class->MethodCount, 7u);
 
     struct cExpected {
         std::string Name;
@@ -105,10 +105,13 @@ TEST_F(WorkerLibrary, DescribesItsClassAndMethod) {
     std::vector<cExpected> Tile = WithLimit;
     Tile.push_back({"ColStartIdx", Variant::cType::Int32});
     Tile.push_back({"Palette", Variant::cType::Int32});
+    std::vector<cExpected> SmoothTile = Tile;
+    SmoothTile.push_back({"Colouring", Variant::cType::Int32});
     for (const auto& [Name, Parameters, Result] :
          {std::tuple{"CalcOrvanePart", BandRequest, Variant::cType::Array},
           std::tuple{"CalcOrvanePartAtLimit", WithLimit, Variant::cType::Array},
           std::tuple{"CalcOrvaneTile", Tile, Variant::cType::Array},
+          std::tuple{"CalcOrvaneSmoothTile", SmoothTile, Variant::cType::Array},
           std::tuple{"CalcReferenceOrbit", Orbit, Variant::cType::Object},
           std::tuple{"CalcOrvaneDeepPart", Deep, Variant::cType::Array},
           std::tuple{"CalcSkipTable", Table, Variant::cType::Object}}) {

@@ -3,6 +3,7 @@
 
 #include "cOrvaneThread.h"
 #include "BandReference.h"
+#include "Support/SmoothReference.h"
 
 #include <gtest/gtest.h>
 
@@ -278,6 +279,61 @@ TEST_F(WorkerBand, ColoursABandInThePaletteAsked) {
     EXPECT_THROW(Worker().CallMethod("CalcOrvaneTile",
                                      modBandContract::cBandValues(modBandContract::CalcOrvaneTile, Outside)),
                  std::invalid_argument);
+}
+
+// A smooth band is the reference's smooth colouring pixel for pixel, in each palette, in a tile past
+// column 0 too: its smooth values, and its colours at shift 0. Each value lies where the escape radius
+// puts it, between its count less 2.47 and its count less 1.47, and the points of the set have none.
+TEST_F(WorkerBand, ColoursABandSmoothlyAsTheReferenceDoes) {
+    constexpr std::int32_t Limit = 4095, Rows = 3, Width = 700, FirstCol = 150;
+    const double xStep = RimView.xStep * 800.0 / (FirstCol + Width);
+    for (const std::int32_t Index : {0, 3}) {
+        SCOPED_TRACE(modBandContract::PaletteNames[Index]);
+        const modBandContract::cBandRequest Request{290,
+                                                    Rows,
+                                                    Width,
+                                                    RimView.MX,
+                                                    RimView.MY,
+                                                    xStep,
+                                                    RimView.yStep,
+                                                    Limit,
+                                                    FirstCol,
+                                                    Index,
+                                                    modBandContract::SmoothColouring};
+        const auto& Method = modBandContract::MethodFor(Request);
+        ASSERT_STREQ(Method.Name, "CalcOrvaneSmoothTile");
+        const auto Band = modBandContract::ResultOf(
+            Worker().CallMethod(Method.Name, modBandContract::cBandValues(Method, Request)));
+        ASSERT_NE(Band.pSmooth, 0);
+        modOrvane::cPalette Colours;
+        modPalettes::BuildPalette(Index, Colours);
+        int Mismatches = 0, Inside = 0, Outside = 0;
+        for (std::int32_t k = 0; k < Rows; ++k)
+            for (std::int32_t c = 0; c < Width; ++c) {
+                const double x = static_cast<double>(FirstCol + c) * xStep + RimView.MX;
+                const std::optional<double> Expected = ReferenceSmoothValue(x, RimView.Y(290 + k), Limit);
+                const double Value = reinterpret_cast<const double*>(
+                    Band.pSmooth + std::intptr_t{modBandContract::SmoothStride} * k)[c];
+                const std::uint32_t Count = Worker().CountBuffer[k * cOrvaneThread::RowPixels + c];
+                const std::uint32_t Pixel = Worker().RowBuffer[k * cOrvaneThread::RowPixels + c];
+                const bool Right = Expected
+                                       ? Value == *Expected && Value > Count - 2.48 && Value <= Count - 1.46
+                                       : Value == modBandContract::NoSmoothValue && Count == 0;
+                if ((!Right || Pixel != ReferenceSmoothColour(Colours, Expected, 0)) && ++Mismatches <= 3)
+                    ADD_FAILURE() << "band row " << k << ", column " << c << ": value " << Value << ", count "
+                                  << Count << ", expected " << (Expected ? *Expected : -1.0) << ", colour "
+                                  << std::hex << Pixel;
+                (Expected ? Outside : Inside) += 1;
+            }
+        EXPECT_EQ(Mismatches, 0);
+        EXPECT_GT(Inside, 0) << "the band crosses no point of the set";
+        EXPECT_GT(Outside, 0);
+    }
+    const modBandContract::cBandRequest Unknown{0, 1, 10, 0, 0, 0.1, 0.1, 1023, 0, 0, 2};
+    EXPECT_THROW(
+        Worker().CallMethod("CalcOrvaneSmoothTile",
+                            modBandContract::cBandValues(modBandContract::CalcOrvaneSmoothTile, Unknown)),
+        std::invalid_argument);
 }
 
 class BadStepLimit : public WorkerBand, public testing::WithParamInterface<std::int32_t> {};

@@ -16,7 +16,7 @@ using namespace modBandContract;
 // A request sent as each method arrives as the same request, its values in the order and of the
 // types that the worker library describes; the method without a limit computes at the default one.
 TEST(BandRequest, TravelsThroughEachMethodAsItsValues) {
-    const cBandRequest Sent{16, 5, 640, -2.5, 1.25, 0.125, -0.0625, 65535, 4096, 3};
+    const cBandRequest Sent{16, 5, 640, -2.5, 1.25, 0.125, -0.0625, 65535, 4096, 3, SmoothColouring};
     for (const cBandMethod* Method : BandMethods) {
         const cBandValues Values(*Method, Sent);
         const std::span<const Variant> Passed = Values;
@@ -37,12 +37,17 @@ TEST(BandRequest, TravelsThroughEachMethodAsItsValues) {
         EXPECT_EQ(Arrived.yStep, -0.0625);
         EXPECT_EQ(Arrived.StepLimit, Method == &CalcOrvanePart ? DefaultStepLimit : 65535) << Method->Name;
         // Only a tile starts past the row's first column.
-        EXPECT_EQ(Arrived.ColStartIdx, Method == &CalcOrvaneTile ? 4096 : 0) << Method->Name;
-        EXPECT_EQ(Arrived.Palette, Method == &CalcOrvaneTile ? 3 : 0) << Method->Name;
+        const bool Tile = Method == &CalcOrvaneTile || Method == &CalcOrvaneSmoothTile;
+        EXPECT_EQ(Arrived.ColStartIdx, Tile ? 4096 : 0) << Method->Name;
+        EXPECT_EQ(Arrived.Palette, Tile ? 3 : 0) << Method->Name;
+        EXPECT_EQ(Arrived.Colouring, Method == &CalcOrvaneSmoothTile ? SmoothColouring : CountColouring)
+            << Method->Name;
         EXPECT_EQ(FindBandMethod(Method->Name), Method);
     }
     EXPECT_EQ(FindBandMethod("CalcOrvanePart "), nullptr);
-    EXPECT_EQ(&MethodFor(Sent), &CalcOrvaneTile);
+    EXPECT_EQ(&MethodFor(Sent), &CalcOrvaneSmoothTile);
+    EXPECT_EQ(&MethodFor(cBandRequest{16, 5, 640, -2.5, 1.25, 0.125, -0.0625, 65535, 4096, 3}),
+              &CalcOrvaneTile);
     EXPECT_EQ(&MethodFor(cBandRequest{16, 5, 640, -2.5, 1.25, 0.125, -0.0625, 65535}),
               &CalcOrvanePartAtLimit);
     EXPECT_EQ(&MethodFor(cBandRequest{16, 5, 640, -2.5, 1.25, 0.125, -0.0625, 1023, 0, 1}), &CalcOrvaneTile);

@@ -205,6 +205,30 @@ TEST_F(OrvaneViewOnKit, ColoursChangeFromTheKeptCountsWithoutComputing) {
     EXPECT_EQ(View.GetFinishedColourOffset(), 100);
 }
 
+// Smooth colouring computes the picture again, the reference's smooth colours pixel for pixel; a
+// palette or a shift then colours it again from the smooth values kept, without computing; and off
+// again, the picture is the default one to the bit.
+TEST_F(OrvaneViewOnKit, SmoothColouringIsTheReferencesAndColoursAgainFromItsValues) {
+    Host->AddView(3);
+    Host->Resize(240, 180);
+    ASSERT_TRUE(Host->WaitForPictures(1));
+    auto& View = *Host->View;
+    View.SetSmooth(true);
+    ASSERT_TRUE(Host->WaitForPictures(2));
+    EXPECT_TRUE(View.GetFinishedSmooth());
+    ExpectExactPicture(View);
+    View.SetPalette(4);
+    View.SetColourOffset(37);
+    EXPECT_EQ(View.GetActiveThreads(), 0) << "a change of colours started a picture";
+    ExpectExactPicture(View);
+    View.SetPalette(0);
+    View.SetColourOffset(0);
+    View.SetSmooth(false);
+    ASSERT_TRUE(Host->WaitForPictures(3));
+    EXPECT_FALSE(View.GetFinishedSmooth());
+    ExpectExactPicture(View);
+}
+
 TEST_F(OrvaneViewOnKit, DestructionStopsEveryWorkerThread) {
     const int Before = ThreadsOfThisProcess();
     Host->AddView(5);

@@ -80,6 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
         // "," and "." shift the colours (with Shift too, where a layout puts them there); P cycles them.
         cKeyCase{Comma, 0, cAction::ShiftColoursBack}, cKeyCase{Period, ShiftMask, cAction::ShiftColoursOn},
         cKeyCase{Period, CtrlMask, std::nullopt}, cKeyCase{Letter('P'), 0, cAction::CycleColours},
-        cKeyCase{Letter('P'), CtrlMask, std::nullopt}, cKeyCase{F(5), ShiftMask, cAction::Recompute}));
+        cKeyCase{Letter('P'), CtrlMask, std::nullopt},
+        // S alone colours smoothly; with Ctrl it saves.
+        cKeyCase{Letter('S'), 0, cAction::ToggleSmooth},
+        cKeyCase{Letter('S'), ShiftMask, cAction::ToggleSmooth},
+        cKeyCase{F(5), ShiftMask, cAction::Recompute}));
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Variant.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -48,6 +49,11 @@ inline constexpr const char* PaletteNames[] = {"Classic", "Fire",    "Ice", "Oce
                                                "Sunset",  "Rainbow", "Grey"};
 inline constexpr std::int32_t PaletteCount = static_cast<std::int32_t>(std::size(PaletteNames));
 
+// How a band's pixels are coloured: from the escape count and the palette (the default), or smoothly,
+// from the continuous count of an iteration that runs on to a larger circle (see SmoothValue).
+inline constexpr std::int32_t CountColouring = 0;
+inline constexpr std::int32_t SmoothColouring = 1;
+
 // One band: image rows RowStartIdx to RowStartIdx + RowCount - 1 (RowCount 1 to BandRows), columns
 // ColStartIdx to ColStartIdx + RowWidth - 1 (RowWidth at most RowPixels), the pixel of column c and
 // row r at the plane point (c * xStep + MX, r * yStep + MY), computed with StepLimit steps; band
@@ -64,6 +70,8 @@ struct cBandRequest {
     std::int32_t ColStartIdx = 0;
     // The palette the counts are coloured with: 0, the default, to PaletteCount - 1.
     std::int32_t Palette = 0;
+    // CountColouring, the default, or SmoothColouring.
+    std::int32_t Colouring = CountColouring;
 
     // Every value of the request, with its name, in the order in which the values travel: the one
     // place that lists them. A band method takes the first few of them. A request of another kind
@@ -79,6 +87,7 @@ struct cBandRequest {
         Visit("StepLimit", &cBandRequest::StepLimit);
         Visit("ColStartIdx", &cBandRequest::ColStartIdx);
         Visit("Palette", &cBandRequest::Palette);
+        Visit("Colouring", &cBandRequest::Colouring);
     }
 };
 
@@ -142,14 +151,16 @@ inline constexpr cBandMethod CalcOrvanePart{"CalcOrvanePart", ParametersOf<cBand
 // band.
 inline constexpr cBandMethod CalcOrvanePartAtLimit{"CalcOrvanePartAtLimit", ParametersOf<cBandRequest>.data(),
                                                    8};
-// A tile of a picture wider than a band row, or a band in another palette: all ten values,
-// ColStartIdx the ninth, Palette the tenth. At column 0 in palette 0 it gives CalcOrvanePartAtLimit's
-// band.
-inline constexpr cBandMethod CalcOrvaneTile{"CalcOrvaneTile", ParametersOf<cBandRequest>.data(),
-                                            ValueCountOf<cBandRequest>};
+// A tile of a picture wider than a band row, or a band in another palette: ten values, ColStartIdx
+// the ninth, Palette the tenth. At column 0 in palette 0 it gives CalcOrvanePartAtLimit's band.
+inline constexpr cBandMethod CalcOrvaneTile{"CalcOrvaneTile", ParametersOf<cBandRequest>.data(), 10};
+// A tile coloured smoothly: all eleven values, Colouring the eleventh (SmoothColouring). Its result
+// carries the smooth values (pSmooth) beside the counts of that iteration.
+inline constexpr cBandMethod CalcOrvaneSmoothTile{"CalcOrvaneSmoothTile", ParametersOf<cBandRequest>.data(),
+                                                  ValueCountOf<cBandRequest>};
 // Every band method; the wrapper and the worker serve each one listed here by its name.
-inline constexpr const cBandMethod* BandMethods[] = {&CalcOrvanePart, &CalcOrvanePartAtLimit,
-                                                     &CalcOrvaneTile};
+inline constexpr const cBandMethod* BandMethods[] = {&CalcOrvanePart, &CalcOrvanePartAtLimit, &CalcOrvaneTile,
+                                                     &CalcOrvaneSmoothTile};
 
 // The band method called Name, or null.
 inline const cBandMethod* FindBandMethod(std::string_view Name) {
@@ -158,9 +169,11 @@ inline const cBandMethod* FindBandMethod(std::string_view Name) {
     return nullptr;
 }
 
-// The method a request is sent with: CalcOrvaneTile past column 0 or in another palette than the
-// default, else CalcOrvanePart at the default step limit and CalcOrvanePartAtLimit at another.
+// The method a request is sent with: CalcOrvaneSmoothTile coloured smoothly, CalcOrvaneTile past column 0
+// or in another palette than the default, else CalcOrvanePart at the default step limit and
+// CalcOrvanePartAtLimit at another.
 inline const cBandMethod& MethodFor(const cBandRequest& Request) {
+    if (Request.Colouring != CountColouring) return CalcOrvaneSmoothTile;
     if (Request.ColStartIdx != 0 || Request.Palette != 0) return CalcOrvaneTile;
     return Request.StepLimit == DefaultStepLimit ? CalcOrvanePart : CalcOrvanePartAtLimit;
 }
@@ -212,6 +225,8 @@ using cPaletteTable = std::array<std::uint32_t, 256>;
 // one after the other in the order of PaletteNames). The rows and counts stay readable at their
 // addresses until the worker's next band; the palettes are built once and stay for the worker's life.
 // A result of four leaves pCounts and pPalettes 0: its rows can be shown but not coloured again.
+// A smooth band (CalcOrvaneSmoothTile) adds a seventh, the address of its smooth values (one double per
+// pixel, SmoothStride bytes from one row to the next); 0 for every other band.
 struct cBandResult {
     std::intptr_t pRow = 0;
     std::int32_t RowStartIdx = 0;
@@ -219,12 +234,18 @@ struct cBandResult {
     std::int32_t RowStride = 0;
     std::intptr_t pCounts = 0;
     std::intptr_t pPalettes = 0;
+    std::intptr_t pSmooth = 0;
 };
+inline constexpr std::int32_t SmoothStride = RowPixels * 8;
 
 inline Variant ToVariant(const cBandResult& Result) {
+    if (Result.pSmooth == 0)
+        return Variant(Variant::Array{Variant(Result.pRow), Variant(Result.RowStartIdx),
+                                      Variant(Result.RowCount), Variant(Result.RowStride),
+                                      Variant(Result.pCounts), Variant(Result.pPalettes)});
     return Variant(Variant::Array{Variant(Result.pRow), Variant(Result.RowStartIdx), Variant(Result.RowCount),
                                   Variant(Result.RowStride), Variant(Result.pCounts),
-                                  Variant(Result.pPalettes)});
+                                  Variant(Result.pPalettes), Variant(Result.pSmooth)});
 }
 // Fails as Variant's conversions do when Result is not such an array of at least four.
 inline cBandResult ResultOf(const Variant& Result) {
@@ -234,6 +255,7 @@ inline cBandResult ResultOf(const Variant& Result) {
         Band.pCounts = Result.Element(4).ToIntPtr();
         Band.pPalettes = Result.Element(5).ToIntPtr();
     }
+    if (Result.ToArray().size() >= 7) Band.pSmooth = Result.Element(6).ToIntPtr();
     return Band;
 }
 
@@ -242,6 +264,34 @@ inline cBandResult ResultOf(const Variant& Result) {
 // every offset. At offset 0 it is Table[Count mod 256], the colour a band is computed with.
 constexpr std::uint32_t ColourOf(const cPaletteTable& Table, std::uint32_t Count, std::int32_t Offset) {
     return Count == 0 ? Table[0] : Table[(Count + static_cast<std::uint32_t>(Offset)) & 255u];
+}
+
+// Smooth colouring. The iteration is EscapeCount's, z0 = c, but it runs until |z_n|^2 >= SmoothRadius2
+// (a circle of radius 256, so that the continuous count below varies smoothly) or past the step limit.
+// A point that escapes at step n has the smooth value mu = n + 1 - log2(log|z_n|), with
+// log|z_n| = 0.5 * log(|z_n|^2), every operation a double one (std::log, std::log2); a value below 0,
+// or no number, is 0. A point that never escapes has NoSmoothValue.
+inline constexpr double SmoothRadius2 = 65536.0;
+inline constexpr double NoSmoothValue = -1.0;
+
+// The colour of the smooth value Mu in Table, shifted by Offset: t = Mu + Offset runs through the
+// table's opaque entries 1 to 255 and round again, blending entry 1 + (floor(t) mod 255) into the next
+// by the fraction of t, each channel rounded to nearest, ties to even. NoSmoothValue (the set) takes
+// entry 0.
+inline std::uint32_t SmoothColourOf(const cPaletteTable& Table, double Mu, std::int32_t Offset) {
+    if (!(Mu >= 0.0)) return Table[0];
+    const double t = Mu + Offset;
+    const double Whole = std::floor(t);
+    const double Fraction = t - Whole;
+    const auto Index = static_cast<std::uint32_t>(std::fmod(Whole, 255.0));
+    const std::uint32_t A = Table[1 + Index], B = Table[1 + (Index + 1) % 255];
+    std::uint32_t Colour = 0xFF000000u;
+    for (const int Shift : {16, 8, 0}) {
+        const double From = static_cast<double>((A >> Shift) & 255u),
+                     To = static_cast<double>((B >> Shift) & 255u);
+        Colour |= static_cast<std::uint32_t>(std::nearbyint(From + (To - From) * Fraction)) << Shift;
+    }
+    return Colour;
 }
 
 } // namespace modBandContract
