@@ -18,4 +18,9 @@ public:
     virtual std::shared_ptr<cWidgetCore> RootWidget() = 0;
     // The mouse buttons held down, as a bit set (1 left, 2 right, 4 middle); 0 when none.
     virtual std::int32_t MouseButtonsHeld() const = 0;
+    // Puts what was marked on the screen before returning, rather than when the loop's pacing would:
+    // for a change that what the caller does next must not run ahead of (a finished picture is on
+    // the screen before it is announced). Nothing is painted where nothing is marked, nor without
+    // a window.
+    virtual void PaintNow() = 0;
 };

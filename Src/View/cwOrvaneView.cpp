@@ -282,14 +282,18 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
     KeepFinishedPicture();
     const Variant Values[] = {Variant(Key), Variant(static_cast<float>(Elapsed.count())),
                               Variant(Coords->ToString())};
+    if (W->Visible()) {
+        // The last rows are on the screen before the picture is announced, so that its caption
+        // never names a picture that the window does not show yet.
+        RefreshFreshRows();
+        if (const auto Root = W->Root()) Root->PaintNow();
+    }
     W->RaiseBubblingEvent(shared_from_this(), "OrvaneSetDone", Values);
     if (!W->Visible()) {
         // Showing the view repaints all of it.
         W->SetVisible(true);
         FreshFirst = 0;
         FreshLast = -1;
-    } else {
-        RefreshFreshRows();
     }
 }
 

@@ -123,9 +123,14 @@ std::shared_ptr<cSdlForm> cSdlForm::Create(const std::shared_ptr<cSdlBackend>& B
     // drawable pixels are more.
 
     std::weak_ptr<cSdlBackend> WeakBackend = Backend;
-    Form->Tree = cWidgetTree::Create(Images, [WeakBackend] {
-        if (auto B = WeakBackend.lock()) B->RequestPaint();
-    });
+    Form->Tree = cWidgetTree::Create(
+        Images,
+        [WeakBackend] {
+            if (auto B = WeakBackend.lock()) B->RequestPaint();
+        },
+        [WeakBackend] {
+            if (auto B = WeakBackend.lock()) B->Loop().PaintNow();
+        });
     std::weak_ptr<cSdlForm> WeakForm = Form;
     Form->Tree->SetBubblingSink([WeakForm](const std::shared_ptr<cDispatch>& Sender,
                                            const std::string& EventName, std::span<const Variant> P) {

@@ -63,6 +63,7 @@ void cSdlFormSet::QuitMessageLoop() {
 Variant cSdlFormSet::GetProperty(std::string_view Name) {
     if (Name == "Paints") return Variant(static_cast<double>(Loop->PaintTally().Paints));
     if (Name == "PaintSeconds") return Variant(Loop->PaintTally().Time.count());
+    if (Name == "PaintPending") return Variant(Loop->PaintPending());
     return cFormSet::GetProperty(Name);
 }
 

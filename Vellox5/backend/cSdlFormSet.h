@@ -25,7 +25,8 @@ public:
     bool RunMessageLoopUntil(const std::function<bool()>& Condition, double TimeoutSeconds) override;
     void QuitMessageLoop() override;
     // "Paints" and "PaintSeconds": how many paints put something on a window, and the seconds they
-    // took, since the loop was made; read by the benchmarks.
+    // took, since the loop was made; "PaintPending": whether something marked waits for a paint.
+    // Read by the benchmarks.
     Variant GetProperty(std::string_view Name) override;
     // The clipboard of SDL's video, which the first call starts when no window has.
     std::string ClipboardText() override;

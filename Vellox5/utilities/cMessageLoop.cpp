@@ -132,6 +132,15 @@ void cMessageLoop::RequestPaint() {
     State->Pacer.Requested(cClock::now(), State->InPass);
 }
 
+void cMessageLoop::PaintNow() {
+    if (State->Backend == nullptr) return;
+    PaintWindows();
+}
+
+bool cMessageLoop::PaintPending() const {
+    return State->Pacer.Pending();
+}
+
 void cMessageLoop::ResultExpected() {
     ++State->ResultsAwaited;
 }
@@ -249,6 +258,11 @@ void cMessageLoop::RunPass(cClock::time_point Deadline) {
     }
     if (S.Pacer.Decide(cClock::now(), S.ResultsAwaited > 0, PointerMoved) == cPaintPacer::cAction::Skip)
         return;
+    PaintWindows();
+}
+
+void cMessageLoop::PaintWindows() {
+    cState& S = *State;
     S.Pacer.Painting();
     const auto Begin = cClock::now();
     const cBackend::cPainted Painted = S.Backend->PaintDirty();

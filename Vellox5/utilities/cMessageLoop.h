@@ -55,6 +55,11 @@ public:
     // Something was marked for painting; cPaintPacer's rules say when the paint comes, and the loop
     // wakes up for it when its hold runs out. Loop thread only.
     void RequestPaint();
+    // Paints what is marked at once, from inside the caller's handler: for a change that what the
+    // caller does next must not run ahead of. Loop thread only.
+    void PaintNow();
+    // Whether something was marked that no paint has taken yet.
+    bool PaintPending() const;
     // A call to a worker was made whose result this loop will deliver. Loop thread only.
     void ResultExpected();
     // Count awaited results were delivered or will never come (cancelled, the worker shut down).
@@ -89,6 +94,8 @@ private:
     cMessageLoop();
     // One pass; waits for something to do, at most until Deadline.
     void RunPass(std::chrono::steady_clock::time_point Deadline);
+    // Has the backend paint what is marked, and tallies a paint that put something on a window.
+    void PaintWindows();
     // See cMessageLoop.cpp.
     struct cState;
     std::unique_ptr<cState> State;

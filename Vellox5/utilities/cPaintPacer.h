@@ -16,6 +16,8 @@
 // |                                                       | result is delivered and every worker waiting  |
 // |                                                       | for its next call waits for the paint         |
 // | marked before the loop ran (a window shown first)      | the hold starts with the loop's first pass    |
+// | a widget asks for its marks now (PaintNow: a finished  | Paint at once, inside the handler that asks,  |
+// | picture before it is announced)                       | whatever is awaited                           |
 //
 // Hold is three times the cost of the last paint, so that painting takes at most a quarter of a
 // picture's time, but at least a display's frame, and at most MaxRowsGap less that cost, so that
@@ -23,9 +25,10 @@
 //
 // Where the facts come from: the marks from the widgets' changes and refreshes (the view marks its
 // new rows after every eighth band of worker 0 at the default step limit, after every band at a
-// raised one, and at a picture's end); the results awaited from the calls that the thread host's
-// worker handles make and settle (cMessageLoop::ResultExpected, ResultsSettled); the pointer moves
-// from the backend's events. Nothing else holds or forces a paint.
+// raised one, and at a picture's end, which it has painted before it announces the picture); the
+// results awaited from the calls that the thread host's worker handles make and settle
+// (cMessageLoop::ResultExpected, ResultsSettled); the pointer moves from the backend's events.
+// Nothing else holds a paint, and only PaintNow forces one.
 //
 // Loop thread only. Times are given by the caller, so the pacing does not depend on a clock.
 

@@ -23,14 +23,20 @@ double Aligned(float Extent) {
 } // namespace
 
 std::shared_ptr<cWidgetTree> cWidgetTree::Create(std::shared_ptr<cImageStore> Images,
-                                                 std::function<void()> RepaintNeeded) {
-    return std::make_shared<cKitWidgetTree>(std::move(Images), std::move(RepaintNeeded));
+                                                 std::function<void()> RepaintNeeded,
+                                                 std::function<void()> PaintNow) {
+    return std::make_shared<cKitWidgetTree>(std::move(Images), std::move(RepaintNeeded), std::move(PaintNow));
 }
 
-cKitWidgetTree::cKitWidgetTree(std::shared_ptr<cImageStore> Images, std::function<void()> RepaintNeeded)
-    : Images(std::move(Images)), RepaintNeeded(std::move(RepaintNeeded)),
+cKitWidgetTree::cKitWidgetTree(std::shared_ptr<cImageStore> Images, std::function<void()> RepaintNeeded,
+                               std::function<void()> PaintNow)
+    : Images(std::move(Images)), RepaintNeeded(std::move(RepaintNeeded)), PaintNowCall(std::move(PaintNow)),
       RootCore(std::make_shared<cKitWidgetCore>()) {
     RootCore->SetTree(this);
+}
+
+void cKitWidgetTree::PaintNow() {
+    if (NeedsPaint() && PaintNowCall) PaintNowCall();
 }
 
 cKitWidgetTree::~cKitWidgetTree() {

@@ -26,7 +26,8 @@ class cKitWidgetCore;
 
 class cKitWidgetTree final : public cWidgetTree {
 public:
-    cKitWidgetTree(std::shared_ptr<cImageStore> Images, std::function<void()> RepaintNeeded);
+    cKitWidgetTree(std::shared_ptr<cImageStore> Images, std::function<void()> RepaintNeeded,
+                   std::function<void()> PaintNow);
     ~cKitWidgetTree() override;
     cKitWidgetTree(const cKitWidgetTree&) = delete;
     cKitWidgetTree& operator=(const cKitWidgetTree&) = delete;
@@ -37,6 +38,7 @@ public:
     void SetImageKey(std::string_view Key) override;
     std::shared_ptr<cWidgetCore> RootWidget() override;
     std::int32_t MouseButtonsHeld() const override { return Buttons; }
+    void PaintNow() override;
 
     void SetBubblingSink(cBubblingSink Sink) override { BubblingSink = std::move(Sink); }
     // Negative sizes count as 0.
@@ -79,6 +81,7 @@ public:
 private:
     std::shared_ptr<cImageStore> Images;
     std::function<void()> RepaintNeeded;
+    std::function<void()> PaintNowCall;
     cBubblingSink BubblingSink;
     std::string BackgroundKey;
     std::shared_ptr<cKitWidgetCore> RootCore;

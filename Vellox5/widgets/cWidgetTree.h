@@ -22,9 +22,11 @@ public:
     using cBubblingSink = std::function<cBubblingHandler>;
 
     // Images gives the background named by ImageKey. RepaintNeeded is called (on the loop's thread)
-    // when something was marked with Refresh, so the backend can have the loop paint.
+    // when something was marked with Refresh, so the backend can have the loop paint; PaintNow when
+    // a widget asks for the marks to be painted at once (a tree without a window has none).
     static std::shared_ptr<cWidgetTree> Create(std::shared_ptr<cImageStore> Images,
-                                               std::function<void()> RepaintNeeded);
+                                               std::function<void()> RepaintNeeded,
+                                               std::function<void()> PaintNow = {});
 
     // Bubbling events that passed the root go here (the window's BubblingEvent).
     virtual void SetBubblingSink(cBubblingSink Sink) = 0;

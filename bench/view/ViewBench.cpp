@@ -8,7 +8,8 @@
 //   paint_share  the share of that time the loop spent painting;
 //   paint_gap_ms the longest time between two paints from the double click on (or until the first);
 //   paints       paints per picture.
-//   caption_ms   from the picture's announcement (its caption) until it is on the screen.
+//   caption_ms   from the picture's announcement (its caption) until it is on the screen, that is
+//                until nothing marked waits for a paint (0 when nothing did at the announcement).
 // BM_RaisedLimit shows the boundary view at a raised step limit, where each band goes to the worker
 // that is free first: gap_ms is the longest time without new rows on the screen from the first rows
 // on, paint_share the share of the picture's time the loop spent painting.
@@ -54,7 +55,6 @@ public:
                               if (EventName != "OrvaneSetDone") return;
                               Seconds.push_back(P[1].ToSingle());
                               AnnouncedAt = std::chrono::steady_clock::now();
-                              PaintsAtAnnouncement = cPaints::Now().Count;
                               // As the main window does: the finished picture becomes the window's
                               // background.
                               if (const auto Root = Core->Root()) Root->SetImageKey(P[0].ToText());
@@ -66,9 +66,8 @@ public:
     std::shared_ptr<cWidgetCore> Core;
     cSubscriptions Subscriptions;
     std::vector<float> Seconds;
-    // When the last picture was announced, and the paints made until then.
+    // When the last picture was announced.
     std::chrono::steady_clock::time_point AnnouncedAt;
-    double PaintsAtAnnouncement = 0;
 };
 
 // The figures the goals are judged by, of the configurations that ran: each under its name, the
@@ -129,11 +128,12 @@ struct cBenchWindow {
                 60))
             throw std::runtime_error("no picture within a minute");
     }
-    // Runs the loop until a paint has been made since the last picture was announced; the seconds
-    // from the announcement until then.
+    // Runs the loop until nothing marked waits for a paint, so the finished picture is on the
+    // screen; the seconds from its announcement until then (none when it was there already).
     double AwaitShown() {
-        if (!KitGraphics->FormSet()->RunMessageLoopUntil(
-                [&] { return cPaints::Now().Count > Host->PaintsAtAnnouncement; }, 60))
+        const auto Forms = KitGraphics->FormSet();
+        if (!Forms->GetProperty("PaintPending").ToBool()) return 0;
+        if (!Forms->RunMessageLoopUntil([&] { return !Forms->GetProperty("PaintPending").ToBool(); }, 60))
             throw std::runtime_error("the finished picture was not painted within a minute");
         return Since(Host->AnnouncedAt);
     }

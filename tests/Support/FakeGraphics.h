@@ -8,6 +8,7 @@
 #include "cWidgetCoreState.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -89,8 +90,13 @@ public:
     void SetImageKey(std::string_view Key) override { Image = Key; }
     std::shared_ptr<cWidgetCore> RootWidget() override { return Root; }
     std::int32_t MouseButtonsHeld() const override { return ButtonsHeld; }
+    void PaintNow() override {
+        if (OnPaintNow) OnPaintNow();
+    }
 
     std::string Image;
+    // What a test wants to see of the moment a widget asks for its marks to be painted.
+    std::function<void()> OnPaintNow;
     std::int32_t ButtonsHeld = 0;
     std::shared_ptr<cFakeWidgetCore> Root = std::make_shared<cFakeWidgetCore>();
 };

@@ -5,9 +5,11 @@
 cRecordingTree* cRecordingTree::Last = nullptr;
 
 std::shared_ptr<cWidgetTree> cWidgetTree::Create(std::shared_ptr<cImageStore>,
-                                                 std::function<void()> RepaintNeeded) {
+                                                 std::function<void()> RepaintNeeded,
+                                                 std::function<void()> PaintNow) {
     auto Tree = std::make_shared<cRecordingTree>();
     Tree->RepaintNeeded = std::move(RepaintNeeded);
+    Tree->PaintNowCall = std::move(PaintNow);
     cRecordingTree::Last = Tree.get();
     return Tree;
 }

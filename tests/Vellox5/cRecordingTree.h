@@ -21,6 +21,7 @@ public:
     int Paints = 0;
     double PixelsPerUnit = 1;
     std::function<void()> RepaintNeeded;
+    std::function<void()> PaintNowCall;
 
     // Marks the tree dirty as a widget's Refresh does.
     void Refresh() {
@@ -33,6 +34,9 @@ public:
     void SetImageKey(std::string_view) override {}
     std::shared_ptr<cWidgetCore> RootWidget() override { return nullptr; }
     std::int32_t MouseButtonsHeld() const override { return Held; }
+    void PaintNow() override {
+        if (Dirty) PaintNowCall();
+    }
 
     void SetBubblingSink(cBubblingSink) override {}
     void Resize(std::int32_t W, std::int32_t H) override;

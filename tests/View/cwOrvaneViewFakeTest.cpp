@@ -328,6 +328,33 @@ TEST_F(OrvaneViewOnFakes, RepaintsAfterEveryEighthBandOfWorkerZero) {
                                                              cArea{0, 504, 160, 96}));
 }
 
+// The caption follows the picture: a shown view has its last rows marked and painted before it
+// announces the picture, and a hidden one (the first picture) asks for no paint.
+TEST_F(OrvaneViewOnFakes, AFinishedPictureIsPaintedBeforeItIsAnnounced) {
+    Make(2);
+    const auto Form = std::make_shared<cFakeFormRoot>();
+    Core->Children->Root = Form;
+    struct cPaintNow {
+        std::size_t Announced;
+        std::vector<std::array<float, 4>> Marked;
+    };
+    std::vector<cPaintNow> Asked;
+    Form->OnPaintNow = [&] { Asked.push_back({Announced().size(), Core->RefreshedAreas}); };
+    Resize(160, 40);
+    RunToEnd();
+    EXPECT_TRUE(Asked.empty()) << "the hidden view's first picture";
+    ASSERT_EQ(Announced().size(), 1u);
+    Core->RefreshedAreas.clear();
+    Core->Events.DblClick();
+    RunToEnd();
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Announced, 1u) << "the new picture was announced before its paint";
+    using cArea = std::array<float, 4>;
+    EXPECT_THAT(Asked[0].Marked, ::testing::ElementsAre(cArea{0, 0, 160, 40}));
+    EXPECT_EQ(Core->RefreshedAreas, Asked[0].Marked) << "rows marked after the paint";
+    EXPECT_EQ(Announced().size(), 2u);
+}
+
 TEST_F(OrvaneViewOnFakes, DoubleClickWhileComputingRestartsFromRowZero) {
     Make(4);
     Resize(160, 600);
