@@ -12,7 +12,8 @@
 //                until nothing marked waits for a paint (0 when nothing did at the announcement).
 // BM_RaisedLimit shows the boundary view at a raised step limit, where each band goes to the worker
 // that is free first: gap_ms is the longest time without new rows on the screen from the first rows
-// on, paint_share the share of the picture's time the loop spent painting.
+// on, paint_share the share of the picture's time the loop spent painting. BM_DeepView does the same
+// for views past the doubles' resolution at their raised limits, which the deep path computes.
 // BM_RubberBand measures a drag's moves over a window while a picture is being computed: from the
 // move's arrival until the loop has painted it.
 // BM_PointerMove moves the pointer over the finished picture with no button held, one move every
@@ -39,6 +40,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -305,9 +307,66 @@ BENCHMARK(BM_PointerMove)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The boundary view at a raised step limit in a window of Width x Height, from the double click to
-// its announcement: the time is the view's, gap_ms the longest time without new rows on the screen
-// from the first rows on, paint_share the share of the picture's time spent painting.
+// Pictures of Bench's view, from the double click to the announcement, each iteration one: the time
+// is the view's; gap_ms the longest time without new rows on the screen from the first rows on,
+// paint_share the largest share of a picture's time spent painting. Since no paint can show rows
+// that have not come, two more tell the pacing apart from the workers: arrival_gap_ms, the longest
+// time between two deliveries of rows from the first on, and wait_ms, the longest that delivered
+// rows waited for the screen (both seen after each pass of the loop, to a pass's time). Their figures
+// are kept under Kind and Name.
+void MeasureRowsReachingTheScreen(benchmark::State& State, cBenchWindow& Bench, const std::string& Kind,
+                                  const std::string& Name) {
+    using cTime = cClock::time_point;
+    const auto Seconds = [](cTime From, cTime To) {
+        return std::chrono::duration<double>(To - From).count();
+    };
+    double LongestGap = 0, Share = 0, ArrivalGap = 0, Wait = 0;
+    for (auto _ : State) {
+        const std::size_t Before = Bench.Host->Seconds.size();
+        const cPaints First = cPaints::Now();
+        const auto Begin = cClock::now();
+        cTime LastPaint = Begin, LastArrival = Begin;
+        std::optional<cTime> WaitingSince;
+        double LastCount = First.Count;
+        std::int64_t LastRows = 0;
+        bool Shown = false, Arrived = false;
+        Bench.View->Widget()->Events.DblClick();
+        Bench.AwaitPicture(Before, [&] {
+            const auto Now = cClock::now();
+            const double Count = cPaints::Now().Count;
+            const std::int64_t Rows = Bench.View->GetRowsDone();
+            if (Rows > LastRows) {
+                if (Arrived) ArrivalGap = std::max(ArrivalGap, Seconds(LastArrival, Now));
+                Arrived = true;
+                LastArrival = Now;
+                LastRows = Rows;
+                // Rows copied in a pass that also painted are on the screen with that paint.
+                if (Count == LastCount && !WaitingSince) WaitingSince = Now;
+            }
+            if (Count == LastCount) return;
+            if (WaitingSince) Wait = std::max(Wait, Seconds(*WaitingSince, Now));
+            WaitingSince.reset();
+            if (Shown) LongestGap = std::max(LongestGap, Seconds(LastPaint, Now));
+            Shown = true;
+            LastPaint = Now;
+            LastCount = Count;
+        });
+        const double Elapsed = Since(Begin);
+        Share = std::max(Share, (cPaints::Now().Seconds - First.Seconds) / Elapsed);
+        State.SetIterationTime(Bench.Host->Seconds.back());
+    }
+    State.counters["gap_ms"] = 1e3 * LongestGap;
+    State.counters["paint_share"] = Share;
+    State.counters["arrival_gap_ms"] = 1e3 * ArrivalGap;
+    State.counters["wait_ms"] = 1e3 * Wait;
+    Figures()[Kind + " gap " + Name] = 1e3 * LongestGap;
+    Figures()[Kind + " share " + Name] = Share;
+    Figures()[Kind + " arrival " + Name] = 1e3 * ArrivalGap;
+    Figures()[Kind + " wait " + Name] = 1e3 * Wait;
+}
+
+// The boundary view at a raised step limit in a window of Width x Height, where each band goes to the
+// worker that is free first.
 void BM_RaisedLimit(benchmark::State& State) {
     const auto Width = static_cast<float>(State.range(0));
     const auto Height = static_cast<float>(State.range(1));
@@ -317,40 +376,60 @@ void BM_RaisedLimit(benchmark::State& State) {
     Bench.AwaitPicture(0);
     Bench.View->SetStepLimit(Limit);
     Bench.AwaitPicture(1);
-    double LongestGap = 0, Share = 0;
-    for (auto _ : State) {
-        const std::size_t Before = Bench.Host->Seconds.size();
-        const cPaints First = cPaints::Now();
-        const auto Begin = cClock::now();
-        auto LastPaint = Begin;
-        double LastCount = First.Count, Gap = 0;
-        bool Shown = false;
-        Bench.View->Widget()->Events.DblClick();
-        Bench.AwaitPicture(Before, [&] {
-            const double Count = cPaints::Now().Count;
-            if (Count == LastCount) return;
-            const auto Now = cClock::now();
-            if (Shown) Gap = std::max(Gap, std::chrono::duration<double>(Now - LastPaint).count());
-            Shown = true;
-            LastPaint = Now;
-            LastCount = Count;
-        });
-        const double Elapsed = Since(Begin);
-        LongestGap = std::max(LongestGap, Gap);
-        Share = std::max(Share, (cPaints::Now().Seconds - First.Seconds) / Elapsed);
-        State.SetIterationTime(Bench.Host->Seconds.back());
-    }
-    State.counters["gap_ms"] = 1e3 * LongestGap;
-    State.counters["paint_share"] = Share;
-    const std::string Name = SizeName(Width, Height) + " limit " + std::to_string(Limit);
-    Figures()["raised gap " + Name] = 1e3 * LongestGap;
-    Figures()["raised share " + Name] = Share;
+    MeasureRowsReachingTheScreen(State, Bench, "raised",
+                                 SizeName(Width, Height) + " limit " + std::to_string(Limit));
 }
 
 BENCHMARK(BM_RaisedLimit)
     ->ArgNames({"width", "height", "limit"})
     ->Args({1920, 1080, 65535})
     ->Args({3840, 2160, 65535})
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Views past the doubles' resolution, as "x y width height" (the clipboard's form) for a window of
+// 16 : 9, with the raised step limit that shows them: the first wheel notch past the doubles' end in
+// the seahorse valley, and a place at 5.1e-55.
+struct cDeepView {
+    const char* Name;
+    const char* Rectangle;
+    std::int32_t Limit;
+};
+constexpr cDeepView DeepViews[] = {
+    {"Seahorse9e-14",
+     "-0.74364388703719647473508864641 0.131825904205304420461512636394375 9.094947017729282e-14 "
+     "5.115907697472721125e-14",
+     8191},
+    {"Width5e-55",
+     "-1.29518908214777745701706417718568192670656646088488846947245350 "
+     "0.44093698267832013888090367835626261211321462743139620353922350 5.1e-55 2.86875e-55",
+     16383},
+};
+
+// A deep view in a window of Width x Height: the deep path's bands go to the worker that is free
+// first at any limit, and their rows must reach the screen as they come.
+void BM_DeepView(benchmark::State& State) {
+    const auto Width = static_cast<float>(State.range(0));
+    const auto Height = static_cast<float>(State.range(1));
+    const cDeepView& Deep = DeepViews[static_cast<std::size_t>(State.range(2))];
+    State.SetLabel(Deep.Name);
+    cBenchWindow Bench(0, Width, Height, true);
+    Bench.AwaitPicture(0);
+    Bench.View->SetStepLimit(Deep.Limit);
+    Bench.AwaitPicture(1);
+    if (!Bench.View->GoToText(Deep.Rectangle))
+        throw std::runtime_error("the view refused " + std::string(Deep.Name));
+    Bench.AwaitPicture(2);
+    if (!Bench.View->IsDeepPicture())
+        throw std::runtime_error(std::string(Deep.Name) + " is no deep picture");
+    MeasureRowsReachingTheScreen(State, Bench, "deep", SizeName(Width, Height) + " " + Deep.Name);
+}
+
+BENCHMARK(BM_DeepView)
+    ->ArgNames({"width", "height", "view"})
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
     ->Iterations(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -363,6 +442,10 @@ void PrintGoals() {
     const auto Line = [](const std::string& What, double Figure, const char* Unit, double Goal) {
         std::printf("  %-64s %8.2f %-2s <= %6.2f %s\n", What.c_str(), Figure, Unit, Goal,
                     Figure <= Goal ? "met" : "MISSED");
+    };
+    // A figure that explains the goal's line above it.
+    const auto Note = [](const std::string& What, double Figure) {
+        std::printf("    %-62s %8.2f ms\n", What.c_str(), Figure);
     };
     for (const char* Size : {"1920x1080", "3840x2160"}) {
         const std::string S = Size;
@@ -390,8 +473,18 @@ void PrintGoals() {
         const std::string Raised = S + " limit 65535";
         if (F.count("raised gap " + Raised)) {
             Line("raised limit, longest time without new rows, " + S, F.at("raised gap " + Raised), "ms", 50);
+            Note("longest time between two deliveries of rows", F.at("raised arrival " + Raised));
+            Note("longest wait of delivered rows for the screen", F.at("raised wait " + Raised));
             Line("raised limit, painting's share of the picture, " + S, F.at("raised share " + Raised), "",
                  0.25);
+        }
+        for (const cDeepView& Deep : DeepViews) {
+            const std::string Name = S + " " + Deep.Name;
+            if (!F.count("deep gap " + Name)) continue;
+            Line("at depth, longest time without new rows, " + Name, F.at("deep gap " + Name), "ms", 50);
+            Note("longest time between two deliveries of rows", F.at("deep arrival " + Name));
+            Note("longest wait of delivered rows for the screen", F.at("deep wait " + Name));
+            Line("at depth, painting's share of the picture, " + Name, F.at("deep share " + Name), "", 0.25);
         }
     }
 }
