@@ -24,6 +24,15 @@ constexpr Kit::cParameterInfo CalcReferenceOrbitParameters[] = {
     {"StepLimit", cType::Int32},
 };
 
+// The reference orbit of a picture's middle pixel, with the picture for the choice of a better one.
+constexpr Kit::cParameterInfo CalcPictureOrbitParameters[] = {
+    {"CentreX", cType::Text},        {"CentreY", cType::Text},         {"PrecisionBits", cType::Int32},
+    {"StepLimit", cType::Int32},     {"Dx0Mantissa", cType::Double},   {"Dx0Exponent", cType::Int32},
+    {"Dy0Mantissa", cType::Double},  {"Dy0Exponent", cType::Int32},    {"xStepMantissa", cType::Double},
+    {"xStepExponent", cType::Int32}, {"yStepMantissa", cType::Double}, {"yStepExponent", cType::Int32},
+    {"Columns", cType::Int32},       {"Rows", cType::Int32},
+};
+
 // The bilinear approximation table of an orbit, for pictures up to a bound of |dc|.
 constexpr Kit::cParameterInfo CalcSkipTableParameters[] = {
     {"Orbit", cType::Object},
@@ -48,6 +57,8 @@ constexpr Kit::cMethodInfo OrvaneThreadMethods[] = {
     modBandContract::MethodInfo(modBandContract::CalcOrvaneTile),
     modBandContract::MethodInfo(modBandContract::CalcOrvaneSmoothTile),
     {DeepBand::ReferenceOrbitMethod, CalcReferenceOrbitParameters, std::size(CalcReferenceOrbitParameters),
+     cType::Object},
+    {DeepBand::PictureOrbitMethod, CalcPictureOrbitParameters, std::size(CalcPictureOrbitParameters),
      cType::Object},
     {DeepBand::DeepPartMethod, CalcOrvaneDeepPartParameters, std::size(CalcOrvaneDeepPartParameters),
      cType::Array},

@@ -7,6 +7,7 @@
 #include "Dispatch.h"
 #include "cBlaTable.h"
 #include "modDeepOrbit.h"
+#include "modDeepReference.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,12 +16,15 @@
 class cDeepOrbit : public cDispatch {
 public:
     explicit cDeepOrbit(std::shared_ptr<const modDeepOrbit::cOrbit> Orbit,
-                        std::shared_ptr<const cBlaTable> Table = nullptr)
-        : Orbit(std::move(Orbit)), Table(std::move(Table)) {}
+                        std::shared_ptr<const cBlaTable> Table = nullptr,
+                        modDeepReference::cChoice Better = {})
+        : Orbit(std::move(Orbit)), Table(std::move(Table)), Better(Better) {}
 
     std::string_view ClassName() const override { return "cDeepOrbit"; }
     // "Steps", "Escaped", "StepLimit", "BytesPerStep", "SkipTable" (whether it carries a table) and
-    // "TableBytes" (the table's memory, 0 without one); nothing can be written.
+    // "TableBytes" (the table's memory, 0 without one), "BetterColumn" and "BetterRow" (the pixel of
+    // the picture that CalcPictureOrbit found a better reference than this orbit's point, or -1);
+    // nothing can be written.
     Variant GetProperty(std::string_view Name) override {
         if (Name == "Steps") return Variant(Orbit->Steps());
         if (Name == "Escaped") return Variant(Orbit->Escaped);
@@ -28,6 +32,8 @@ public:
         if (Name == "BytesPerStep") return Variant(std::int32_t{modDeepOrbit::cOrbit::BytesPerPoint});
         if (Name == "SkipTable") return Variant(Table != nullptr);
         if (Name == "TableBytes") return Variant(Table ? static_cast<double>(Table->Bytes()) : 0.0);
+        if (Name == "BetterColumn") return Variant(Better.Column);
+        if (Name == "BetterRow") return Variant(Better.Row);
         UnknownMember("property", Name);
     }
 
@@ -39,4 +45,5 @@ public:
 private:
     const std::shared_ptr<const modDeepOrbit::cOrbit> Orbit;
     const std::shared_ptr<const cBlaTable> Table;
+    const modDeepReference::cChoice Better;
 };

@@ -21,6 +21,15 @@ Variant cOrvaneThread::CallMethod(std::string_view Name, std::span<const Variant
         ExpectArguments(Name, Args, 4);
         return CalcReferenceOrbit(Args[0].ToText(), Args[1].ToText(), Args[2].ToInt32(), Args[3].ToInt32());
     }
+    if (Name == DeepBand::PictureOrbitMethod) {
+        ExpectArguments(Name, Args, 14);
+        const auto Wide = [&Args](std::size_t Mantissa) {
+            return cFloat53Exp32::FromParts(Args[Mantissa].ToDouble(), Args[Mantissa + 1].ToInt32());
+        };
+        return CalcPictureOrbit(
+            Args[0].ToText(), Args[1].ToText(), Args[2].ToInt32(), Args[3].ToInt32(),
+            {Wide(4), Wide(6), Wide(8), Wide(10), Args[12].ToInt32(), Args[13].ToInt32()});
+    }
     if (Name == DeepBand::SkipTableMethod) {
         ExpectArguments(Name, Args, 3);
         return CalcSkipTable(Args[0], cFloat53Exp32::FromParts(Args[1].ToDouble(), Args[2].ToInt32()));
@@ -141,6 +150,14 @@ Variant cOrvaneThread::CalcReferenceOrbit(const std::string& CentreX, const std:
                                           std::int32_t PrecisionBits, std::int32_t StepLimit) {
     return Variant(std::make_shared<cDeepOrbit>(
         modDeepOrbit::Compute(CentreX, CentreY, PrecisionBits, StepLimit, *Stop)));
+}
+
+Variant cOrvaneThread::CalcPictureOrbit(const std::string& CentreX, const std::string& CentreY,
+                                        std::int32_t PrecisionBits, std::int32_t StepLimit,
+                                        const modDeepReference::cPicture& Picture) {
+    auto Orbit = modDeepOrbit::Compute(CentreX, CentreY, PrecisionBits, StepLimit, *Stop);
+    const modDeepReference::cChoice Better = modDeepReference::Choose(*Orbit, Picture, *Stop);
+    return Variant(std::make_shared<cDeepOrbit>(std::move(Orbit), nullptr, Better));
 }
 
 Variant cOrvaneThread::CalcSkipTable(const Variant& Orbit, cFloat53Exp32 DcBound) {

@@ -6,6 +6,7 @@
 #include "cCallStop.h"
 #include "cFloat53Exp32.h"
 #include "modBandContract.h"
+#include "modDeepReference.h"
 #include "modOrvane.h"
 
 #include <array>
@@ -57,6 +58,14 @@ public:
     // computed at PrecisionBits bits for StepLimit, as a cDeepOrbit object (see the band contract).
     Variant CalcReferenceOrbit(const std::string& CentreX, const std::string& CentreY,
                                std::int32_t PrecisionBits, std::int32_t StepLimit);
+
+    // The orbit of the reference point CentreX + CentreY i as CalcReferenceOrbit, for the picture of
+    // Picture.Columns x Picture.Rows whose pixels lie at that point plus Dx0 + col * xStep, Dy0 + row *
+    // yStep: where it escapes before the picture's deepest pixels, it names the pixel to take instead
+    // (BetterColumn, BetterRow; see modDeepReference).
+    Variant CalcPictureOrbit(const std::string& CentreX, const std::string& CentreY,
+                             std::int32_t PrecisionBits, std::int32_t StepLimit,
+                             const modDeepReference::cPicture& Picture);
 
     // Orbit's points with their bilinear approximation table for pictures whose |Re dc| + |Im dc|
     // stays below DcBound, as a new cDeepOrbit; fails for an Orbit that is none or a DcBound that is not

@@ -180,7 +180,8 @@ void cwOrvaneView::Recalculate() {
                 Worker.CalcSkipTable(PlainOrbit, WideOf(PictureBound * 2.0));
                 TablePending = true;
             } else if (I == 0) {
-                Worker.CalcReferenceOrbit(OrbitX, OrbitY, OrbitBits, PictureStepLimit);
+                Worker.CalcPictureOrbit(OrbitX, OrbitY, OrbitBits, PictureStepLimit, DeepDx0, DeepDy0,
+                                        DeepxStep, DeepyStep, ImageSurface->Width(), ImageSurface->Height());
                 OrbitPending = true;
             }
             continue;
@@ -307,21 +308,24 @@ bool cwOrvaneView::KeepsReference(const cExactRect& R, mpfr_prec_t Bits) const {
     return !(OrbitCx < R.x) && !(Right < OrbitCx) && !(OrbitCy < R.y) && !(Bottom < OrbitCy);
 }
 
-void cwOrvaneView::PrepareDeepPicture() {
+void cwOrvaneView::PrepareDeepPicture(std::int32_t ReferenceColumn, std::int32_t ReferenceRow) {
     const cExactRect R = Coords->Exact();
     const std::int32_t Columns = ImageSurface->Width(), Rows = ImageSurface->Height();
     const mpfr_prec_t Bits =
         std::clamp<mpfr_prec_t>(R.Precision(), DeepBand::MinPrecisionBits, DeepBand::MaxPrecisionBits);
     const cMpfrFloat xStepExact = R.Width.Rounded(Bits) / static_cast<double>(Columns);
     const cMpfrFloat yStepExact = R.Height.Rounded(Bits) / static_cast<double>(Rows);
-    if (!KeepsReference(R, Bits)) {
-        // The reference is the pixel at the middle, so that no pixel lies far from it; the orbit and
-        // table kept are of no use, and their memory goes at once.
+    if (ReferenceColumn >= 0 || !KeepsReference(R, Bits)) {
+        // The reference is the pixel at the middle, so that no pixel lies far from it, unless the
+        // middle's orbit named a deeper one; the orbit and table kept are of no use, and their memory
+        // goes at once.
+        const std::int32_t Column = ReferenceColumn >= 0 ? ReferenceColumn : Columns / 2;
+        const std::int32_t Row = ReferenceColumn >= 0 ? ReferenceRow : Rows / 2;
         PlainOrbit = Orbit = Variant();
         OrbitBits = static_cast<std::int32_t>(
             std::min<mpfr_prec_t>(Bits + OrbitHeadroomBits, DeepBand::MaxPrecisionBits));
-        OrbitCx = (R.x.Rounded(Bits) + xStepExact * static_cast<double>(Columns / 2)).Rounded(OrbitBits);
-        OrbitCy = (R.y.Rounded(Bits) + yStepExact * static_cast<double>(Rows / 2)).Rounded(OrbitBits);
+        OrbitCx = (R.x.Rounded(Bits) + xStepExact * static_cast<double>(Column)).Rounded(OrbitBits);
+        OrbitCy = (R.y.Rounded(Bits) + yStepExact * static_cast<double>(Row)).Rounded(OrbitBits);
         OrbitX = OrbitCx.ToHexText();
         OrbitY = OrbitCy.ToHexText();
         OrbitStepLimit = PictureStepLimit;
@@ -353,10 +357,18 @@ void cwOrvaneView::ThreadPool_OrbitFinished(const std::shared_ptr<cOrvaneThreadW
     if (!DeepPicture || !(OrbitPending || TablePending)) return;
     auto& First = dynamic_cast<cOrvaneThreadWrapper&>(*ThreadPool->ThreadInstances->Item(0).ToObject());
     if (OrbitPending) {
+        const auto Points = Finished.ToObject();
+        const std::int32_t BetterColumn = Points ? Points->GetProperty("BetterColumn").ToInt32() : -1;
+        if (BetterColumn >= 0) {
+            // The middle's orbit escapes before the picture's deepest pixels: the orbit of the deepest
+            // instead, which names none.
+            PrepareDeepPicture(BetterColumn, Points->GetProperty("BetterRow").ToInt32());
+            First.CalcReferenceOrbit(OrbitX, OrbitY, OrbitBits, PictureStepLimit);
+            return;
+        }
         // The orbit: now its skip table, on the same worker.
         OrbitPending = false;
         PlainOrbit = Finished;
-        const auto Points = Finished.ToObject();
         OrbitEscapedSteps =
             Points && Points->GetProperty("Escaped").ToBool() ? Points->GetProperty("Steps").ToInt32() : 0;
         First.CalcSkipTable(PlainOrbit, WideOf(PictureBound * 2.0));

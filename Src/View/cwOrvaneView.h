@@ -201,9 +201,10 @@ private:
                                  std::int32_t RowStartIdx, std::int32_t RowCount, std::int32_t RowStride);
     // The deep picture's reference orbit is done: every worker gets its first deep band.
     void ThreadPool_OrbitFinished(const std::shared_ptr<cOrvaneThreadWrapper>& Sender, const Variant& Orbit);
-    // The reference point (a pixel at the middle of the picture) and the wide steps of the deep
-    // picture of Coords; drops the orbit kept unless it was made for the same point and limit.
-    void PrepareDeepPicture();
+    // The reference point (the pixel at the middle of the picture, or the pixel ReferenceColumn,
+    // ReferenceRow that the middle's orbit named) and the wide steps of the deep picture of Coords;
+    // drops the orbit kept unless it was made for the same point and limit and no pixel is named.
+    void PrepareDeepPicture(std::int32_t ReferenceColumn = -1, std::int32_t ReferenceRow = -1);
     // Whether the orbit kept serves the picture of R at Bits: the same step limit, at least Bits, and
     // its reference point inside R (so that no pixel lies further from it than the picture is wide).
     bool KeepsReference(const cExactRect& R, mpfr_prec_t Bits) const;

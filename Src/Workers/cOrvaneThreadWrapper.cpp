@@ -49,6 +49,21 @@ void cOrvaneThreadWrapper::CalcReferenceOrbit(const std::string& CentreX, const 
     TH->CallAsync(DeepBand::ReferenceOrbitMethod, Values);
 }
 
+void cOrvaneThreadWrapper::CalcPictureOrbit(const std::string& CentreX, const std::string& CentreY,
+                                            std::int32_t PrecisionBits, std::int32_t StepLimit, cWide Dx0,
+                                            cWide Dy0, cWide xStep, cWide yStep, std::int32_t Columns,
+                                            std::int32_t Rows) {
+    if (!TH) return;
+    const Variant Values[] = {Variant(CentreX),        Variant(CentreY),
+                              Variant(PrecisionBits),  Variant(StepLimit),
+                              Variant(Dx0.Mantissa),   Variant(Dx0.Exponent),
+                              Variant(Dy0.Mantissa),   Variant(Dy0.Exponent),
+                              Variant(xStep.Mantissa), Variant(xStep.Exponent),
+                              Variant(yStep.Mantissa), Variant(yStep.Exponent),
+                              Variant(Columns),        Variant(Rows)};
+    TH->CallAsync(DeepBand::PictureOrbitMethod, Values);
+}
+
 void cOrvaneThreadWrapper::CalcSkipTable(const Variant& Orbit, cWide Bound) {
     if (!TH) return;
     const Variant Values[] = {Orbit, Variant(Bound.Mantissa), Variant(Bound.Exponent)};
@@ -87,8 +102,8 @@ void cOrvaneThreadWrapper::SetTH(std::shared_ptr<cWorkerHandle> Handle) {
 void cOrvaneThreadWrapper::TH_MethodFinished(const std::string& MethodName, const Variant& Result,
                                              const std::string& ErrString, const std::string& ErrSource,
                                              std::int32_t ErrNumber) {
-    const bool Orbit =
-        MethodName == DeepBand::ReferenceOrbitMethod || MethodName == DeepBand::SkipTableMethod;
+    const bool Orbit = MethodName == DeepBand::ReferenceOrbitMethod ||
+                       MethodName == DeepBand::PictureOrbitMethod || MethodName == DeepBand::SkipTableMethod;
     if (modBandContract::FindBandMethod(MethodName) == nullptr && MethodName != DeepBand::DeepPartMethod &&
         !Orbit)
         return;

@@ -59,6 +59,12 @@ public:
     // StepLimit steps. Nothing when there is no worker.
     void CalcReferenceOrbit(const std::string& CentreX, const std::string& CentreY,
                             std::int32_t PrecisionBits, std::int32_t StepLimit);
+    // The same for the picture of Columns x Rows whose pixel (col, row) lies at the point plus (Dx0 +
+    // col * xStep, Dy0 + row * yStep) ("CalcPictureOrbit"): the orbit names a pixel to take as the
+    // reference instead where it escapes before the picture's deepest pixels.
+    void CalcPictureOrbit(const std::string& CentreX, const std::string& CentreY, std::int32_t PrecisionBits,
+                          std::int32_t StepLimit, cWide Dx0, cWide Dy0, cWide xStep, cWide yStep,
+                          std::int32_t Columns, std::int32_t Rows);
     // Queues the skip table of a reference orbit ("CalcSkipTable") for pictures whose |Re dc| + |Im dc|
     // stays below Bound; its result, an orbit that carries the table, comes as an OrbitFinished too.
     // Nothing when there is no worker.

@@ -1,8 +1,9 @@
 // Deep pictures of 1920 x 1080 pixels on all cores, headless, through the worker object's methods
 // as the viewer calls them: one reference orbit (CalcReferenceOrbit) and bands of 8 rows
 // (CalcOrvaneDeepPart), each worker thread with its own worker object taking the next free band.
-// Where the centre's orbit ends before the picture's deepest pixels, a first pass over a 64 x 36
-// grid picks the deepest of them as the reference, as the tests do; its time is counted.
+// Where the centre's orbit ends before the picture's deepest pixels, the worker's first pass over a
+// 64 x 36 grid (CalcPictureOrbit, as the view asks) names the deepest of them as the reference; its
+// time is counted.
 //
 // Every picture is checked on a sample of pixels against the direct count (tests/Support/
 // DirectCount.h: z <- z^2 + c in 64 bits more than the picture needs): a pixel agrees when its colour
@@ -87,39 +88,6 @@ std::vector<Variant> BandValues(const DirectCount::cDeepPicture& Picture, const 
             Variant(Picture.Place.Limit)};
 }
 
-// Whether the centre's orbit ends before the deepest of a 64 x 36 grid of the picture's pixels; if so
-// the reference moves to that pixel.
-bool MoveReferenceIfShort(DirectCount::cDeepPicture& Picture, const modDeepOrbit::cOrbit& Orbit) {
-    if (Orbit.Steps() > Picture.Place.Limit) return false;
-    const DirectCount::cWide Dx0 = Picture.Dx0(), Dy0 = Picture.Dy0(), Step = Picture.PixelStep();
-    const auto Wide = [](DirectCount::cWide W) { return cFloat53Exp32::FromParts(W.Mantissa, W.Exponent); };
-    const modDeepBand::cBand Band(Orbit, Wide(Dx0), Wide(Dy0), Wide(Step), Wide(Step));
-    const cCallStop Never;
-    std::vector<std::pair<std::int32_t, std::int32_t>> Grid;
-    for (std::int32_t r = 0; r < 36; ++r)
-        for (std::int32_t c = 0; c < 64; ++c)
-            Grid.emplace_back(c * Width / 64 + Width / 128, r * Height / 36 + Height / 72);
-    std::vector<std::int64_t> Depth(Grid.size());
-    std::atomic<std::size_t> Next{0};
-    std::vector<std::thread> Threads;
-    for (unsigned t = 0; t < std::thread::hardware_concurrency(); ++t)
-        Threads.emplace_back([&] {
-            modDeepBand::cStopPoll Poll(Never);
-            for (std::size_t i; (i = Next.fetch_add(1)) < Grid.size();) {
-                const std::int32_t Count = modDeepBand::EscapeCount(
-                    Band, modDeepBand::OffsetOf(Band, Grid[i].first, Grid[i].second), Poll);
-                Depth[i] = Count == 0 ? std::int64_t{1} << 40 : Count;
-            }
-        });
-    for (std::thread& T : Threads)
-        T.join();
-    const std::size_t Deepest =
-        static_cast<std::size_t>(std::max_element(Depth.begin(), Depth.end()) - Depth.begin());
-    if (Depth[Deepest] < Orbit.Steps()) return false;
-    Picture.MoveReference(Grid[Deepest].first, Grid[Deepest].second);
-    return true;
-}
-
 struct cRun {
     double OrbitSeconds = 0, TableSeconds = 0, PictureSeconds = 0, OracleSeconds = 0, TableBytesPerStep = 0;
     std::int32_t OrbitSteps = 0, BytesPerStep = 0;
@@ -136,14 +104,35 @@ cRun RunPlace(const DirectCount::cPlace& Place, std::size_t SampleSize, bool Ski
 
     const auto Start = cClock::now();
     auto Reference = std::make_unique<cOrvaneThread>();
-    const auto OrbitOf = [&] {
-        const std::vector<Variant> Values = {Variant(Picture.ReferenceX()), Variant(Picture.ReferenceY()),
-                                             Variant(Picture.ViewBits), Variant(Place.Limit)};
-        return Reference->CallMethod("CalcReferenceOrbit", Values);
+    // The orbit of the middle pixel with the picture, as the view asks for it; where it names a deeper
+    // pixel, that pixel's orbit.
+    const auto OrbitOf = [&](const char* Method) {
+        const DirectCount::cWide Dx0 = Picture.Dx0(), Dy0 = Picture.Dy0(), Step = Picture.PixelStep();
+        std::vector<Variant> Values = {Variant(Picture.ReferenceX()),
+                                       Variant(Picture.ReferenceY()),
+                                       Variant(Picture.ViewBits),
+                                       Variant(Place.Limit),
+                                       WideValue(Dx0.Mantissa),
+                                       Variant(Dx0.Exponent),
+                                       WideValue(Dy0.Mantissa),
+                                       Variant(Dy0.Exponent),
+                                       WideValue(Step.Mantissa),
+                                       Variant(Step.Exponent),
+                                       WideValue(Step.Mantissa),
+                                       Variant(Step.Exponent),
+                                       Variant(Width),
+                                       Variant(Height)};
+        // The plain orbit takes the first four.
+        if (std::string(Method) != "CalcPictureOrbit") Values.resize(4);
+        return Reference->CallMethod(Method, Values);
     };
-    Variant Orbit = OrbitOf();
-    Run.Moved = MoveReferenceIfShort(Picture, Orbit.As<cDeepOrbit>()->Points());
-    if (Run.Moved) Orbit = OrbitOf();
+    Variant Orbit = OrbitOf("CalcPictureOrbit");
+    const std::int32_t BetterColumn = Orbit.As<cDeepOrbit>()->GetProperty("BetterColumn").ToInt32();
+    Run.Moved = BetterColumn >= 0;
+    if (Run.Moved) {
+        Picture.MoveReference(BetterColumn, Orbit.As<cDeepOrbit>()->GetProperty("BetterRow").ToInt32());
+        Orbit = OrbitOf("CalcReferenceOrbit");
+    }
     Run.OrbitSeconds = Seconds(Start);
     Run.OrbitSteps = Orbit.As<cDeepOrbit>()->GetProperty("Steps").ToInt32();
     Run.BytesPerStep = Orbit.As<cDeepOrbit>()->GetProperty("BytesPerStep").ToInt32();

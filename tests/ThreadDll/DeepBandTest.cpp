@@ -8,6 +8,7 @@
 #include "cFloat53Exp32.h"
 #include "modDeepBand.h"
 #include "modDeepOrbit.h"
+#include "modDeepReference.h"
 #include "modRowKernelTesting.h"
 
 #include <hwy/targets.h>
@@ -202,28 +203,30 @@ class DeepPicture : public testing::TestWithParam<DirectCount::cPlace> {};
 // place of its 53-bit difference from the reference: no iteration of 53-bit differences can count
 // such a point, and near the boundary a few of them are found at every depth. At least 99.5 % of the
 // pixels give the direct count (the share is printed).
-// The reference is the centre; where the centre's orbit ends before the picture's deepest pixels,
-// it moves to the pixel of the highest count (a point of the set when there is one), as a viewer
-// does with a first pass: a pixel that outlives its reference goes on from the reference's start
-// with a difference as large as itself, and keeps no more digits than a double iteration would.
+// The reference is the program's choice (modDeepReference): the centre, or where the centre's orbit
+// ends before the picture's deepest pixels (at three of the places), the pixel of the highest count of
+// a first pass, whose orbit then outlasts every pixel.
 TEST_P(DeepPicture, CountsAgreeWithTheDirectCount) {
     DirectCount::cDeepPicture Picture(GetParam(), 64, 36);
+    // The reference as the program chooses it: the centre, or the pixel its orbit names.
+    const cCallStop Never;
+    const auto Centre = modDeepOrbit::Compute(Picture.ReferenceX(), Picture.ReferenceY(), Picture.ViewBits,
+                                              Picture.Place.Limit, Never);
+    const auto Wide = [](DirectCount::cWide W) { return cFloat53Exp32::FromParts(W.Mantissa, W.Exponent); };
+    const modDeepReference::cChoice Better =
+        modDeepReference::Choose(*Centre,
+                                 {Wide(Picture.Dx0()), Wide(Picture.Dy0()), Wide(Picture.PixelStep()),
+                                  Wide(Picture.PixelStep()), Picture.Columns, Picture.Rows},
+                                 Never);
+    const bool Moved = Better.Column >= 0;
+    if (Moved) Picture.MoveReference(Better.Column, Better.Row);
     std::int32_t OrbitSteps = 0;
     std::vector<std::int32_t> Deep = DeepCounts(Picture, OrbitSteps);
-    const auto Deepest = [&Deep] {
-        std::size_t Best = 0;
-        const auto Depth = [](std::int32_t Count) { return Count == 0 ? std::int64_t{1} << 40 : Count; };
-        for (std::size_t i = 1; i < Deep.size(); ++i)
-            if (Depth(Deep[i]) > Depth(Deep[Best])) Best = i;
-        return Best;
-    }();
-    const bool Moved =
-        OrbitSteps <= Picture.Place.Limit && (Deep[Deepest] == 0 || Deep[Deepest] >= OrbitSteps);
-    if (Moved) {
-        Picture.MoveReference(static_cast<std::int32_t>(Deepest % Picture.Columns),
-                              static_cast<std::int32_t>(Deepest / Picture.Columns));
-        Deep = DeepCounts(Picture, OrbitSteps);
-    }
+    // The reference's orbit lasts as long as every pixel: to the limit where a pixel is inside.
+    for (const std::int32_t Count : Deep)
+        ASSERT_TRUE(Count == 0 ? OrbitSteps > Picture.Place.Limit : Count <= OrbitSteps)
+            << "a pixel of count " << Count << " outlasts the reference's orbit of " << OrbitSteps
+            << " steps";
     std::vector<std::pair<std::int32_t, std::int32_t>> Pixels;
     for (std::int32_t Row = 0; Row < Picture.Rows; ++Row)
         for (std::int32_t Col = 0; Col < Picture.Columns; ++Col)

@@ -74,7 +74,7 @@ TEST_F(WorkerLibrary, DescribesItsClassAndMethod) {
     ASSERT_EQ(Info->ClassCount, 1u);
     const Kit::cClassInfo* Class = Kit::FindClass(*Info, "cOrvaneThread");
     ASSERT_NE(Class, nullptr);
-    ASSERT_EQ(Class->MethodCount, 7u);
+    ASSERT_EQ(Class->MethodCount, 8u);
 
     struct cExpected {
         std::string Name;
@@ -99,6 +99,10 @@ TEST_F(WorkerLibrary, DescribesItsClassAndMethod) {
         Deep.push_back({std::string(Wide) + "Exponent", Variant::cType::Int32});
     }
     Deep.push_back({"StepLimit", Variant::cType::Int32});
+    std::vector<cExpected> PictureOrbit = Orbit;
+    PictureOrbit.insert(PictureOrbit.end(), Deep.begin() + 4, Deep.begin() + 12);
+    PictureOrbit.push_back({"Columns", Variant::cType::Int32});
+    PictureOrbit.push_back({"Rows", Variant::cType::Int32});
     const std::vector<cExpected> Table = {{"Orbit", Variant::cType::Object},
                                           {"DcBoundMantissa", Variant::cType::Double},
                                           {"DcBoundExponent", Variant::cType::Int32}};
@@ -113,6 +117,7 @@ TEST_F(WorkerLibrary, DescribesItsClassAndMethod) {
           std::tuple{"CalcOrvaneTile", Tile, Variant::cType::Array},
           std::tuple{"CalcOrvaneSmoothTile", SmoothTile, Variant::cType::Array},
           std::tuple{"CalcReferenceOrbit", Orbit, Variant::cType::Object},
+          std::tuple{"CalcPictureOrbit", PictureOrbit, Variant::cType::Object},
           std::tuple{"CalcOrvaneDeepPart", Deep, Variant::cType::Array},
           std::tuple{"CalcSkipTable", Table, Variant::cType::Object}}) {
         const Kit::cMethodInfo* Method = Kit::FindMethod(*Class, Name);

@@ -678,10 +678,14 @@ public:
     Variant GetProperty(std::string_view Name) override {
         if (Name == "Escaped") return Variant(Escaped);
         if (Name == "Steps") return Variant(Steps);
+        if (Name == "BetterColumn") return Variant(BetterColumn);
+        if (Name == "BetterRow") return Variant(BetterRow);
         UnknownMember("property", Name);
     }
     bool Escaped = false;
     std::int32_t Steps = 0;
+    // The pixel that a picture's orbit names as a better reference, or -1.
+    std::int32_t BetterColumn = -1, BetterRow = -1;
 };
 
 class OrvaneViewDeep : public OrvaneViewOnFakes {
@@ -699,7 +703,8 @@ protected:
     // the view asks for next with the orbit that carries it, which it returns.
     std::shared_ptr<cFakeOrbit> FinishOrbit(std::int32_t EscapedAt = 0) {
         const cFakeCall Call = Worker(0).TakeNext();
-        EXPECT_EQ(Call.MethodName, "CalcReferenceOrbit");
+        EXPECT_TRUE(Call.MethodName == "CalcPictureOrbit" || Call.MethodName == "CalcReferenceOrbit")
+            << Call.MethodName;
         auto Orbit = std::make_shared<cFakeOrbit>();
         Orbit->Escaped = EscapedAt > 0;
         Orbit->Steps = EscapedAt > 0 ? EscapedAt : Call.Values.at(3).ToInt32() + 1;
@@ -746,8 +751,11 @@ TEST_F(OrvaneViewDeep, AZoomPastTheDoublesComputesTheOrbitThenDeepBands) {
     const cExactRect R = View->GetCoords().Exact();
     ASSERT_TRUE(Worker(0).Pending());
     const cFakeCall OrbitCall = Worker(0).Calls.at(Worker(0).Done);
-    ASSERT_EQ(OrbitCall.MethodName, "CalcReferenceOrbit");
-    ASSERT_EQ(OrbitCall.Values.size(), 4u);
+    ASSERT_EQ(OrbitCall.MethodName, "CalcPictureOrbit");
+    ASSERT_EQ(OrbitCall.Values.size(), 14u);
+    EXPECT_EQ(OrbitCall.Values[12], Variant(std::int32_t{160})) << "the picture's columns";
+    EXPECT_EQ(OrbitCall.Values[13], Variant(std::int32_t{100}))
+        << "and rows, for the choice of the reference";
     EXPECT_FALSE(Worker(1).Pending() || Worker(2).Pending()) << "the bands wait for the orbit";
     const std::int32_t Bits = OrbitCall.Values[2].ToInt32();
     EXPECT_GE(Bits, 64 + 8 - R.Width.Exponent()) << "64 bits below the step of 160 pixels";
@@ -786,6 +794,40 @@ TEST_F(OrvaneViewDeep, AZoomPastTheDoublesComputesTheOrbitThenDeepBands) {
     EXPECT_TRUE(View->GetFinishedRect() && *View->GetFinishedRect() == R);
 }
 
+// Where the middle pixel's orbit escapes before the picture's deepest pixels, the worker names a
+// deeper pixel: the view asks for that pixel's orbit, and the bands lie about it.
+TEST_F(OrvaneViewDeep, AnOrbitThatEscapesEarlyMovesTheReferenceToThePixelItNames) {
+    View->KeyDown(KeyCodes::KeypadAdd, 0);
+    const cExactRect R = View->GetCoords().Exact();
+    const cFakeCall First = Worker(0).TakeNext();
+    ASSERT_EQ(First.MethodName, "CalcPictureOrbit");
+    auto Short = std::make_shared<cFakeOrbit>();
+    Short->Escaped = true;
+    Short->Steps = 300;
+    Short->BetterColumn = 40;
+    Short->BetterRow = 75;
+    Worker(0).Finish(First.MethodName, Variant(Short));
+    ASSERT_TRUE(Worker(0).Pending());
+    const cFakeCall Again = Worker(0).Calls.at(Worker(0).Done);
+    ASSERT_EQ(Again.MethodName, "CalcReferenceOrbit") << "the orbit of the pixel named";
+    EXPECT_FALSE(Worker(1).Pending() || Worker(2).Pending()) << "the bands wait for the new orbit";
+    const std::int32_t Bits = Again.Values.at(2).ToInt32();
+    const cMpfrFloat X = FromText(Again.Values[0], Bits), Y = FromText(Again.Values[1], Bits);
+    // Pixel (40, 75): a quarter across and three quarters down, to far below a pixel.
+    const cMpfrFloat Tolerance = (R.Width / 160.0) / 1e12;
+    EXPECT_TRUE((X - (R.x + R.Width / 4.0)).Abs() < Tolerance) << X.ToText(40);
+    EXPECT_TRUE((Y - (R.y + R.Height * 0.75)).Abs() < Tolerance) << Y.ToText(40);
+    const auto Orbit = FinishOrbit();
+    ASSERT_TRUE(Worker(1).Pending());
+    const cFakeCall& Band = Worker(1).Calls.at(Worker(1).Done);
+    ASSERT_EQ(Band.MethodName, "CalcOrvaneDeepPart");
+    EXPECT_EQ(Band.Values[3].ToObject(), Orbit);
+    EXPECT_TRUE(Wide(Band, 4) == (R.x - X).Rounded(53)) << "pixel (0, 0) from the new reference";
+    EXPECT_TRUE(Wide(Band, 6) == (R.y - Y).Rounded(53));
+    RunToEnd();
+    ExpectPictureComplete();
+}
+
 // Any input during a deep picture, its orbit included, cancels it: the workers drop what they had,
 // and what they are asked for next belongs to the new picture. The same place and limit again reuse
 // the orbit; the doubles, once they resolve the view again, compute as ever.
@@ -798,7 +840,7 @@ TEST_F(OrvaneViewDeep, InputCancelsTheDeepPictureAndTheSamePlaceReusesItsOrbit) 
     for (int I = 0; I < 3; ++I)
         EXPECT_EQ(Worker(I).Cancels, Cancels[static_cast<std::size_t>(I)] + 1);
     const cFakeCall Moved = Worker(0).Calls.at(Worker(0).Done);
-    ASSERT_EQ(Moved.MethodName, "CalcReferenceOrbit") << "a new orbit for the new place";
+    ASSERT_EQ(Moved.MethodName, "CalcPictureOrbit") << "a new orbit for the new place";
     EXPECT_EQ(Worker(0).Calls.size() - Worker(0).Done, 1u) << "only the new picture's call is pending";
     FinishOrbit();
     DeliverNext(1);
@@ -825,7 +867,7 @@ TEST_F(OrvaneViewDeep, PicturesThatTheKeptOrbitServesReuseIt) {
     View->KeyDown(KeyCodes::KeypadAdd, 0);
     View->KeyDown(KeyCodes::KeypadAdd, 0);
     const cFakeCall OrbitCall = Worker(0).Calls.at(Worker(0).Done);
-    ASSERT_EQ(OrbitCall.MethodName, "CalcReferenceOrbit");
+    ASSERT_EQ(OrbitCall.MethodName, "CalcPictureOrbit");
     const cMpfrFloat CentreX = FromText(OrbitCall.Values[0], OrbitCall.Values[2].ToInt32()),
                      CentreY = FromText(OrbitCall.Values[1], OrbitCall.Values[2].ToInt32());
     const auto Orbit = FinishOrbit();
@@ -870,12 +912,12 @@ TEST_F(OrvaneViewDeep, PicturesThatTheKeptOrbitServesReuseIt) {
     View->KeyDown(KeyCodes::Right, 0);
     ExpectKept("another pan", Wider);
     View->KeyDown(KeyCodes::Right, 0);
-    EXPECT_EQ(Worker(0).Calls.at(Worker(0).Done).MethodName, "CalcReferenceOrbit")
+    EXPECT_EQ(Worker(0).Calls.at(Worker(0).Done).MethodName, "CalcPictureOrbit")
         << "the reference left the picture";
     FinishOrbit();
     RunToEnd();
     View->KeyDown(KeyCodes::RightBracket, 0);
-    EXPECT_EQ(Worker(0).Calls.at(Worker(0).Done).MethodName, "CalcReferenceOrbit") << "another step limit";
+    EXPECT_EQ(Worker(0).Calls.at(Worker(0).Done).MethodName, "CalcPictureOrbit") << "another step limit";
 }
 
 // An orbit that escaped holds the same points at every step limit from its last step on: a raised
@@ -902,7 +944,7 @@ TEST_F(OrvaneViewDeep, AnOrbitThatEscapedServesEveryLimitFromItsLastStep) {
         ExpectPictureComplete();
     }
     View->KeyDown(KeyCodes::LeftBracket, 0);
-    EXPECT_EQ(Worker(0).Calls.at(Worker(0).Done).MethodName, "CalcReferenceOrbit")
+    EXPECT_EQ(Worker(0).Calls.at(Worker(0).Done).MethodName, "CalcPictureOrbit")
         << "1023 is below the orbit's last step";
 }
 
@@ -916,13 +958,13 @@ TEST_F(OrvaneViewDeep, TheDeepPathOnRequest) {
     EXPECT_TRUE(View->GetDeepPath());
     ASSERT_TRUE(View->GetNotice());
     EXPECT_EQ(View->GetNotice()->Text(), cwOrvaneView::DeepPathOnText);
-    EXPECT_EQ(Worker(0).Calls.back().MethodName, "CalcReferenceOrbit");
+    EXPECT_EQ(Worker(0).Calls.back().MethodName, "CalcPictureOrbit");
     const auto Entries = View->GetHistory().Count();
     FinishOrbit();
     RunToEnd();
     EXPECT_TRUE(View->GetFinishedDeepPath());
     View->StepHistory("Undo");
-    EXPECT_EQ(Worker(0).Calls.back().MethodName, "CalcReferenceOrbit");
+    EXPECT_EQ(Worker(0).Calls.back().MethodName, "CalcPictureOrbit");
     EXPECT_EQ(View->GetHistory().Count(), Entries);
 
     View->KeyDown(KeyCodes::Letter('D'), 0);

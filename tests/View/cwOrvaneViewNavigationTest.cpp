@@ -99,7 +99,7 @@ TEST_P(OrvaneViewNavigation, ChangesTheViewThroughTheZoomsPath) {
             EXPECT_EQ(N.Worker().Calls.back().Values.at(3), Variant(After.x));
             EXPECT_EQ(N.Worker().Calls.back().Values.at(5), Variant(After.Width / 800));
         } else {
-            EXPECT_EQ(N.Worker().Calls.back().MethodName, "CalcReferenceOrbit") << "past the doubles";
+            EXPECT_EQ(N.Worker().Calls.back().MethodName, "CalcPictureOrbit") << "past the doubles";
         }
     } else if (!Case.Expected) {
         EXPECT_EQ(N.Worker().Calls.size(), CallsBefore) << "nothing is computed";

@@ -356,6 +356,10 @@ inline std::uint32_t SmoothColourOf(const cPaletteTable& Table, double Mu, std::
 namespace DeepBand {
 
 inline constexpr const char* ReferenceOrbitMethod = "CalcReferenceOrbit";
+// The reference orbit of a picture's middle pixel with the picture (the deep band's values after the
+// orbit, and the rows): its orbit names, where it escapes before the picture's deepest pixels, the
+// pixel to take as the reference instead (BetterColumn, BetterRow).
+inline constexpr const char* PictureOrbitMethod = "CalcPictureOrbit";
 inline constexpr const char* DeepPartMethod = "CalcOrvaneDeepPart";
 inline constexpr const char* SkipTableMethod = "CalcSkipTable";
 inline constexpr const char* OrbitClass = "cDeepOrbit";
