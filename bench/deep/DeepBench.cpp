@@ -107,23 +107,14 @@ cRun RunPlace(const DirectCount::cPlace& Place, std::size_t SampleSize, bool Ski
     // The orbit of the middle pixel with the picture, as the view asks for it; where it names a deeper
     // pixel, that pixel's orbit.
     const auto OrbitOf = [&](const char* Method) {
-        const DirectCount::cWide Dx0 = Picture.Dx0(), Dy0 = Picture.Dy0(), Step = Picture.PixelStep();
-        std::vector<Variant> Values = {Variant(Picture.ReferenceX()),
-                                       Variant(Picture.ReferenceY()),
-                                       Variant(Picture.ViewBits),
-                                       Variant(Place.Limit),
-                                       WideValue(Dx0.Mantissa),
-                                       Variant(Dx0.Exponent),
-                                       WideValue(Dy0.Mantissa),
-                                       Variant(Dy0.Exponent),
-                                       WideValue(Step.Mantissa),
-                                       Variant(Step.Exponent),
-                                       WideValue(Step.Mantissa),
-                                       Variant(Step.Exponent),
-                                       Variant(Width),
-                                       Variant(Height)};
-        // The plain orbit takes the first four.
-        if (std::string(Method) != "CalcPictureOrbit") Values.resize(4);
+        // The picture's wide numbers, in the order of the band's values after its orbit.
+        const std::vector<Variant> Band = BandValues(Picture, Variant(), 0);
+        std::vector<Variant> Values = {Variant(Picture.ReferenceX()), Variant(Picture.ReferenceY()),
+                                       Variant(Picture.ViewBits), Variant(Place.Limit)};
+        if (std::string(Method) == "CalcPictureOrbit") {
+            Values.insert(Values.end(), Band.begin() + 4, Band.begin() + 12);
+            Values.insert(Values.end(), {Variant(Width), Variant(Height)});
+        }
         return Reference->CallMethod(Method, Values);
     };
     Variant Orbit = OrbitOf("CalcPictureOrbit");
