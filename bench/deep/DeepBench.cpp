@@ -17,16 +17,27 @@
 // Printed per place: the reference orbit's steps, bits and bytes per step, the table's bytes per step,
 // the picture's time without and with skips, the direct count's estimated time, the ratio of each to
 // it, the samples' agreement, and the resident size (now and at its peak).
-// Run: build/release/bench_deep [place name ...] [--sample N] [--skips on|off|both].
+// Run: build/release/bench_deep [place name ...] [--sample N] [--skips on|off|both] [--window].
+//
+// With --window each place is shown besides by the real view in a shown window of 1920 x 1080, as the
+// user opens it (the step limit, then the rectangle), under an X server (xvfb-run with a screen of at
+// least that size): printed are the view's own time for the picture (its caption's "Time needed"), the
+// time from asking for the place until the finished picture is painted, and how many sampled pixels of
+// the window's picture have the headless picture's colour and the direct count's.
 //
 // bench_deep --drift measures instead how far today's double pictures are from the direct count:
 // 800 x 600 pictures in the seahorse valley at L = 4095, widths 1e-3 to 1e-13, each pixel's count by
 // the double iteration (modOrvane::EscapeCount at the double point the view computes) against the
 // direct count of the very same point, on a sample of pixels.
 
+#include "BenchPaints.h"
+#include "BenchPictureHost.h"
 #include "Support/DirectCount.h"
+#include "Support/KitFixture.h"
 #include "Support/Nucleus.h"
+#include "View/cwOrvaneView.h"
 #include "cDeepOrbit.h"
+#include "cKitForm.h"
 #include "cOrvaneThread.h"
 #include "modDeepBand.h"
 
@@ -41,6 +52,8 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -93,6 +106,10 @@ struct cRun {
     std::int32_t OrbitSteps = 0, BytesPerStep = 0;
     std::int64_t Agree = 0, Sampled = 0, Interior = 0;
     bool Moved = false;
+    // The picture, the sampled pixels and their direct counts.
+    std::vector<std::uint32_t> Pixels;
+    std::vector<std::pair<std::int32_t, std::int32_t>> Sample;
+    std::vector<std::int32_t> Direct;
 };
 
 // The picture of Place, with the skip table or without.
@@ -100,7 +117,8 @@ cRun RunPlace(const DirectCount::cPlace& Place, std::size_t SampleSize, bool Ski
     cRun Run;
     const unsigned Cores = std::max(1u, std::thread::hardware_concurrency());
     DirectCount::cDeepPicture Picture(Place, Width, Height);
-    std::vector<std::uint32_t> Pixels(static_cast<std::size_t>(Width) * Height);
+    std::vector<std::uint32_t>& Pixels = Run.Pixels;
+    Pixels.assign(static_cast<std::size_t>(Width) * Height, 0);
 
     const auto Start = cClock::now();
     auto Reference = std::make_unique<cOrvaneThread>();
@@ -163,12 +181,13 @@ cRun RunPlace(const DirectCount::cPlace& Place, std::size_t SampleSize, bool Ski
     Run.PictureSeconds = Seconds(Start);
 
     std::mt19937 Random(22);
-    std::vector<std::pair<std::int32_t, std::int32_t>> Sample;
+    std::vector<std::pair<std::int32_t, std::int32_t>>& Sample = Run.Sample;
     for (std::size_t i = 0; i < SampleSize; ++i)
         Sample.emplace_back(static_cast<std::int32_t>(Random() % Width),
                             static_cast<std::int32_t>(Random() % Height));
     const auto OracleStart = cClock::now();
-    const std::vector<std::int32_t> Direct = Picture.Counts(Sample);
+    Run.Direct = Picture.Counts(Sample);
+    const std::vector<std::int32_t>& Direct = Run.Direct;
     Run.OracleSeconds =
         Seconds(OracleStart) * (static_cast<double>(Width) * Height / static_cast<double>(SampleSize));
     modOrvane::cPalette Palette;
@@ -181,6 +200,109 @@ cRun RunPlace(const DirectCount::cPlace& Place, std::size_t SampleSize, bool Ski
     }
     return Run;
 }
+
+// The place's picture in the real view, in a shown window of the picture's size.
+class cDeepWindow {
+public:
+    struct cShown {
+        double CaptionSeconds = 0, ShownSeconds = 0;
+        std::int64_t AsHeadless = 0, AsDirect = 0, Sampled = 0;
+        std::size_t Colours = 0;
+    };
+
+    cDeepWindow() {
+        Form = KitGraphics->FormSet()->CreateForm(2, "bench_deep", false, Width, Height, 0);
+        Form->Widgets()->Add(Host, "Host", 0, 0, 0, 0, true, 0);
+        Host->Core->Move(0, 0, Width, Height);
+        Form->Show();
+        View = std::make_shared<cwOrvaneView>();
+        Host->Core->Widgets()->Add(View, "OrvaneView", 0, 0, 0, 0, false, 0);
+        View->Widget()->Move(0, 0, Width, Height);
+        AwaitPicture(0);
+        AwaitShown();
+    }
+    ~cDeepWindow() { Form->Close(); }
+    cDeepWindow(const cDeepWindow&) = delete;
+    cDeepWindow& operator=(const cDeepWindow&) = delete;
+
+    // Place at its step limit, timed from the request until the finished picture is on the screen, its
+    // sampled pixels compared with Headless's picture and direct counts.
+    cShown Show(const DirectCount::cPlace& Place, const cRun& Headless) {
+        const std::size_t Before = Host->Seconds.size();
+        const auto Start = cClock::now();
+        // The limit's picture of the place before is stopped at once by the new place's.
+        View->SetStepLimit(Place.Limit);
+        if (!View->GoToText(RectangleText(Place)))
+            throw std::runtime_error(std::string("the view refused ") + Place.Name);
+        AwaitPicture(Before);
+        AwaitShown();
+        cShown Shown;
+        Shown.ShownSeconds = Seconds(Start);
+        Shown.CaptionSeconds = Host->Seconds.back();
+        if (!View->IsDeepPicture()) throw std::runtime_error(std::string(Place.Name) + " is no deep picture");
+        cPixelSurface& Surface = *View->GetImageSurface();
+        cPixelView Picture;
+        if (!Surface.MapPixels(Picture)) throw std::runtime_error("cannot read the window's picture");
+        if (Picture.Width != Width || Picture.Height != Height) {
+            Surface.UnmapPixels(Picture);
+            throw std::runtime_error("the window's picture is not 1920 x 1080");
+        }
+        modOrvane::cPalette Palette;
+        modOrvane::BuildPalette(Palette);
+        std::set<std::uint32_t> Colours;
+        for (std::size_t i = 0; i < Headless.Sample.size(); ++i) {
+            const auto [Col, Row] = Headless.Sample[i];
+            const std::uint32_t Got =
+                reinterpret_cast<const std::uint32_t*>(Picture.Row(Row))[Col] & 0xFFFFFFu;
+            ++Shown.Sampled;
+            Colours.insert(Got);
+            Shown.AsHeadless +=
+                Got == (Headless.Pixels[static_cast<std::size_t>(Row) * Width + Col] & 0xFFFFFFu);
+            Shown.AsDirect +=
+                Got == (Palette[static_cast<std::uint32_t>(Headless.Direct[i]) & 255u] & 0xFFFFFFu);
+        }
+        Surface.UnmapPixels(Picture);
+        Shown.Colours = Colours.size();
+        return Shown;
+    }
+
+private:
+    // "x y width height" of the headless picture's pixels: pixel (0, 0) at the corner, one step of
+    // width / 1920 between pixels.
+    static std::string RectangleText(const DirectCount::cPlace& Place) {
+        const DirectCount::cDeepPicture Picture(Place, Width, Height);
+        const std::int32_t Bits = Picture.OracleBits;
+        DirectCount::cBig Step(Bits), Corner(Bits), Extent(Bits);
+        DirectCount::Set(Step.get(), Place.Width);
+        mpfr_div_si(Step.get(), Step.get(), Width, MPFR_RNDN);
+        std::string Text;
+        const auto Append = [&](mpfr_srcptr V) {
+            char* Digits = nullptr;
+            if (mpfr_asprintf(&Digits, "%.*Re", static_cast<int>(Bits * 0.302) + 5, V) < 0)
+                throw std::runtime_error("cannot write a number as text");
+            Text += (Text.empty() ? "" : " ") + std::string(Digits);
+            mpfr_free_str(Digits);
+        };
+        for (const auto& [Centre, Pixels] :
+             {std::pair(Place.CentreX, Width), std::pair(Place.CentreY, Height)}) {
+            DirectCount::Set(Corner.get(), Centre);
+            mpfr_mul_d(Extent.get(), Step.get(), Pixels / 2.0, MPFR_RNDN);
+            mpfr_sub(Corner.get(), Corner.get(), Extent.get(), MPFR_RNDN);
+            Append(Corner.get());
+        }
+        for (const std::int32_t Pixels : {Width, Height}) {
+            mpfr_mul_si(Extent.get(), Step.get(), Pixels, MPFR_RNDN);
+            Append(Extent.get());
+        }
+        return Text;
+    }
+    void AwaitPicture(std::size_t Before) { Host->AwaitPicture(Before, 600); }
+    static void AwaitShown() { cBenchPictureHost::AwaitShown(); }
+
+    std::shared_ptr<cBenchPictureHost> Host = (EnsureKitLoaded(), std::make_shared<cBenchPictureHost>());
+    std::shared_ptr<cKitForm> Form;
+    std::shared_ptr<cwOrvaneView> View;
+};
 
 // The share of sampled pixels whose double count differs from the direct count of the same point,
 // and the share off by more than one step.
@@ -254,10 +376,12 @@ int main(int argc, char** argv) {
     std::size_t SampleSize = 2000;
     std::string SkipRuns = "both";
     std::vector<std::string> Wanted;
-    bool DriftOnly = false;
+    bool DriftOnly = false, InWindow = false;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--drift")
             DriftOnly = true;
+        else if (std::string(argv[i]) == "--window")
+            InWindow = true;
         else if (std::string(argv[i]) == "--sample" && i + 1 < argc)
             SampleSize = static_cast<std::size_t>(std::atol(argv[++i]));
         else if (std::string(argv[i]) == "--skips" && i + 1 < argc)
@@ -276,6 +400,8 @@ int main(int argc, char** argv) {
                 "orbit", "B/st", "T/st", "steps s", "skips s", "direct s", "x steps", "x skips", "agree",
                 "agree", "RSS/peak");
     bool AllAgree = true;
+    std::unique_ptr<cDeepWindow> Window;
+    if (InWindow) Window = std::make_unique<cDeepWindow>();
     // Beside the deep tests' places, a minibrot below 1e-390: the nucleus of period 527 by the point i
     // (tests/Support/Nucleus.h), a picture 1.5e-395 wide about it, a quarter of it inside.
     std::vector<DirectCount::cPlace> Places = DirectCount::Places();
@@ -321,6 +447,19 @@ int main(int argc, char** argv) {
         };
         if (Off) Parts("steps", Every);
         if (On) Parts("skips", Skipping);
+        if (Window) {
+            const cDeepWindow::cShown Shown = Window->Show(Place, Any);
+            const auto Percent = [&](std::int64_t N) {
+                return Shown.Sampled ? 100.0 * static_cast<double>(N) / static_cast<double>(Shown.Sampled)
+                                     : 100.0;
+            };
+            std::printf("%-18s %8s   window: caption %.2f s, shown %.2f s (headless %s %.2f s); sample as "
+                        "headless %.2f%%, as the direct count %.2f%% (%zu colours)\n",
+                        "", "", Shown.CaptionSeconds, Shown.ShownSeconds, On ? "skips" : "steps",
+                        Any.PictureSeconds, Percent(Shown.AsHeadless), Percent(Shown.AsDirect),
+                        Shown.Colours);
+            AllAgree = AllAgree && Percent(Shown.AsDirect) >= 99.5;
+        }
         std::fflush(stdout);
     }
     std::printf(
@@ -329,6 +468,7 @@ int main(int argc, char** argv) {
         "first pass, table and bands, wall time, every step taken / stretches skipped by the table; "
         "direct s: the direct count's time for the sample scaled to the picture, on the same cores; "
         "x: the direct count's time over the picture's; agree: sampled pixels with the direct count's "
-        "colour, without and with skips\n");
+        "colour, without and with skips; window: the real view's picture in a shown window, the time its "
+        "caption gives and the time until it was painted\n");
     return AllAgree ? 0 : 1;
 }

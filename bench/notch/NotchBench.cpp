@@ -16,6 +16,7 @@
 // notches each way (7 unless given).
 
 #include "BenchPaints.h"
+#include "BenchPictureHost.h"
 #include "MouseEvents.h"
 #include "Support/DirectCount.h"
 #include "Support/KitFixture.h"
@@ -48,29 +49,6 @@ constexpr double GoalMs = 100;
 double MsSince(cClock::time_point Begin) {
     return std::chrono::duration<double, std::milli>(cClock::now() - Begin).count();
 }
-
-// The view's parent in the window: it takes the view's announcement of a finished picture and makes
-// the picture the window's background, as the main window does.
-class cNotchHost : public cWidget {
-public:
-    cNotchHost() : Core(KitGraphics->NewWidgetCore()) {
-        Subscriptions.Add(Core->Events.BubblingEvent,
-                          [this](const std::shared_ptr<cDispatch>&, const std::string& EventName,
-                                 std::span<const Variant> P) {
-                              if (EventName != "OrvaneSetDone") return;
-                              Seconds.push_back(P[1].ToSingle());
-                              AnnouncedAt = cClock::now();
-                              if (const auto Root = Core->Root()) Root->SetImageKey(P[0].ToText());
-                          });
-    }
-    std::string_view ClassName() const override { return "cNotchHost"; }
-    std::shared_ptr<cWidgetCore> Widget() const override { return Core; }
-
-    std::shared_ptr<cWidgetCore> Core;
-    cSubscriptions Subscriptions;
-    std::vector<float> Seconds;
-    cClock::time_point AnnouncedAt;
-};
 
 // The rectangle of 1e-300 x 7.5e-301 whose middle lies 1.3e-300 + 0.7e-300 i from the Misiurewicz
 // point of the deep tests, as "x y width height".
@@ -178,17 +156,10 @@ public:
     cPixelSurface& Surface() const { return *View->GetImageSurface(); }
 
 private:
-    void AwaitPicture(std::size_t Before) {
-        if (!KitGraphics->FormSet()->RunMessageLoopUntil([&] { return Host->Seconds.size() > Before; }, 120))
-            throw std::runtime_error("no picture within two minutes");
-    }
-    void AwaitShown() {
-        const auto Forms = KitGraphics->FormSet();
-        if (!Forms->RunMessageLoopUntil([&] { return !Forms->GetProperty("PaintPending").ToBool(); }, 60))
-            throw std::runtime_error("the finished picture was not painted within a minute");
-    }
+    void AwaitPicture(std::size_t Before) { Host->AwaitPicture(Before, 120); }
+    static void AwaitShown() { cBenchPictureHost::AwaitShown(); }
 
-    std::shared_ptr<cNotchHost> Host = (EnsureKitLoaded(), std::make_shared<cNotchHost>());
+    std::shared_ptr<cBenchPictureHost> Host = (EnsureKitLoaded(), std::make_shared<cBenchPictureHost>());
     std::shared_ptr<cKitForm> Form;
     std::shared_ptr<cwOrvaneView> View;
     int Orbits = 0, Tables = 0;
