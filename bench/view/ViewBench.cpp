@@ -23,6 +23,7 @@
 // for instance to compare two builds run by turns.
 
 #include "BenchPaints.h"
+#include "BenchPictureHost.h"
 #include "BenchShowView.h"
 #include "MouseEvents.h"
 #include "Support/KitFixture.h"
@@ -47,30 +48,6 @@
 namespace {
 
 using cClock = std::chrono::steady_clock;
-
-class cBenchHost : public cWidget {
-public:
-    cBenchHost() : Core(KitGraphics->NewWidgetCore()) {
-        Subscriptions.Add(Core->Events.BubblingEvent,
-                          [this](const std::shared_ptr<cDispatch>&, const std::string& EventName,
-                                 std::span<const Variant> P) {
-                              if (EventName != "OrvaneSetDone") return;
-                              Seconds.push_back(P[1].ToSingle());
-                              AnnouncedAt = std::chrono::steady_clock::now();
-                              // As the main window does: the finished picture becomes the window's
-                              // background.
-                              if (const auto Root = Core->Root()) Root->SetImageKey(P[0].ToText());
-                          });
-    }
-    std::string_view ClassName() const override { return "cBenchHost"; }
-    std::shared_ptr<cWidgetCore> Widget() const override { return Core; }
-
-    std::shared_ptr<cWidgetCore> Core;
-    cSubscriptions Subscriptions;
-    std::vector<float> Seconds;
-    // When the last picture was announced.
-    std::chrono::steady_clock::time_point AnnouncedAt;
-};
 
 // The figures the goals are judged by, of the configurations that ran: each under its name, the
 // last run's value.
@@ -97,7 +74,7 @@ double Since(cClock::time_point Begin) {
 // A view of Width x Height in a host widget, in a shown window of that size when InWindow.
 struct cBenchWindow {
     // The kit is loaded before the first of its objects is made.
-    std::shared_ptr<cBenchHost> Host = (EnsureKitLoaded(), std::make_shared<cBenchHost>());
+    std::shared_ptr<cBenchPictureHost> Host = (EnsureKitLoaded(), std::make_shared<cBenchPictureHost>());
     std::shared_ptr<cKitForm> Form;
     std::shared_ptr<cwOrvaneView> View;
 
