@@ -142,15 +142,6 @@ cCommandLine cCommandLine::Parse(std::span<const std::string> Arguments) {
         if (!NamesPng(Line.PosterFile))
             return Refuse("--render: the picture to write, " + Quoted(Line.PosterFile) +
                           ", is not named *.png");
-        // A poster is computed in doubles: they must tell its points apart.
-        const cExactRect R = Line.View.value_or(cExactRect(modNavigation::StartRect()));
-        if (!modNavigation::Resolvable(
-                R, {Line.Render->Columns * Line.Samples, Line.Render->Rows * Line.Samples}))
-            return Refuse("--render: the limit of double precision is reached at " +
-                          std::to_string(Line.Render->Columns) + "x" + std::to_string(Line.Render->Rows) +
-                          (Line.Samples > 1 ? " with " + std::to_string(Line.Samples) + " x " +
-                                                  std::to_string(Line.Samples) + " samples"
-                                            : std::string()));
         return Line;
     }
     if (SamplesGiven) return Refuse("--samples is for a poster: give it with --render");

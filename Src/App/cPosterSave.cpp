@@ -5,7 +5,6 @@
 #include "KitHandles.h"
 #include "View/cwNotice.h"
 #include "View/cwOrvaneView.h"
-#include "View/modNavigation.h"
 
 #include <cstdio>
 #include <exception>
@@ -31,19 +30,13 @@ cPosterSave::cPosterSave(cwOrvaneView& View) : View(View) {
     Shift = View.GetFinishedColourOffset();
     Smooth = View.GetFinishedSmooth();
     const std::int32_t Columns = Picture->Width() * Scale, Rows = Picture->Height() * Scale;
-    if (!modNavigation::Resolvable(Place, {Columns * Samples, Rows * Samples})) {
-        View.Notify("no poster: the limit of double precision is reached at " + std::to_string(Columns) +
-                        " x " + std::to_string(Rows) + " with " + std::to_string(Samples) + " x " +
-                        std::to_string(Samples) + " samples",
-                    cNoticeKind::Error);
-        return;
-    }
+    DeepPath = View.GetFinishedDeepPath();
     try {
         Poster = KitGraphics->NewSurface(Columns, Rows, 0, Variant(), 0, 0);
         if (!Poster->MapPixels(Pixels)) throw std::runtime_error("the poster's surface has no pixel memory");
         Render = std::make_unique<cPosterRender>(
-            modPosters::SettingsOf(Place.Nearest(), Columns, Rows, Samples, StepLimit, Palette, Shift,
-                                   Smooth),
+            modPosters::SettingsAt(Place, Columns, Rows, Samples, StepLimit, Palette, Shift, Smooth,
+                                   DeepPath),
             modPosters::NewWorkers(BasePath(), KitRoot->CpuCoreCount()), Pixels);
     } catch (const std::exception& Failure) {
         Finish();
@@ -92,7 +85,7 @@ void cPosterSave::tmrProgress_Timer() {
             View.Notify("the poster is stopped; nothing saved", cNoticeKind::Information);
         } else {
             const auto Path =
-                modPictureFiles::SavePicture(Poster, Place, StepLimit, false, Palette, Shift, Smooth);
+                modPictureFiles::SavePicture(Poster, Place, StepLimit, DeepPath, Palette, Shift, Smooth);
             std::printf("saved %s\n", Path.c_str());
             std::fflush(stdout);
             View.Notify("saved the poster " + Path.string(), cNoticeKind::Information);

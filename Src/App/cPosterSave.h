@@ -44,6 +44,8 @@ private:
     cExactRect Place;
     std::int32_t StepLimit = 0, Palette = 0, Shift = 0;
     bool Smooth = false;
+    // The window's deep path was on for the picture: the poster is computed past doubles too.
+    bool DeepPath = false;
     std::shared_ptr<cPixelSurface> Poster;
     cPixelView Pixels;
     std::unique_ptr<cPosterRender> Render;

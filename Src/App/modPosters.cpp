@@ -4,11 +4,13 @@
 #include "App/modMain.h"
 #include "App/modPictureFiles.h"
 #include "KitLoader.h"
+#include "View/modDeepPlace.h"
 #include "View/modStepLimit.h"
 
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -50,6 +52,28 @@ cPosterRender::cSettings SettingsOf(const modNavigation::cPlaneRect& R, std::int
     S.Palette = Palette;
     S.Shift = Shift;
     S.Smooth = Smooth;
+    return S;
+}
+
+cPosterRender::cSettings SettingsAt(const cExactRect& Place, std::int32_t Columns, std::int32_t Rows,
+                                    std::int32_t Samples, std::int32_t StepLimit, std::int32_t Palette,
+                                    std::int32_t Shift, bool Smooth, bool Deep) {
+    cPosterRender::cSettings S =
+        SettingsOf(Place.Nearest(), Columns, Rows, Samples, StepLimit, Palette, Shift, Smooth);
+    const std::int64_t SubColumns = std::int64_t{Columns} * Samples, SubRows = std::int64_t{Rows} * Samples;
+    const bool Fits = SubColumns <= INT32_MAX && SubRows <= INT32_MAX;
+    if (!Fits || (!Deep && modNavigation::Resolvable(
+                               Place, {static_cast<int>(SubColumns), static_cast<int>(SubRows)})))
+        return S;
+    S.Deep = [Place, SubColumns, SubRows](std::int32_t Column, std::int32_t Row) {
+        const modDeepPlace::cPlace P = modDeepPlace::PlaceOf(Place, static_cast<std::int32_t>(SubColumns),
+                                                             static_cast<std::int32_t>(SubRows), Column, Row);
+        const auto Wide = [](cOrvaneThreadWrapper::cWide V) {
+            return cPosterRender::cWide{V.Mantissa, V.Exponent};
+        };
+        return cPosterRender::cDeepPlace{P.OrbitX,    P.OrbitY,      P.OrbitBits,   Wide(P.Dx0),
+                                         Wide(P.Dy0), Wide(P.xStep), Wide(P.yStep), Wide(P.Bound)};
+    };
     return S;
 }
 
@@ -116,11 +140,11 @@ int RenderPoster(const cCommandLine& Line) {
     if (const std::string Why = UnwritablePoster(Path); !Why.empty())
         return cCommandLine::ReportBadArgument(Why);
     const cExactRect Place = Line.View.value_or(cExactRect(modNavigation::StartRect()));
-    // The command line has made sure that the doubles resolve the poster's points.
-    const modNavigation::cPlaneRect R = Place.Nearest();
     const std::int32_t StepLimit = Line.StepLimit.value_or(modStepLimit::Default);
-    const cPosterRender::cSettings Settings = SettingsOf(R, Line.Render->Columns, Line.Render->Rows,
+    const cPosterRender::cSettings Settings = SettingsAt(Place, Line.Render->Columns, Line.Render->Rows,
                                                          Line.Samples, StepLimit, Line.Palette.value_or(0));
+    if (const std::string Why = cPosterRender::Refusal(Settings); !Why.empty())
+        return Fail("no poster written: " + Why);
     const cKitRelease Release;
     try {
         const std::string Base = BasePath();

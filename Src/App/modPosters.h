@@ -5,6 +5,7 @@
 
 #include "Kit.h"
 #include "Render/cPosterRender.h"
+#include "View/cExactRect.h"
 #include "View/modNavigation.h"
 
 #include <cstdint>
@@ -26,6 +27,13 @@ std::vector<std::shared_ptr<cDispatch>> NewWorkers(const std::string& Base, std:
 cPosterRender::cSettings SettingsOf(const modNavigation::cPlaneRect& R, std::int32_t Columns,
                                     std::int32_t Rows, std::int32_t Samples, std::int32_t StepLimit,
                                     std::int32_t Palette = 0, std::int32_t Shift = 0, bool Smooth = false);
+
+// The render settings of the exact rectangle Place as SettingsOf gives them, computed past doubles
+// (the deep band, as the window computes such a place) where the doubles do not tell the poster's
+// points apart, or always when Deep is true.
+cPosterRender::cSettings SettingsAt(const cExactRect& Place, std::int32_t Columns, std::int32_t Rows,
+                                    std::int32_t Samples, std::int32_t StepLimit, std::int32_t Palette = 0,
+                                    std::int32_t Shift = 0, bool Smooth = false, bool Deep = false);
 
 // "[#########...........]  45 %": a bar of Width marks for Done of Total.
 std::string ProgressBar(std::int64_t Done, std::int64_t Total, std::int32_t Width = 30);

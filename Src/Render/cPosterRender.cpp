@@ -4,6 +4,9 @@
 #include "modBandContract.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -11,6 +14,28 @@ namespace {
 
 using modBandContract::BandRows;
 constexpr std::int32_t BandRowPixels = modBandContract::RowPixels;
+
+// A + k * B, rounded to 53 bits (each product and sum rounded once), as the deep methods take it.
+cPosterRender::cWide SumOf(cPosterRender::cWide A, double k, cPosterRender::cWide B) {
+    const double Product = k * B.Mantissa;
+    if (Product == 0.0) return A;
+    if (A.Mantissa == 0.0) {
+        int Exponent = 0;
+        const double Mantissa = std::frexp(Product, &Exponent);
+        return {Mantissa, B.Exponent + Exponent};
+    }
+    const std::int64_t Top = std::max<std::int64_t>(A.Exponent, B.Exponent);
+    // A term more than a double's range below the other adds nothing.
+    const auto Scaled = [Top](double Mantissa, std::int32_t Exponent) {
+        const std::int64_t Shift = Exponent - Top;
+        return Shift < -2000 ? 0.0 : std::ldexp(Mantissa, static_cast<int>(Shift));
+    };
+    int Exponent = 0;
+    const double Mantissa =
+        std::frexp(Scaled(A.Mantissa, A.Exponent) + Scaled(Product, B.Exponent), &Exponent);
+    if (Mantissa == 0.0) return {0.0, 0};
+    return {Mantissa, static_cast<std::int32_t>(Top + Exponent)};
+}
 
 } // namespace
 
@@ -27,6 +52,7 @@ std::string cPosterRender::Refusal(const cSettings& S) {
                std::to_string(modBandContract::PaletteCount - 1);
     if (S.Shift < 0 || S.Shift > 255)
         return "the colour shift " + std::to_string(S.Shift) + " is not 0 to 255";
+    if (S.Deep && S.Smooth) return "smooth colouring is not computed past doubles";
     if (S.Samples < 1 || S.Samples > MaxSamples)
         return "the samples " + std::to_string(S.Samples) + " are not 1 to " + std::to_string(MaxSamples);
     return {};
@@ -68,7 +94,9 @@ void cPosterRender::Work(cDispatch& Worker) {
     std::vector<double> Sums;
     if (Settings.Samples > 1) Sums.resize(static_cast<std::size_t>(StripRows) * Settings.Columns * 3);
     try {
-        for (;;) {
+        const bool Ready =
+            !Settings.Deep || (&Worker == Workers.front().get() ? MakeOrbit(Worker) : AwaitOrbit());
+        for (; Ready;) {
             if (Cancelled.load()) break;
             const std::int32_t Strip = NextStrip.fetch_add(1);
             if (Strip >= Strips || !RenderStrip(Worker, Strip, Sums)) break;
@@ -79,6 +107,92 @@ void cPosterRender::Work(cDispatch& Worker) {
         Cancelled.store(true);
     }
     EndedThreads.fetch_add(1);
+}
+
+bool cPosterRender::MakeOrbit(cDispatch& Worker) {
+    const std::int32_t Columns = Settings.Columns * Settings.Samples, Rows = Settings.Rows * Settings.Samples;
+    cDeepPlace Made = Settings.Deep(-1, -1);
+    const Variant PictureValues[] = {Variant(Made.OrbitX),
+                                     Variant(Made.OrbitY),
+                                     Variant(Made.OrbitBits),
+                                     Variant(Settings.StepLimit),
+                                     Variant(Made.Dx0.Mantissa),
+                                     Variant(Made.Dx0.Exponent),
+                                     Variant(Made.Dy0.Mantissa),
+                                     Variant(Made.Dy0.Exponent),
+                                     Variant(Made.xStep.Mantissa),
+                                     Variant(Made.xStep.Exponent),
+                                     Variant(Made.yStep.Mantissa),
+                                     Variant(Made.yStep.Exponent),
+                                     Variant(Columns),
+                                     Variant(Rows)};
+    Variant Points = Worker.CallMethod(DeepBand::PictureOrbitMethod, PictureValues);
+    const auto Named = Points.ToObject();
+    if (!Named) throw std::runtime_error("poster: the worker made no reference orbit");
+    if (const std::int32_t Column = Named->GetProperty("BetterColumn").ToInt32(); Column >= 0) {
+        // The middle's orbit escapes before the picture's deepest points: the orbit of the deepest.
+        Made = Settings.Deep(Column, Named->GetProperty("BetterRow").ToInt32());
+        if (Cancelled.load()) return false;
+        const Variant OrbitValues[] = {Variant(Made.OrbitX), Variant(Made.OrbitY), Variant(Made.OrbitBits),
+                                       Variant(Settings.StepLimit)};
+        Points = Worker.CallMethod(DeepBand::ReferenceOrbitMethod, OrbitValues);
+    }
+    if (Cancelled.load()) return false;
+    const Variant TableValues[] = {Points, Variant(Made.Bound.Mantissa), Variant(Made.Bound.Exponent)};
+    Variant Table = Worker.CallMethod(DeepBand::SkipTableMethod, TableValues);
+    {
+        const std::lock_guard Lock(FailureLock);
+        Place = std::move(Made);
+        Orbit = std::move(Table);
+        OrbitDone = true;
+    }
+    OrbitMade.notify_all();
+    return true;
+}
+
+bool cPosterRender::AwaitOrbit() {
+    std::unique_lock Lock(FailureLock);
+    // Cancel and a failure set the flag without the lock: the wait looks at it again every 20 ms.
+    while (!OrbitDone && !Cancelled.load())
+        OrbitMade.wait_for(Lock, std::chrono::milliseconds(20));
+    return OrbitDone;
+}
+
+Variant cPosterRender::CalcTile(cDispatch& Worker, std::int32_t Row, std::int32_t Count, std::int32_t Column,
+                                std::int32_t Width) {
+    if (Settings.Deep) {
+        const cWide Dx0 = SumOf(Place.Dx0, static_cast<double>(Column), Place.xStep);
+        std::array<Variant, DeepBand::DeepPartValues> Values;
+        Values[DeepBand::RowStartIdx] = Variant(Row);
+        Values[DeepBand::RowCount] = Variant(Count);
+        Values[DeepBand::RowWidth] = Variant(Width);
+        Values[DeepBand::Orbit] = Orbit;
+        Values[DeepBand::Dx0Mantissa] = Variant(Dx0.Mantissa);
+        Values[DeepBand::Dx0Exponent] = Variant(Dx0.Exponent);
+        Values[DeepBand::Dy0Mantissa] = Variant(Place.Dy0.Mantissa);
+        Values[DeepBand::Dy0Exponent] = Variant(Place.Dy0.Exponent);
+        Values[DeepBand::xStepMantissa] = Variant(Place.xStep.Mantissa);
+        Values[DeepBand::xStepExponent] = Variant(Place.xStep.Exponent);
+        Values[DeepBand::yStepMantissa] = Variant(Place.yStep.Mantissa);
+        Values[DeepBand::yStepExponent] = Variant(Place.yStep.Exponent);
+        Values[DeepBand::StepLimit] = Variant(Settings.StepLimit);
+        return Worker.CallMethod(DeepBand::DeepPartMethod, Values);
+    }
+    const modBandContract::cBandRequest Tile{Row,
+                                             Count,
+                                             Width,
+                                             Settings.x,
+                                             Settings.y,
+                                             xStep,
+                                             yStep,
+                                             Settings.StepLimit,
+                                             Column,
+                                             Settings.Palette,
+                                             Settings.Smooth ? modBandContract::SmoothColouring
+                                                             : modBandContract::CountColouring};
+    const auto& Method =
+        Settings.Smooth ? modBandContract::CalcOrvaneSmoothTile : modBandContract::CalcOrvaneTile;
+    return Worker.CallMethod(Method.Name, modBandContract::cBandValues(Method, Tile));
 }
 
 bool cPosterRender::RenderStrip(cDispatch& Worker, std::int32_t Strip, std::vector<double>& Sums) {
@@ -96,22 +210,8 @@ bool cPosterRender::RenderStrip(cDispatch& Worker, std::int32_t Strip, std::vect
         for (std::int32_t Column = 0; Column < SubColumns; Column += TileColumns) {
             if (Cancelled.load()) return false;
             const std::int32_t Width = std::min(TileColumns, SubColumns - Column);
-            const modBandContract::cBandRequest Tile{FirstSubRow + Band,
-                                                     BandCount,
-                                                     Width,
-                                                     Settings.x,
-                                                     Settings.y,
-                                                     xStep,
-                                                     yStep,
-                                                     Settings.StepLimit,
-                                                     Column,
-                                                     Settings.Palette,
-                                                     Settings.Smooth ? modBandContract::SmoothColouring
-                                                                     : modBandContract::CountColouring};
-            const auto& Method =
-                Settings.Smooth ? modBandContract::CalcOrvaneSmoothTile : modBandContract::CalcOrvaneTile;
-            const modBandContract::cBandResult Result = modBandContract::ResultOf(
-                Worker.CallMethod(Method.Name, modBandContract::cBandValues(Method, Tile)));
+            const modBandContract::cBandResult Result =
+                modBandContract::ResultOf(CalcTile(Worker, FirstSubRow + Band, BandCount, Column, Width));
             const std::intptr_t pRow = Result.pRow;
             const std::int32_t Count = Result.RowCount;
             const std::int32_t Stride = Result.RowStride;
@@ -119,14 +219,16 @@ bool cPosterRender::RenderStrip(cDispatch& Worker, std::int32_t Strip, std::vect
                 throw std::runtime_error("poster: the worker's tile at row " +
                                          std::to_string(FirstSubRow + Band) + ", column " +
                                          std::to_string(Column) + " is not the band asked for");
-            // Shifted colours are the poster's to take, from the tile's counts.
-            if (Settings.Shift != 0 &&
+            // Shifted colours are the poster's to take, from the tile's counts, and so are a deep
+            // tile's in another palette than the default.
+            const bool Recolour = Settings.Shift != 0 || (Settings.Deep && Settings.Palette != 0);
+            if (Recolour &&
                 (Result.pCounts == 0 || Result.pPalettes == 0 || (Settings.Smooth && Result.pSmooth == 0)))
                 throw std::runtime_error("poster: the worker keeps no counts to shift the colours of");
             for (std::int32_t k = 0; k < Count; ++k) {
                 const auto* Source =
                     reinterpret_cast<const std::uint32_t*>(pRow + static_cast<std::intptr_t>(k) * Stride);
-                if (Settings.Shift != 0) {
+                if (Recolour) {
                     const auto* Counts = reinterpret_cast<const std::uint32_t*>(
                         Result.pCounts + static_cast<std::intptr_t>(k) * Stride);
                     const auto& Table = reinterpret_cast<const modBandContract::cPaletteTable*>(

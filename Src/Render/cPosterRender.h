@@ -12,15 +12,26 @@
 // N = 1 the poster is the window's picture of the same rectangle at the same size, pixel for pixel,
 // made opaque as a saved picture is (the set black).
 //
+// A place past doubles (Settings.Deep given) is computed as the window computes it there: the first
+// thread asks its worker once for the reference orbit of the picture N times as wide and as high
+// (CalcPictureOrbit, which may name a better pixel for it; then that pixel's orbit) and for its skip
+// table, and every thread then computes its tiles from that one orbit, shared read-only, with the
+// deep band method. A tile past column 0 starts at the difference of its first column, the sum
+// Dx0 + Column * xStep rounded to 53 bits. The deep band colours in the default palette by the
+// counts; the poster takes another palette or a shift from the tile's counts.
+//
 // What crosses threads: the threads only read Settings and the decode table, each writes only its
 // own strips' rows of the poster, and they share the next strip, the finished rows, the cancel flag
-// and the first failure, all atomic or under the lock.
+// and the first failure, all atomic or under the lock; a deep poster's orbit and values are written
+// under the lock before the other threads, woken by OrbitMade, read them.
 
 #include "Kit.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,6 +40,19 @@
 
 class cPosterRender {
 public:
+    // A number Mantissa * 2^Exponent, as the deep methods take it.
+    struct cWide {
+        double Mantissa = 0;
+        std::int32_t Exponent = 0;
+    };
+    // What the deep methods take of a picture: the reference point (as binary text) and the bits of
+    // its orbit, the difference of point (0, 0) from it, the steps, and the largest |Re dc| + |Im dc|.
+    struct cDeepPlace {
+        std::string OrbitX, OrbitY;
+        std::int32_t OrbitBits = 0;
+        cWide Dx0, Dy0, xStep, yStep, Bound;
+    };
+
     struct cSettings {
         // The plane rectangle: its top-left point (y grows downwards) and its extent.
         double x = -2.0, y = -1.21, Width = 3.2, Height = 2.4;
@@ -43,6 +67,10 @@ public:
         std::int32_t Shift = 0;
         // Coloured smoothly (the band contract's SmoothColourOf) in place of by the counts.
         bool Smooth = false;
+        // Given for a place past doubles: the deep values of the picture of Columns * Samples x
+        // Rows * Samples points with its reference at point (Column, Row) of it, or at its middle
+        // when Column is below 0. x, y, Width and Height then only name the place.
+        std::function<cDeepPlace(std::int32_t Column, std::int32_t Row)> Deep;
     };
 
     // The largest side of a poster (the kit's surfaces reach no further) and the most samples per side.
@@ -74,6 +102,14 @@ public:
 private:
     // One thread's loop: strips until none is left, the render is cancelled or a tile fails.
     void Work(cDispatch& Worker);
+    // The first thread: the reference orbit and its skip table, for every thread. False when
+    // cancelled or failed before it was made.
+    bool MakeOrbit(cDispatch& Worker);
+    // Waits until the orbit is made or nothing will make it; whether it was made.
+    bool AwaitOrbit();
+    // The tile's band values and its result.
+    Variant CalcTile(cDispatch& Worker, std::int32_t Row, std::int32_t Count, std::int32_t Column,
+                     std::int32_t Width);
     // Computes strip Strip and writes its rows into the poster; false when cancelled on the way.
     bool RenderStrip(cDispatch& Worker, std::int32_t Strip, std::vector<double>& Sums);
 
@@ -92,6 +128,11 @@ private:
     std::atomic<bool> Cancelled{false};
     std::mutex FailureLock;
     std::exception_ptr FirstFailure;
+    // A deep poster's values and orbit, written by the first thread before OrbitDone, then only read.
+    cDeepPlace Place;
+    Variant Orbit;
+    bool OrbitDone = false;
+    std::condition_variable OrbitMade;
     // Last, so the threads end before anything they use goes.
     std::vector<std::jthread> Threads;
 };

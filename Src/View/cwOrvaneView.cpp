@@ -7,6 +7,7 @@
 #include "View/cwNotice.h"
 #include "View/cwProgress.h"
 #include "View/cwSelectRect.h"
+#include "View/modDeepPlace.h"
 #include "Workers/cOrvaneThreadPool.h"
 #include "Workers/cOrvaneThreadWrapper.h"
 
@@ -18,16 +19,7 @@
 
 namespace {
 
-// The nearest double's digits of V, with its exponent.
-cOrvaneThreadWrapper::cWide WideOf(const cMpfrFloat& V) {
-    long Exponent = 0;
-    const double Mantissa = mpfr_get_d_2exp(&Exponent, V.Get(), MPFR_RNDN);
-    return cOrvaneThreadWrapper::cWide{Mantissa, static_cast<std::int32_t>(Exponent)};
-}
-
-// Bits the reference orbit is computed in beyond those the picture needs, so that it serves 32 wheel
-// notches in as well.
-constexpr mpfr_prec_t OrbitHeadroomBits = 32;
+using modDeepPlace::WideOf;
 
 } // namespace
 
@@ -311,10 +303,8 @@ bool cwOrvaneView::KeepsReference(const cExactRect& R, mpfr_prec_t Bits) const {
 void cwOrvaneView::PrepareDeepPicture(std::int32_t ReferenceColumn, std::int32_t ReferenceRow) {
     const cExactRect R = Coords->Exact();
     const std::int32_t Columns = ImageSurface->Width(), Rows = ImageSurface->Height();
-    const mpfr_prec_t Bits =
-        std::clamp<mpfr_prec_t>(R.Precision(), DeepBand::MinPrecisionBits, DeepBand::MaxPrecisionBits);
-    const cMpfrFloat xStepExact = R.Width.Rounded(Bits) / static_cast<double>(Columns);
-    const cMpfrFloat yStepExact = R.Height.Rounded(Bits) / static_cast<double>(Rows);
+    const mpfr_prec_t Bits = modDeepPlace::PictureBits(R);
+    const modDeepPlace::cSteps Steps = modDeepPlace::StepsOf(R, Columns, Rows, Bits);
     if (ReferenceColumn >= 0 || !KeepsReference(R, Bits)) {
         // The reference is the pixel at the middle, so that no pixel lies far from it, unless the
         // middle's orbit named a deeper one; the orbit and table kept are of no use, and their memory
@@ -322,26 +312,23 @@ void cwOrvaneView::PrepareDeepPicture(std::int32_t ReferenceColumn, std::int32_t
         const std::int32_t Column = ReferenceColumn >= 0 ? ReferenceColumn : Columns / 2;
         const std::int32_t Row = ReferenceColumn >= 0 ? ReferenceRow : Rows / 2;
         PlainOrbit = Orbit = Variant();
-        OrbitBits = static_cast<std::int32_t>(
-            std::min<mpfr_prec_t>(Bits + OrbitHeadroomBits, DeepBand::MaxPrecisionBits));
-        OrbitCx = (R.x.Rounded(Bits) + xStepExact * static_cast<double>(Column)).Rounded(OrbitBits);
-        OrbitCy = (R.y.Rounded(Bits) + yStepExact * static_cast<double>(Row)).Rounded(OrbitBits);
+        OrbitBits = modDeepPlace::OrbitBitsOf(Bits);
+        modDeepPlace::cPoint Centre = modDeepPlace::PointOf(R, Steps, Bits, Column, Row, OrbitBits);
+        OrbitCx = std::move(Centre.x);
+        OrbitCy = std::move(Centre.y);
         OrbitX = OrbitCx.ToHexText();
         OrbitY = OrbitCy.ToHexText();
         OrbitStepLimit = PictureStepLimit;
         OrbitEscapedSteps = 0;
     }
-    const cMpfrFloat Dx0 = R.x - OrbitCx, Dy0 = R.y - OrbitCy;
-    DeepDx0 = WideOf(Dx0);
-    DeepDy0 = WideOf(Dy0);
-    DeepxStep = WideOf(xStepExact);
-    DeepyStep = WideOf(yStepExact);
+    const modDeepPlace::cDifferences D = modDeepPlace::DifferencesOf(R, {OrbitCx, OrbitCy});
+    DeepDx0 = WideOf(D.Dx0);
+    DeepDy0 = WideOf(D.Dy0);
+    DeepxStep = WideOf(Steps.x);
+    DeepyStep = WideOf(Steps.y);
     // The largest |Re dc| + |Im dc| of the picture, at one of its corners; a table made for twice it
     // also serves a wheel notch out and pans.
-    const cMpfrFloat Right = Dx0 + R.Width, Bottom = Dy0 + R.Height;
-    const cMpfrFloat DxMax = Dx0.Abs() < Right.Abs() ? Right.Abs() : Dx0.Abs();
-    const cMpfrFloat DyMax = Dy0.Abs() < Bottom.Abs() ? Bottom.Abs() : Dy0.Abs();
-    PictureBound = (DxMax + DyMax).Rounded(53);
+    PictureBound = D.Bound;
     if (!Orbit.IsEmpty() && TableBound < PictureBound) Orbit = Variant();
 }
 

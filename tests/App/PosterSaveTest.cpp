@@ -8,6 +8,7 @@
 #include "App/modPictureFiles.h"
 #include "App/modPosters.h"
 #include "Support/KitFixture.h"
+#include "Support/SurfacePixels.h"
 #include "View/cwNotice.h"
 #include "View/cwOrvaneView.h"
 
@@ -15,8 +16,9 @@
 
 #include <stdlib.h>
 
-#include <cstring>
+#include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,27 @@ protected:
         return Files;
     }
 
+    // The poster of Settings computed here, whose pixels the render's own tests check.
+    static std::vector<std::uint32_t> PosterOf(const cPosterRender::cSettings& Settings) {
+        const auto Expected = KitGraphics->NewSurface(Settings.Columns, Settings.Rows, 0, Variant(), 0, 0);
+        {
+            cPixelView Pixels;
+            EXPECT_TRUE(Expected->MapPixels(Pixels));
+            cPosterRender Render(Settings, modPosters::NewWorkers(BasePath(), 4), Pixels);
+            EXPECT_TRUE(Render.Wait());
+            Expected->UnmapPixels(Pixels);
+        }
+        return PixelsOf(*Expected);
+    }
+    // The pixels of the picture file File, which is Columns x Rows.
+    static std::vector<std::uint32_t> FileOf(const fs::path& File, std::int32_t Columns, std::int32_t Rows) {
+        const auto Written =
+            KitGraphics->ImageStore()->AddImageFile("PosterSaveTest" + File.stem().string(), File.string());
+        EXPECT_EQ(Written->Width(), Columns);
+        EXPECT_EQ(Written->Height(), Rows);
+        return PixelsOf(*Written);
+    }
+
     static inline fs::path Home;
 };
 
@@ -79,27 +102,9 @@ TEST_F(PosterSave, SavesTheFinishedPlaceAtFourTimesItsPixelsWithSixteenSamples) 
     EXPECT_EQ(KitGraphics->ImageStore()->ImageFileTexts(Files[0].string()),
               modPictureFiles::PictureTexts(Place, {Columns, Rows}, View.GetFinishedStepLimit()));
 
-    // The poster of the same place computed here, whose pixels the render's own tests check.
-    const auto Expected = KitGraphics->NewSurface(Columns, Rows, 0, Variant(), 0, 0);
-    cPixelView Pixels;
-    ASSERT_TRUE(Expected->MapPixels(Pixels));
-    {
-        cPosterRender Render(
-            modPosters::SettingsOf(Place.Nearest(), Columns, Rows, 4, View.GetFinishedStepLimit()),
-            modPosters::NewWorkers(BasePath(), 2), Pixels);
-        ASSERT_TRUE(Render.Wait());
-    }
-    const auto Written = KitGraphics->ImageStore()->AddImageFile("PosterSaveTest", Files[0].string());
-    ASSERT_EQ(Written->Width(), Columns);
-    ASSERT_EQ(Written->Height(), Rows);
-    cPixelView Read;
-    ASSERT_TRUE(Written->MapPixels(Read));
-    int Wrong = 0;
-    for (std::int32_t Row = 0; Row < Rows; ++Row)
-        if (std::memcmp(Read.Row(Row), Pixels.Row(Row), static_cast<std::size_t>(Columns) * 4) != 0) ++Wrong;
-    EXPECT_EQ(Wrong, 0) << "rows of the saved poster that differ";
-    Written->UnmapPixels(Read);
-    Expected->UnmapPixels(Pixels);
+    const std::vector<std::uint32_t> Expected =
+        PosterOf(modPosters::SettingsOf(Place.Nearest(), Columns, Rows, 4, View.GetFinishedStepLimit()));
+    EXPECT_TRUE(FileOf(Files[0], Columns, Rows) == Expected) << "the saved poster is not the poster";
     fs::remove(Files[0]);
 }
 
@@ -109,6 +114,41 @@ TEST_F(PosterSave, EscapeStopsAPosterUnderWayAndNothingIsWritten) {
     Press(KeyCodes::Escape, 0);
     ASSERT_TRUE(WaitForNotice("the poster is stopped")) << NoticeText();
     EXPECT_TRUE(Saved().empty());
+}
+
+// Past doubles Ctrl+Shift+S computes on the deep path as the window did: the file keeps the exact
+// rectangle, and its pixels are the poster of that rectangle rendered here.
+TEST_F(PosterSave, SavesAPlacePastDoublesOnTheDeepPath) {
+    cwOrvaneView& View = *MainWindow().OrvaneView;
+    const auto Deep =
+        modNavigation::ParseRect("-1.2951890821477774570170641771856819267065664608848884692174535 "
+                                 "0.44093698267832013888090367835626261211321462743139620368266100 "
+                                 "5.1e-55 3.825e-55",
+                                 {60, 45});
+    ASSERT_TRUE(Deep.Rect) << Deep.Error;
+    View.SetStepLimit(16383);
+    View.GoTo(*Deep.Rect);
+    ASSERT_TRUE(KitGraphics->FormSet()->RunMessageLoopUntil(
+        [&] { return View.GetFinishedRect() == Deep.Rect && View.GetFinishedStepLimit() == 16383; }, 60.0))
+        << "the deep picture is not finished";
+    const cExactRect Place = *View.GetFinishedRect();
+    const std::int32_t Columns = View.GetImageSurface()->Width() * 4,
+                       Rows = View.GetImageSurface()->Height() * 4;
+    ASSERT_FALSE(modNavigation::Resolvable(Place, {Columns * 4, Rows * 4}));
+    Press(KeyCodes::Letter('S'), KeyCodes::CtrlMask | KeyCodes::ShiftMask);
+    ASSERT_TRUE(WaitForNotice("saved the poster ")) << NoticeText();
+    const std::vector<fs::path> Files = Saved();
+    ASSERT_EQ(Files.size(), 1u);
+    EXPECT_EQ(KitGraphics->ImageStore()->ImageFileTexts(Files[0].string()),
+              modPictureFiles::PictureTexts(Place, {Columns, Rows}, 16383));
+
+    const auto Settings = modPosters::SettingsAt(Place, Columns, Rows, 4, 16383);
+    ASSERT_TRUE(Settings.Deep);
+    const std::vector<std::uint32_t> Expected = PosterOf(Settings);
+    EXPECT_TRUE(FileOf(Files[0], Columns, Rows) == Expected) << "the saved poster is not the poster";
+    EXPECT_GT(std::set<std::uint32_t>(Expected.begin(), Expected.end()).size(), 10u)
+        << "the place shows structure";
+    fs::remove(Files[0]);
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // The program's --render without a display: the file it writes (pixels and text chunks), a file it
 // will not replace, and the bad arguments it names with the usage and status 2.
 
+#include "App/cCommandLine.h"
 #include "App/modPictureFiles.h"
 #include "App/modPosters.h"
 #include "Render/cPosterRender.h"
 #include "Support/KitFixture.h"
+#include "Support/SurfacePixels.h"
 #include "cProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,18 +52,6 @@ cOutcome RunProgram(const std::vector<std::string>& Arguments) {
     Outcome.Status = Program.Wait(120s);
     Outcome.Stderr = Program.StderrText();
     return Outcome;
-}
-
-std::vector<std::uint32_t> PixelsOf(cPixelSurface& Surface) {
-    cPixelView View;
-    EXPECT_TRUE(Surface.MapPixels(View));
-    std::vector<std::uint32_t> Pixels;
-    for (std::int32_t Row = 0; Row < View.Height; ++Row) {
-        const auto* Line = reinterpret_cast<const std::uint32_t*>(View.Row(Row));
-        Pixels.insert(Pixels.end(), Line, Line + View.Width);
-    }
-    Surface.UnmapPixels(View);
-    return Pixels;
 }
 
 TEST(PosterCommand, WritesThePosterWithItsPlaceAndNeverReplacesAFile) {
@@ -128,8 +119,6 @@ TEST(PosterCommand, ABadArgumentIsNamedWithTheUsageAndStatusTwo) {
              cCase{{"--samples", "2"}, "--samples is for a poster"},
              cCase{{"--render", "10x10", "--palette", "Mauve", Out}, "'Mauve'"},
              cCase{{"--render", "10x10", (Folder.Path / "none" / "p.png").string()}, "does not exist"},
-             cCase{{"--render", "32000x10", "--samples", "16", "--view", "0.25", "0", "1e-12", "1e-12", Out},
-                   "the limit of double precision"},
          }) {
         const cOutcome Outcome = RunProgram(C.Arguments);
         EXPECT_EQ(Outcome.Status, std::optional<int>(2)) << Outcome.Stderr;
@@ -140,6 +129,47 @@ TEST(PosterCommand, ABadArgumentIsNamedWithTheUsageAndStatusTwo) {
         EXPECT_NE(Outcome.Stderr.find("Usage: orvane"), std::string::npos) << Outcome.Stderr;
     }
     EXPECT_FALSE(fs::exists(Out)) << "a refused poster wrote its file";
+}
+
+// Past doubles the command line renders on the deep path, as the window computes such a place: the
+// poster is the one rendered here from the same exact rectangle, and its file keeps that rectangle.
+TEST(PosterCommand, RendersAPlacePastDoublesWithItsExactRectangle) {
+    EnsureKitLoaded();
+    const cScratchFolder Folder;
+    const std::string Out = (Folder.Path / "deep.png").string();
+    const std::vector<std::string> Arguments = {
+        "--render",
+        "64x36",
+        "--steps",
+        "16383",
+        "--view",
+        "-1.29518908214777745701706417718568192670656646088488846921745350",
+        "0.44093698267832013888090367835626261211321462743139620368266100",
+        "5.1e-55",
+        "2.86875e-55",
+        Out};
+    const cCommandLine Line = cCommandLine::Parse(Arguments);
+    ASSERT_TRUE(Line.View);
+    const cOutcome Run = RunProgram(Arguments);
+    ASSERT_EQ(Run.Status, std::optional<int>(0)) << Run.Stderr;
+    EXPECT_EQ(KitGraphics->ImageStore()->ImageFileTexts(Out),
+              modPictureFiles::PictureTexts(*Line.View, {64, 36}, 16383, false, 0));
+
+    const cPosterRender::cSettings Settings = modPosters::SettingsAt(*Line.View, 64, 36, 1, 16383);
+    ASSERT_TRUE(Settings.Deep);
+    const auto Expected = KitGraphics->NewSurface(64, 36, 0, Variant(), 0, 0);
+    {
+        cPixelView View;
+        ASSERT_TRUE(Expected->MapPixels(View));
+        cPosterRender Render(Settings, modPosters::NewWorkers(BasePath(), 2), View);
+        ASSERT_TRUE(Render.Wait());
+        Expected->UnmapPixels(View);
+    }
+    const auto Written = KitGraphics->ImageStore()->AddImageFile("PosterCommandTestDeep", Out);
+    const std::vector<std::uint32_t> Pixels = PixelsOf(*Written);
+    EXPECT_TRUE(Pixels == PixelsOf(*Expected)) << "the file's pixels are not the poster's";
+    EXPECT_GT(std::set<std::uint32_t>(Pixels.begin(), Pixels.end()).size(), 10u)
+        << "the place shows structure";
 }
 
 } // namespace

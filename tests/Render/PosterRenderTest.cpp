@@ -6,8 +6,10 @@
 #include "BandReference.h"
 #include "Render/cPosterRender.h"
 #include "Render/modLinearLight.h"
+#include "Support/DirectCount.h"
 #include "Support/KitFixture.h"
 #include "Support/SmoothReference.h"
+#include "View/cExactRect.h"
 #include "modPalettes.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -243,6 +246,106 @@ TEST_F(Poster, CancelsAndRefusesSizesOutOfRange) {
             << cPosterRender::Refusal(Bad);
         EXPECT_THROW(cPosterRender(Bad, Workers(1), Target.View), std::invalid_argument) << B.Named;
     }
+}
+
+// The rectangle of the direct count's picture of Columns x Rows at Place: centred on it, square pixels
+// of Width / Columns.
+cExactRect RectOf(const DirectCount::cPlace& Place, std::int32_t Columns, std::int32_t Rows) {
+    const mpfr_prec_t Bits = DirectCount::cDeepPicture::BitsFor(Place.Width, Columns) + 64;
+    const cMpfrFloat Cx = *cMpfrFloat::FromDecimal(Place.CentreX, Bits);
+    const cMpfrFloat Cy = *cMpfrFloat::FromDecimal(Place.CentreY, Bits);
+    const cMpfrFloat Step = *cMpfrFloat::FromDecimal(Place.Width, Bits) / static_cast<double>(Columns);
+    return cExactRect(Cx - Step * (Columns / 2.0), Cy - Step * (Rows / 2.0),
+                      Step * static_cast<double>(Columns), Step * static_cast<double>(Rows));
+}
+
+// A poster past doubles, computed on the deep path: its colours are those of the direct count (the
+// deep band's own bound: at least 99.9 % equal, the rest one step off), at the window's size and in a
+// row wider than a band, whose tiles past column 4096 start at their own differences, and in another
+// palette, which the poster colours from the tile's counts.
+TEST_F(Poster, PastDoublesTheColoursAreThoseOfTheDirectCount) {
+    const DirectCount::cPlace Place = DirectCount::Places()[1];
+    ASSERT_EQ(std::string(Place.Width), "5.1e-55");
+    struct cDeepCase {
+        std::int32_t Columns, Rows, Palette, FirstColumn, LastColumn;
+    };
+    std::int64_t Pixels = 0, Equal = 0, OffByOne = 0;
+    for (const cDeepCase& C :
+         {cDeepCase{64, 36, 0, 0, 63}, cDeepCase{4200, 2, 0, 4064, 4127}, cDeepCase{64, 36, 3, 0, 63}}) {
+        const cExactRect R = RectOf(Place, C.Columns, C.Rows);
+        ASSERT_FALSE(modNavigation::Resolvable(R, {C.Columns, C.Rows}));
+        const cPosterRender::cSettings S =
+            modPosters::SettingsAt(R, C.Columns, C.Rows, 1, Place.Limit, C.Palette);
+        ASSERT_TRUE(S.Deep) << "a poster past doubles is computed on the deep path";
+        bool Complete = false;
+        const std::vector<std::uint32_t> Poster = Render(S, Complete);
+        ASSERT_TRUE(Complete);
+        modOrvane::cPalette Colours;
+        modPalettes::BuildPalette(C.Palette, Colours);
+        const DirectCount::cDeepPicture Picture(Place, C.Columns, C.Rows);
+        std::vector<std::pair<std::int32_t, std::int32_t>> Points;
+        for (std::int32_t Row = 0; Row < C.Rows; ++Row)
+            for (std::int32_t Col = C.FirstColumn; Col <= C.LastColumn; ++Col)
+                Points.emplace_back(Col, Row);
+        const std::vector<std::int32_t> Direct = Picture.Counts(Points);
+        std::int64_t Distinct = 0;
+        for (std::size_t i = 0; i < Points.size(); ++i) {
+            const auto [Col, Row] = Points[i];
+            const std::uint32_t Actual = Poster[static_cast<std::size_t>(Row) * C.Columns + Col];
+            const auto Colour = [&](std::int64_t Count) {
+                return modBandContract::ColourOf(Colours, static_cast<std::uint32_t>(Count), 0) | 0xFF000000u;
+            };
+            ++Pixels;
+            if (Actual == Colour(Direct[i]))
+                ++Equal;
+            else if (Actual == Colour(Direct[i] + 1) || (Direct[i] > 1 && Actual == Colour(Direct[i] - 1)))
+                ++OffByOne;
+            else
+                ADD_FAILURE() << C.Columns << "x" << C.Rows << " palette " << C.Palette << ", pixel (" << Col
+                              << ", " << Row << "): 0x" << std::hex << Actual << ", the direct count "
+                              << std::dec << Direct[i] << " is 0x" << std::hex << Colour(Direct[i]);
+            Distinct += i > 0 && Direct[i] != Direct[i - 1];
+        }
+        // A picture of one colour would prove little: the place shows structure.
+        EXPECT_GT(Distinct, static_cast<std::int64_t>(Points.size()) / 20);
+    }
+    EXPECT_GE(Equal * 1000, Pixels * 999) << OffByOne << " of " << Pixels << " one step off";
+}
+
+// With N x N samples past doubles each pixel is the linear mean of the N x N points that the poster N
+// times as wide and as high has at one sample: the points sit where the picture of doubles puts them.
+TEST_F(Poster, PastDoublesSamplesAreThePointsOfTheLargerPicture) {
+    const DirectCount::cPlace Place = DirectCount::Places()[1];
+    const cExactRect R = RectOf(Place, 64, 36);
+    bool Complete = false;
+    const std::vector<std::uint32_t> Sampled =
+        Render(modPosters::SettingsAt(R, 64, 36, 2, Place.Limit), Complete);
+    ASSERT_TRUE(Complete);
+    const std::vector<std::uint32_t> Large =
+        Render(modPosters::SettingsAt(R, 128, 72, 1, Place.Limit), Complete);
+    ASSERT_TRUE(Complete);
+    int Wrong = 0;
+    std::int64_t Distinct = 0;
+    for (std::int32_t j = 0; j < 36; ++j)
+        for (std::int32_t i = 0; i < 64; ++i) {
+            double Sum[3] = {0, 0, 0};
+            for (std::int32_t b = 0; b < 2; ++b)
+                for (std::int32_t a = 0; a < 2; ++a) {
+                    const std::uint32_t P = Large[static_cast<std::size_t>(2 * j + b) * 128 + 2 * i + a];
+                    for (int k = 0; k < 3; ++k)
+                        Sum[k] += Linear((P >> (16 - 8 * k)) & 255u);
+                }
+            std::uint32_t Expected = 0xFF000000u;
+            for (int k = 0; k < 3; ++k)
+                Expected |= Stored(Sum[k] / 4.0) << (16 - 8 * k);
+            const std::uint32_t Actual = Sampled[static_cast<std::size_t>(j) * 64 + i];
+            Distinct += i > 0 && Actual != Sampled[static_cast<std::size_t>(j) * 64 + i - 1];
+            if (Actual != Expected && ++Wrong <= 5)
+                ADD_FAILURE() << "pixel (" << i << ", " << j << "): expected 0x" << std::hex << Expected
+                              << ", got 0x" << Actual;
+        }
+    EXPECT_EQ(Wrong, 0) << "pixels that differ";
+    EXPECT_GT(Distinct, 64 * 36 / 20);
 }
 
 } // namespace
