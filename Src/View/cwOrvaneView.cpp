@@ -141,10 +141,10 @@ void cwOrvaneView::Recalculate() {
     }
     PictureStepLimit = StepLimit;
     PicturePalette = Palette;
-    NextFreeBandRow = std::int64_t{BandRows} * ThreadCount;
     // Where the doubles no longer tell the pixels apart, or where asked for, the picture is deep:
     // one reference orbit first, then the bands' differences from it.
     DeepPicture = !Empty && (DeepPath || !modNavigation::Resolvable(Coords->Exact(), PictureSize()));
+    NextFreeBandRow = DeepPicture ? FirstDeepBandRow(ThreadCount) : std::int64_t{BandRows} * ThreadCount;
     PictureSmooth = Smooth && !DeepPicture;
     OrbitPending = TablePending = false;
     if (DeepPicture)
@@ -167,7 +167,7 @@ void cwOrvaneView::Recalculate() {
             // The orbit and then its skip table take the first worker, and all wait for them; those
             // kept from a picture before that serve this one serve again at once.
             if (!Orbit.IsEmpty())
-                DealDeepBand(Worker, BandRows * I);
+                DealFirstDeepBand(Worker, I);
             else if (I == 0 && !PlainOrbit.IsEmpty()) {
                 Worker.CalcSkipTable(PlainOrbit, WideOf(PictureBound * 2.0));
                 TablePending = true;
@@ -252,7 +252,7 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
         // loop's paint pacing keeps the paints from holding up the results.
         // So is every deep picture's, whatever its limit.
         const auto Next = static_cast<std::int32_t>(NextFreeBandRow);
-        NextFreeBandRow += BandRows;
+        NextFreeBandRow += DeepPicture ? modBandContract::DeepBandRows : BandRows;
         if (DeepPicture)
             DealDeepBand(*Sender, Next);
         else
@@ -332,9 +332,24 @@ void cwOrvaneView::PrepareDeepPicture(std::int32_t ReferenceColumn, std::int32_t
     if (!Orbit.IsEmpty() && TableBound < PictureBound) Orbit = Variant();
 }
 
-void cwOrvaneView::DealDeepBand(cOrvaneThreadWrapper& Worker, std::int32_t RowStartIdx) {
-    Worker.CalcOrvaneDeepPart(RowStartIdx, BandRows, ImageSurface->Width(), Orbit, DeepDx0, DeepDy0,
+void cwOrvaneView::DealDeepBand(cOrvaneThreadWrapper& Worker, std::int32_t RowStartIdx,
+                                std::int32_t RowCount) {
+    Worker.CalcOrvaneDeepPart(RowStartIdx, RowCount, ImageSurface->Width(), Orbit, DeepDx0, DeepDy0,
                               DeepxStep, DeepyStep, PictureStepLimit);
+}
+
+std::int64_t cwOrvaneView::FirstDeepBandRow(std::int32_t Worker) const {
+    std::int64_t Row = 0;
+    for (std::int32_t I = 0; I < Worker; ++I)
+        Row += modBandContract::FirstBandRows(I, ThreadCount, modBandContract::DeepBandRows);
+    return Row;
+}
+
+void cwOrvaneView::DealFirstDeepBand(cOrvaneThreadWrapper& Worker, std::int32_t WorkerIdx) {
+    // The first bands are staggered, so that the workers' rows reach the screen spread over a band's
+    // time rather than all at once; the later bands are whole deep bands.
+    DealDeepBand(Worker, static_cast<std::int32_t>(FirstDeepBandRow(WorkerIdx)),
+                 modBandContract::FirstBandRows(WorkerIdx, ThreadCount, modBandContract::DeepBandRows));
 }
 
 void cwOrvaneView::ThreadPool_OrbitFinished(const std::shared_ptr<cOrvaneThreadWrapper>& /*Sender*/,
@@ -366,8 +381,8 @@ void cwOrvaneView::ThreadPool_OrbitFinished(const std::shared_ptr<cOrvaneThreadW
     Orbit = Finished;
     TableBound = PictureBound * 2.0;
     for (std::int32_t I = 0; I < ThreadCount; ++I)
-        DealDeepBand(dynamic_cast<cOrvaneThreadWrapper&>(*ThreadPool->ThreadInstances->Item(I).ToObject()),
-                     BandRows * I);
+        DealFirstDeepBand(
+            dynamic_cast<cOrvaneThreadWrapper&>(*ThreadPool->ThreadInstances->Item(I).ToObject()), I);
 }
 
 void cwOrvaneView::SetDeepPath(bool On) {

@@ -208,8 +208,12 @@ private:
     // Whether the orbit kept serves the picture of R at Bits: the same step limit, at least Bits, and
     // its reference point inside R (so that no pixel lies further from it than the picture is wide).
     bool KeepsReference(const cExactRect& R, mpfr_prec_t Bits) const;
-    // Hands Worker the deep band that starts at image row RowStartIdx.
-    void DealDeepBand(cOrvaneThreadWrapper& Worker, std::int32_t RowStartIdx);
+    // Hands Worker the deep band of RowCount rows that starts at image row RowStartIdx.
+    void DealDeepBand(cOrvaneThreadWrapper& Worker, std::int32_t RowStartIdx,
+                      std::int32_t RowCount = modBandContract::DeepBandRows);
+    // The first image row of worker Worker's first deep band, and that band dealt to it.
+    std::int64_t FirstDeepBandRow(std::int32_t Worker) const;
+    void DealFirstDeepBand(cOrvaneThreadWrapper& Worker, std::int32_t WorkerIdx);
 
     // Starts the picture of Coords from row 0 on every worker; may interrupt one being computed.
     void Recalculate();
