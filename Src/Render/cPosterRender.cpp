@@ -72,6 +72,8 @@ cPosterRender::cPosterRender(const cSettings& Settings, std::vector<std::shared_
     if (Poster.Data == nullptr || Poster.Width != Settings.Columns || Poster.Height != Settings.Rows)
         throw std::invalid_argument("poster: its surface is not " + std::to_string(Settings.Columns) + " x " +
                                     std::to_string(Settings.Rows));
+    for (const auto& Worker : this->Workers)
+        Worker->SetCallStop(&Stop);
     Threads.reserve(this->Workers.size());
     for (const auto& Worker : this->Workers)
         Threads.emplace_back([this, Worker] { Work(*Worker); });
@@ -81,6 +83,8 @@ cPosterRender::~cPosterRender() {
     Cancel();
     for (auto& Thread : Threads)
         if (Thread.joinable()) Thread.join();
+    for (const auto& Worker : Workers)
+        Worker->SetCallStop(nullptr);
 }
 
 bool cPosterRender::Wait() {
@@ -101,6 +105,8 @@ void cPosterRender::Work(cDispatch& Worker) {
             const std::int32_t Strip = NextStrip.fetch_add(1);
             if (Strip >= Strips || !RenderStrip(Worker, Strip, Sums)) break;
         }
+    } catch (const cCallStop::cStopped&) {
+        // Cancel stopped the call under way: the render ends as cancelled, with no failure.
     } catch (...) {
         const std::lock_guard Lock(FailureLock);
         if (!FirstFailure) FirstFailure = std::current_exception();

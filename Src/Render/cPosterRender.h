@@ -27,6 +27,8 @@
 
 #include "Kit.h"
 
+#include "cCallStop.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -93,8 +95,12 @@ public:
     std::int32_t RowsDone() const { return FinishedRows.load(); }
     // Whether every thread has ended (finished, cancelled or failed); from any thread.
     bool Done() const { return EndedThreads.load() == static_cast<std::int32_t>(Threads.size()); }
-    // Asks every thread to stop after its current tile; from any thread.
-    void Cancel() { Cancelled.store(true); }
+    // Asks every thread to stop: a running tile, reference orbit or skip table ends within
+    // milliseconds, as the workers poll the render's stop; from any thread.
+    void Cancel() {
+        Cancelled.store(true);
+        Cancellations.fetch_add(1);
+    }
     // Waits for every thread. True when the poster is complete, false when it was cancelled; rethrows
     // the first failure of a worker (the others stop at that).
     bool Wait();
@@ -126,6 +132,10 @@ private:
     std::atomic<std::int32_t> FinishedRows{0};
     std::atomic<std::int32_t> EndedThreads{0};
     std::atomic<bool> Cancelled{false};
+    // What the workers' running calls poll, requested by Cancel; set on every worker before its thread
+    // starts and taken back once the threads have ended.
+    std::atomic<std::uint64_t> Cancellations{0};
+    const cCallStop Stop{Cancellations, 0};
     std::mutex FailureLock;
     std::exception_ptr FirstFailure;
     // A deep poster's values and orbit, written by the first thread before OrbitDone, then only read.

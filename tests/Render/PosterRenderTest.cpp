@@ -19,8 +19,11 @@
 #include <cstdint>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -310,6 +313,52 @@ TEST_F(Poster, PastDoublesTheColoursAreThoseOfTheDirectCount) {
         EXPECT_GT(Distinct, static_cast<std::int64_t>(Points.size()) / 20);
     }
     EXPECT_GE(Equal * 1000, Pixels * 999) << OffByOne << " of " << Pixels << " one step off";
+}
+
+// A worker that tells which of its calls a stop ended; every call and the stop go to the real worker.
+class cWatchedWorker : public cDispatch {
+public:
+    explicit cWatchedWorker(std::shared_ptr<cDispatch> Inner) : Inner(std::move(Inner)) {}
+    std::string_view ClassName() const override { return Inner->ClassName(); }
+    Variant GetProperty(std::string_view Name) override { return Inner->GetProperty(Name); }
+    Variant CallMethod(std::string_view Name, std::span<const Variant> Args) override {
+        try {
+            return Inner->CallMethod(Name, Args);
+        } catch (const cCallStop::cStopped&) {
+            Stopped.emplace_back(Name);
+            throw;
+        }
+    }
+    void SetCallStop(const cCallStop* Stop) override { Inner->SetCallStop(Stop); }
+
+    // Written by the render's thread only, read once the render has ended.
+    std::vector<std::string> Stopped;
+
+private:
+    std::shared_ptr<cDispatch> Inner;
+};
+
+// Cancel reaches the workers' calls under way: a deep poster whose reference orbit alone would run for
+// half a minute and more (its point lies inside the set, at a limit of 2^26 - 1 steps) is stopped in
+// that orbit, and ends as cancelled, with no failure and no row.
+TEST_F(Poster, CancelStopsADeepPosterInItsReferenceOrbit) {
+    constexpr mpfr_prec_t Bits = 400;
+    const cMpfrFloat Width = *cMpfrFloat::FromDecimal("1e-100", Bits);
+    const cExactRect R(*cMpfrFloat::FromDecimal("-0.1", Bits), *cMpfrFloat::FromDecimal("0.1", Bits), Width,
+                       Width * 0.75);
+    const cPosterRender::cSettings S = modPosters::SettingsAt(R, 64, 48, 1, (1 << 26) - 1);
+    ASSERT_TRUE(S.Deep);
+    const cPosterTarget Target(S);
+    std::vector<std::shared_ptr<cDispatch>> Two = Workers(2);
+    const auto First = std::make_shared<cWatchedWorker>(Two.front());
+    Two.front() = First;
+    cPosterRender Render(S, Two, Target.View);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_FALSE(Render.Done()) << "the reference orbit of 2^26 steps cannot be done yet";
+    Render.Cancel();
+    EXPECT_FALSE(Render.Wait());
+    EXPECT_EQ(Render.RowsDone(), 0);
+    EXPECT_EQ(First->Stopped, std::vector<std::string>{std::string(DeepBand::PictureOrbitMethod)});
 }
 
 // With N x N samples past doubles each pixel is the linear mean of the N x N points that the poster N
