@@ -118,20 +118,9 @@ void cPosterRender::Work(cDispatch& Worker) {
 bool cPosterRender::MakeOrbit(cDispatch& Worker) {
     const std::int32_t Columns = Settings.Columns * Settings.Samples, Rows = Settings.Rows * Settings.Samples;
     cDeepPlace Made = Settings.Deep(-1, -1);
-    const Variant PictureValues[] = {Variant(Made.OrbitX),
-                                     Variant(Made.OrbitY),
-                                     Variant(Made.OrbitBits),
-                                     Variant(Settings.StepLimit),
-                                     Variant(Made.Dx0.Mantissa),
-                                     Variant(Made.Dx0.Exponent),
-                                     Variant(Made.Dy0.Mantissa),
-                                     Variant(Made.Dy0.Exponent),
-                                     Variant(Made.xStep.Mantissa),
-                                     Variant(Made.xStep.Exponent),
-                                     Variant(Made.yStep.Mantissa),
-                                     Variant(Made.yStep.Exponent),
-                                     Variant(Columns),
-                                     Variant(Rows)};
+    const auto PictureValues =
+        DeepBand::PictureOrbitValuesOf(Made.OrbitX, Made.OrbitY, Made.OrbitBits, Settings.StepLimit, Made.Dx0,
+                                       Made.Dy0, Made.xStep, Made.yStep, Columns, Rows);
     Variant Points = Worker.CallMethod(DeepBand::PictureOrbitMethod, PictureValues);
     const auto Named = Points.ToObject();
     if (!Named) throw std::runtime_error("poster: the worker made no reference orbit");
@@ -168,20 +157,8 @@ Variant cPosterRender::CalcTile(cDispatch& Worker, std::int32_t Row, std::int32_
                                 std::int32_t Width) {
     if (Settings.Deep) {
         const cWide Dx0 = SumOf(Place.Dx0, static_cast<double>(Column), Place.xStep);
-        std::array<Variant, DeepBand::DeepPartValues> Values;
-        Values[DeepBand::RowStartIdx] = Variant(Row);
-        Values[DeepBand::RowCount] = Variant(Count);
-        Values[DeepBand::RowWidth] = Variant(Width);
-        Values[DeepBand::Orbit] = Orbit;
-        Values[DeepBand::Dx0Mantissa] = Variant(Dx0.Mantissa);
-        Values[DeepBand::Dx0Exponent] = Variant(Dx0.Exponent);
-        Values[DeepBand::Dy0Mantissa] = Variant(Place.Dy0.Mantissa);
-        Values[DeepBand::Dy0Exponent] = Variant(Place.Dy0.Exponent);
-        Values[DeepBand::xStepMantissa] = Variant(Place.xStep.Mantissa);
-        Values[DeepBand::xStepExponent] = Variant(Place.xStep.Exponent);
-        Values[DeepBand::yStepMantissa] = Variant(Place.yStep.Mantissa);
-        Values[DeepBand::yStepExponent] = Variant(Place.yStep.Exponent);
-        Values[DeepBand::StepLimit] = Variant(Settings.StepLimit);
+        const auto Values = DeepBand::DeepPartValuesOf(Row, Count, Width, Orbit, Dx0, Place.Dy0, Place.xStep,
+                                                       Place.yStep, Settings.StepLimit);
         return Worker.CallMethod(DeepBand::DeepPartMethod, Values);
     }
     const modBandContract::cBandRequest Tile{Row,

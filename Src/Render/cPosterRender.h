@@ -28,6 +28,7 @@
 #include "Kit.h"
 
 #include "cCallStop.h"
+#include "modBandContract.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -43,10 +44,7 @@
 class cPosterRender {
 public:
     // A number Mantissa * 2^Exponent, as the deep methods take it.
-    struct cWide {
-        double Mantissa = 0;
-        std::int32_t Exponent = 0;
-    };
+    using cWide = DeepBand::cWide;
     // What the deep methods take of a picture: the reference point (as binary text) and the bits of
     // its orbit, the difference of point (0, 0) from it, the steps, and the largest |Re dc| + |Im dc|.
     struct cDeepPlace {

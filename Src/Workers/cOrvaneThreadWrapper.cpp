@@ -54,13 +54,8 @@ void cOrvaneThreadWrapper::CalcPictureOrbit(const std::string& CentreX, const st
                                             cWide Dy0, cWide xStep, cWide yStep, std::int32_t Columns,
                                             std::int32_t Rows) {
     if (!TH) return;
-    const Variant Values[] = {Variant(CentreX),        Variant(CentreY),
-                              Variant(PrecisionBits),  Variant(StepLimit),
-                              Variant(Dx0.Mantissa),   Variant(Dx0.Exponent),
-                              Variant(Dy0.Mantissa),   Variant(Dy0.Exponent),
-                              Variant(xStep.Mantissa), Variant(xStep.Exponent),
-                              Variant(yStep.Mantissa), Variant(yStep.Exponent),
-                              Variant(Columns),        Variant(Rows)};
+    const auto Values = DeepBand::PictureOrbitValuesOf(CentreX, CentreY, PrecisionBits, StepLimit, Dx0, Dy0,
+                                                       xStep, yStep, Columns, Rows);
     TH->CallAsync(DeepBand::PictureOrbitMethod, Values);
 }
 
@@ -75,20 +70,8 @@ void cOrvaneThreadWrapper::CalcOrvaneDeepPart(std::int32_t RowStartIdx, std::int
                                               cWide Dy0, cWide xStep, cWide yStep, std::int32_t StepLimit) {
     if (!TH) return;
     RequestedRowWidth = RowWidth;
-    std::array<Variant, DeepBand::DeepPartValues> Values;
-    Values[DeepBand::RowStartIdx] = Variant(RowStartIdx);
-    Values[DeepBand::RowCount] = Variant(RowCount);
-    Values[DeepBand::RowWidth] = Variant(RowWidth);
-    Values[DeepBand::Orbit] = Orbit;
-    Values[DeepBand::Dx0Mantissa] = Variant(Dx0.Mantissa);
-    Values[DeepBand::Dx0Exponent] = Variant(Dx0.Exponent);
-    Values[DeepBand::Dy0Mantissa] = Variant(Dy0.Mantissa);
-    Values[DeepBand::Dy0Exponent] = Variant(Dy0.Exponent);
-    Values[DeepBand::xStepMantissa] = Variant(xStep.Mantissa);
-    Values[DeepBand::xStepExponent] = Variant(xStep.Exponent);
-    Values[DeepBand::yStepMantissa] = Variant(yStep.Mantissa);
-    Values[DeepBand::yStepExponent] = Variant(yStep.Exponent);
-    Values[DeepBand::StepLimit] = Variant(StepLimit);
+    const auto Values =
+        DeepBand::DeepPartValuesOf(RowStartIdx, RowCount, RowWidth, Orbit, Dx0, Dy0, xStep, yStep, StepLimit);
     TH->CallAsync(DeepBand::DeepPartMethod, Values);
 }
 

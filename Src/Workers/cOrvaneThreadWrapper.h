@@ -50,10 +50,7 @@ public:
     }
 
     // A number of the deep band request: Mantissa * 2^Exponent exactly, far beyond doubles' range.
-    struct cWide {
-        double Mantissa = 0;
-        std::int32_t Exponent = 0;
-    };
+    using cWide = DeepBand::cWide;
     // Queues the reference orbit of a deep picture with the worker ("CalcReferenceOrbit"): the point
     // (CentreX, CentreY) in MPFR's exact hexadecimal text, iterated in PrecisionBits bits up to
     // StepLimit steps. Nothing when there is no worker.

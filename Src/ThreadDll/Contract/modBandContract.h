@@ -405,4 +405,48 @@ enum eDeepPartValue : std::int32_t {
     DeepPartValues // how many there are
 };
 
+// A number of the deep methods' values: Mantissa * 2^Exponent exactly, far beyond doubles' range.
+struct cWide {
+    double Mantissa = 0;
+    std::int32_t Exponent = 0;
+};
+
+// CalcOrvaneDeepPart's values in their positions: rows First.. (Count of them) of Width columns, pixel
+// (col, row) at Orbit's point plus (Dx0 + col * xStep, Dy0 + row * yStep).
+inline std::array<Variant, DeepPartValues> DeepPartValuesOf(std::int32_t First, std::int32_t Count,
+                                                            std::int32_t Width, const Variant& OrbitValue,
+                                                            cWide Dx0, cWide Dy0, cWide xStep, cWide yStep,
+                                                            std::int32_t Limit) {
+    std::array<Variant, DeepPartValues> Values;
+    Values[eDeepPartValue::RowStartIdx] = Variant(First);
+    Values[eDeepPartValue::RowCount] = Variant(Count);
+    Values[eDeepPartValue::RowWidth] = Variant(Width);
+    Values[eDeepPartValue::Orbit] = OrbitValue;
+    Values[Dx0Mantissa] = Variant(Dx0.Mantissa);
+    Values[Dx0Exponent] = Variant(Dx0.Exponent);
+    Values[Dy0Mantissa] = Variant(Dy0.Mantissa);
+    Values[Dy0Exponent] = Variant(Dy0.Exponent);
+    Values[xStepMantissa] = Variant(xStep.Mantissa);
+    Values[xStepExponent] = Variant(xStep.Exponent);
+    Values[yStepMantissa] = Variant(yStep.Mantissa);
+    Values[yStepExponent] = Variant(yStep.Exponent);
+    Values[eDeepPartValue::StepLimit] = Variant(Limit);
+    return Values;
+}
+
+// CalcPictureOrbit's values: the point (CentreX, CentreY) in the binary library's text, the orbit's
+// bits and step limit, then the picture of Columns x Rows as a deep band places its pixels.
+inline std::array<Variant, 14> PictureOrbitValuesOf(const std::string& CentreX, const std::string& CentreY,
+                                                    std::int32_t PrecisionBits, std::int32_t Limit, cWide Dx0,
+                                                    cWide Dy0, cWide xStep, cWide yStep, std::int32_t Columns,
+                                                    std::int32_t Rows) {
+    return {Variant(CentreX),        Variant(CentreY),
+            Variant(PrecisionBits),  Variant(Limit),
+            Variant(Dx0.Mantissa),   Variant(Dx0.Exponent),
+            Variant(Dy0.Mantissa),   Variant(Dy0.Exponent),
+            Variant(xStep.Mantissa), Variant(xStep.Exponent),
+            Variant(yStep.Mantissa), Variant(yStep.Exponent),
+            Variant(Columns),        Variant(Rows)};
+}
+
 } // namespace DeepBand
