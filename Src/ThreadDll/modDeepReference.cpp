@@ -1,37 +1,91 @@
 // The first pass of a deep picture whose middle's orbit escapes early (see modDeepReference.h): the
 // deep band's own counts of a grid of pixels against that orbit, which are right for every pixel the
 // orbit outlasts and, for the others, at least tell which pixels go deeper than it.
+//
+// The pass takes the orbit's skips as the bands do, with a table made for the picture's differences,
+// and counts the grid on every core: the view's other workers wait for the reference meanwhile, and a
+// grid pixel may run a million steps. Each pixel's count does not depend on the thread that counts it,
+// and the choice is made from all of them in grid order, so it is the same on any number of cores.
 
 #include "modDeepReference.h"
 
 #include "modDeepBand.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace modDeepReference {
 
+namespace {
+
+// Runs Work(k) for k from 0 to Count - 1, each k on whichever of Threads threads is free next; the
+// first exception of any of them leaves here once all have ended (the others stop taking work).
+template <class F> void OnEveryCore(std::size_t Count, unsigned Threads, F Work) {
+    std::atomic<std::size_t> Next{0};
+    std::exception_ptr Failure;
+    std::mutex FailureLock;
+    const auto Run = [&] {
+        try {
+            for (std::size_t k; (k = Next.fetch_add(1, std::memory_order_relaxed)) < Count;)
+                Work(k);
+        } catch (...) {
+            const std::lock_guard Hold(FailureLock);
+            if (!Failure) Failure = std::current_exception();
+            Next.store(Count, std::memory_order_relaxed);
+        }
+    };
+    {
+        std::vector<std::jthread> Running;
+        for (unsigned t = 1; t < std::min<std::size_t>(Threads, Count); ++t)
+            Running.emplace_back(Run);
+        Run();
+    }
+    if (Failure) std::rethrow_exception(Failure);
+}
+
+} // namespace
+
 cChoice Choose(const modDeepOrbit::cOrbit& Orbit, const cPicture& Picture, const cCallStop& Stop) {
     if (!Orbit.Escaped || Picture.Columns <= 0 || Picture.Rows <= 0) return {};
-    const modDeepBand::cBand Band(Orbit, Picture.Dx0, Picture.Dy0, Picture.xStep, Picture.yStep);
-    modDeepBand::cStopPoll Poll(Stop);
+    const cBlaTable Table =
+        modDeepBand::TableOf(Orbit,
+                             modDeepBand::DcBoundOf(Picture.Dx0, Picture.Dy0, Picture.xStep, Picture.yStep,
+                                                    Picture.Columns, Picture.Rows),
+                             {}, Stop);
+    // A table with no valid stretch would only slow the scalar steps down.
+    const modDeepBand::cBand Band(Orbit, Picture.Dx0, Picture.Dy0, Picture.xStep, Picture.yStep,
+                                  Table.SkipsAny() ? &Table : nullptr);
     const std::int32_t Across = std::min(GridColumns, Picture.Columns),
                        Down = std::min(GridRows, Picture.Rows);
+    std::vector<cChoice> Grid;
+    for (std::int32_t r = 0; r < Down; ++r)
+        for (std::int32_t c = 0; c < Across; ++c)
+            Grid.push_back(
+                {static_cast<std::int32_t>((std::int64_t{c} * Picture.Columns + Picture.Columns / 2) /
+                                           Across),
+                 static_cast<std::int32_t>((std::int64_t{r} * Picture.Rows + Picture.Rows / 2) / Down)});
+    std::vector<std::int32_t> Counts(Grid.size());
+    OnEveryCore(Grid.size(), std::max(1u, std::thread::hardware_concurrency()), [&](std::size_t k) {
+        // Each pixel polls on its own (a poll's count is no matter for threads to share), and asks the
+        // stop before it starts.
+        Stop.ThrowIfRequested();
+        modDeepBand::cStopPoll Poll(Stop);
+        Counts[k] =
+            modDeepBand::EscapeCount(Band, modDeepBand::OffsetOf(Band, Grid[k].Column, Grid[k].Row), Poll);
+    });
+    Stop.ThrowIfRequested();
     // Inside the set is deeper than any count.
     const auto Depth = [](std::int32_t Count) { return Count == 0 ? std::int64_t{1} << 40 : Count; };
     cChoice Best;
     std::int64_t BestDepth = -1;
-    for (std::int32_t r = 0; r < Down; ++r)
-        for (std::int32_t c = 0; c < Across; ++c) {
-            const std::int32_t Col =
-                static_cast<std::int32_t>((std::int64_t{c} * Picture.Columns + Picture.Columns / 2) / Across);
-            const std::int32_t Row =
-                static_cast<std::int32_t>((std::int64_t{r} * Picture.Rows + Picture.Rows / 2) / Down);
-            const std::int64_t D =
-                Depth(modDeepBand::EscapeCount(Band, modDeepBand::OffsetOf(Band, Col, Row), Poll));
-            if (D > BestDepth) {
-                BestDepth = D;
-                Best = {Col, Row};
-            }
+    for (std::size_t k = 0; k < Grid.size(); ++k)
+        if (Depth(Counts[k]) > BestDepth) {
+            BestDepth = Depth(Counts[k]);
+            Best = Grid[k];
         }
     if (BestDepth < Orbit.Steps()) return {};
     return Best;

@@ -30,7 +30,7 @@ constexpr std::int32_t GridColumns = 64, GridRows = 36;
 
 // Where the orbit escapes before the step limit, the grid pixel of the highest count (inside counts
 // highest, the first in rows of the highest) when it reaches the orbit's end; none otherwise.
-// Polls Stop as the bands do.
+// Counts the grid with the orbit's skip table on one thread per core, and polls Stop as the bands do.
 cChoice Choose(const modDeepOrbit::cOrbit& Orbit, const cPicture& Picture, const cCallStop& Stop);
 
 } // namespace modDeepReference

@@ -403,7 +403,8 @@ namespace {
 // Calls that would run for minutes end with the stop's exception once their stop is requested,
 // here 30 ms after they start: a band of points by the cusp at 2^30 - 1 steps (some three million
 // steps each), a deep band of points of the period-2 bulb that never escape (against a reference
-// that escapes at once, so they go on from its start), and an orbit that never escapes either.
+// that escapes at once, so they go on from its start), an orbit that never escapes either, and the
+// first pass over such a picture, which counts its grid on every core.
 TEST(WorkerStop, LongCallsEndOnceTheirStopIsRequested) {
     constexpr std::int32_t Top = modBandContract::MaxStepLimit;
     auto Worker = std::make_unique<cOrvaneThread>();
@@ -418,6 +419,11 @@ TEST(WorkerStop, LongCallsEndOnceTheirStopIsRequested) {
                                         Top);
          }},
         {"CalcReferenceOrbit", [&] { Worker->CalcReferenceOrbit("-1", "0", 64, Top); }},
+        {"CalcPictureOrbit",
+         [&] {
+             Worker->CalcPictureOrbit("1", "0", 64, Top,
+                                      {Wide(-2.0), Wide(0.0), Wide(1e-9), Wide(1e-9), 64, 36});
+         }},
     };
     for (const auto& [Name, Call] : Calls) {
         std::atomic<std::uint64_t> Cancellations{0};
