@@ -40,6 +40,12 @@ constexpr Kit::cParameterInfo CalcSkipTableParameters[] = {
     {"DcBoundExponent", cType::Int32},
 };
 
+// A reference orbit computed on to a higher step limit.
+constexpr Kit::cParameterInfo CalcLongerOrbitParameters[] = {
+    {"Orbit", cType::Object},
+    {"StepLimit", cType::Int32},
+};
+
 // A deep band: the band request's shape, the orbit, then wide numbers as mantissa and exponent.
 constexpr Kit::cParameterInfo CalcOrvaneDeepPartParameters[] = {
     {"RowStartIdx", cType::Int32},   {"RowCount", cType::Int32},       {"RowWidth", cType::Int32},
@@ -63,6 +69,8 @@ constexpr Kit::cMethodInfo OrvaneThreadMethods[] = {
     {DeepBand::DeepPartMethod, CalcOrvaneDeepPartParameters, std::size(CalcOrvaneDeepPartParameters),
      cType::Array},
     {DeepBand::SkipTableMethod, CalcSkipTableParameters, std::size(CalcSkipTableParameters), cType::Object},
+    {DeepBand::LongerOrbitMethod, CalcLongerOrbitParameters, std::size(CalcLongerOrbitParameters),
+     cType::Object},
 };
 
 constexpr Kit::cClassInfo LibraryClasses[] = {

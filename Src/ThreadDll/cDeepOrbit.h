@@ -21,13 +21,16 @@ public:
         : Orbit(std::move(Orbit)), Table(std::move(Table)), Better(Better) {}
 
     std::string_view ClassName() const override { return "cDeepOrbit"; }
-    // "Steps", "Escaped", "StepLimit", "BytesPerStep", "SkipTable" (whether it carries a table) and
-    // "TableBytes" (the table's memory, 0 without one), "BetterColumn" and "BetterRow" (the pixel of
-    // the picture that CalcPictureOrbit found a better reference than this orbit's point, or -1);
-    // nothing can be written.
+    // "Steps", "Escaped", "Truncated" (stopped at the step budget), "Period" (above 0 where the orbit
+    // keeps one period of a nucleus), "StepLimit", "BytesPerStep", "SkipTable" (whether it carries a table)
+    // and "TableBytes" (the table's memory, 0 without one), "BetterColumn" and "BetterRow" (the pixel of the
+    // picture that CalcPictureOrbit found a better reference than this orbit's point, or -1); nothing can be
+    // written.
     Variant GetProperty(std::string_view Name) override {
         if (Name == "Steps") return Variant(Orbit->Steps());
         if (Name == "Escaped") return Variant(Orbit->Escaped);
+        if (Name == "Truncated") return Variant(Orbit->Truncated);
+        if (Name == "Period") return Variant(Orbit->Period);
         if (Name == "StepLimit") return Variant(Orbit->StepLimit);
         if (Name == "BytesPerStep") return Variant(std::int32_t{modDeepOrbit::cOrbit::BytesPerPoint});
         if (Name == "SkipTable") return Variant(Table != nullptr);

@@ -30,6 +30,10 @@ Variant cOrvaneThread::CallMethod(std::string_view Name, std::span<const Variant
             Args[0].ToText(), Args[1].ToText(), Args[2].ToInt32(), Args[3].ToInt32(),
             {Wide(4), Wide(6), Wide(8), Wide(10), Args[12].ToInt32(), Args[13].ToInt32()});
     }
+    if (Name == DeepBand::LongerOrbitMethod) {
+        ExpectArguments(Name, Args, 2);
+        return CalcLongerOrbit(Args[0], Args[1].ToInt32());
+    }
     if (Name == DeepBand::SkipTableMethod) {
         ExpectArguments(Name, Args, 3);
         return CalcSkipTable(Args[0], cFloat53Exp32::FromParts(Args[1].ToDouble(), Args[2].ToInt32()));
@@ -160,6 +164,12 @@ Variant cOrvaneThread::CalcPictureOrbit(const std::string& CentreX, const std::s
     return Variant(std::make_shared<cDeepOrbit>(std::move(Orbit), nullptr, Better));
 }
 
+Variant cOrvaneThread::CalcLongerOrbit(const Variant& Orbit, std::int32_t StepLimit) {
+    const auto Held = Orbit.As<cDeepOrbit>();
+    if (!Held) throw std::invalid_argument("cOrvaneThread.CalcLongerOrbit: no reference orbit was given");
+    return Variant(std::make_shared<cDeepOrbit>(modDeepOrbit::Extend(Held->Points(), StepLimit, *Stop)));
+}
+
 Variant cOrvaneThread::CalcSkipTable(const Variant& Orbit, cFloat53Exp32 DcBound) {
     const auto Held = Orbit.As<cDeepOrbit>();
     if (!Held) throw std::invalid_argument("cOrvaneThread.CalcSkipTable: no reference orbit was given");
@@ -178,14 +188,11 @@ Variant cOrvaneThread::CalcOrvaneDeepPart(std::int32_t RowStartIdx, std::int32_t
     const auto Held = Orbit.As<cDeepOrbit>();
     if (!Held) throw std::invalid_argument("cOrvaneThread.CalcOrvaneDeepPart: no reference orbit was given");
     const modDeepOrbit::cOrbit& Points = Held->Points();
-    // An orbit that escaped holds the same points at every limit from its last step on.
-    const bool Serves = StepLimit == Points.StepLimit || (Points.Escaped && Points.Steps() - 1 <= StepLimit);
-    if (!Serves)
-        throw std::invalid_argument(
-            "cOrvaneThread.CalcOrvaneDeepPart: the step limit " + std::to_string(StepLimit) +
-            " is not the orbit's " + std::to_string(Points.StepLimit) +
-            (Points.Escaped ? " nor one it serves (from " + std::to_string(Points.Steps() - 1) + ")"
-                            : std::string()));
+    if (!Points.Serves(StepLimit))
+        throw std::invalid_argument("cOrvaneThread.CalcOrvaneDeepPart: the step limit " +
+                                    std::to_string(StepLimit) + " needs more points than the orbit's " +
+                                    std::to_string(Points.Points()) + " (its limit " +
+                                    std::to_string(Points.StepLimit) + ")");
     RowCount = std::clamp(RowCount, 1, MaxRows);
     // A band row has room for RowPixels pixels only; a wider request gets its first RowPixels columns.
     const std::int32_t Width = std::min(RowWidth, RowPixels);

@@ -67,6 +67,9 @@ public:
                              std::int32_t PrecisionBits, std::int32_t StepLimit,
                              const modDeepReference::cPicture& Picture);
 
+    // Orbit (a cDeepOrbit that stopped at its step limit) computed on to StepLimit from its last exact
+    // point, as a new cDeepOrbit without a table: the orbit CalcReferenceOrbit makes at StepLimit.
+    Variant CalcLongerOrbit(const Variant& Orbit, std::int32_t StepLimit);
     // Orbit's points with their bilinear approximation table for pictures whose |Re dc| + |Im dc|
     // stays below DcBound, as a new cDeepOrbit; fails for an Orbit that is none or a DcBound that is not
     // above 0.

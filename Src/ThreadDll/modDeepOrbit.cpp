@@ -3,7 +3,9 @@
 #include "modBandContract.h"
 
 #include <mpfr.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -47,9 +49,26 @@ cWidePoint WideOf(mpfr_ptr Re, mpfr_ptr Im) {
 
 } // namespace
 
-std::shared_ptr<const cOrbit> Compute(std::string_view CentreX, std::string_view CentreY,
-                                      std::int32_t PrecisionBits, std::int32_t StepLimit,
-                                      const cCallStop& Stop) {
+std::int64_t StepBudget() {
+    const long Pages = sysconf(_SC_PHYS_PAGES), PageBytes = sysconf(_SC_PAGE_SIZE);
+    const double Memory = Pages > 0 && PageBytes > 0 ? static_cast<double>(Pages) * PageBytes : 0.0;
+    const double Points = Memory / 8.0 / (cOrbit::BytesPerPoint + 24);
+    return static_cast<std::int64_t>(
+        std::clamp(Points, double{1 << 20}, static_cast<double>(modBandContract::MaxStepLimit) + 2.0));
+}
+
+namespace {
+
+std::string TextOf(mpfr_srcptr V) {
+    char* Text = nullptr;
+    if (mpfr_asprintf(&Text, "%Ra", V) < 0)
+        throw std::runtime_error("cOrvaneThread.CalcReferenceOrbit: a point cannot be written as text");
+    std::string Copy(Text);
+    mpfr_free_str(Text);
+    return Copy;
+}
+
+void CheckLimits(std::int32_t PrecisionBits, std::int32_t StepLimit) {
     if (PrecisionBits < DeepBand::MinPrecisionBits || PrecisionBits > DeepBand::MaxPrecisionBits)
         throw std::invalid_argument("cOrvaneThread.CalcReferenceOrbit: the precision of " +
                                     std::to_string(PrecisionBits) + " bits is not from 53 to " +
@@ -57,44 +76,101 @@ std::shared_ptr<const cOrbit> Compute(std::string_view CentreX, std::string_view
     if (!modBandContract::IsStepLimit(StepLimit))
         throw std::invalid_argument("cOrvaneThread.CalcReferenceOrbit: " +
                                     modBandContract::StepLimitRefusal(StepLimit));
-    cBig Cr(PrecisionBits), Ci(PrecisionBits), Zr(PrecisionBits), Zi(PrecisionBits), Zr2(PrecisionBits),
-        Zi2(PrecisionBits), Norm(PrecisionBits);
+}
+
+// Goes on with Orbit, whose last kept point is Z_n = Zr + Zi i, to Z_StepLimit, the escape or
+// MaxPoints points, and keeps the state it stops in.
+void Iterate(cOrbit& Orbit, mpfr_ptr Cr, mpfr_ptr Ci, mpfr_ptr Zr, mpfr_ptr Zi, std::int64_t n,
+             std::int64_t MaxPoints, const cCallStop& Stop) {
+    const mpfr_prec_t Bits = mpfr_get_prec(Zr);
+    cBig Zr2(Bits), Zi2(Bits), Norm(Bits);
+    const auto Keep = [&Orbit](mpfr_ptr Re, mpfr_ptr Im) {
+        Orbit.Re.push_back(mpfr_get_d(Re, MPFR_RNDN));
+        Orbit.Im.push_back(mpfr_get_d(Im, MPFR_RNDN));
+        Orbit.Wide.push_back(WideOf(Re, Im));
+    };
+    for (;; ++n) {
+        mpfr_sqr(*Zr2, Zr, MPFR_RNDN);
+        mpfr_sqr(*Zi2, Zi, MPFR_RNDN);
+        mpfr_add(*Norm, *Zr2, *Zi2, MPFR_RNDN);
+        if (mpfr_cmp_ui(*Norm, 4) >= 0) {
+            Orbit.Escaped = true;
+            break;
+        }
+        if (n == Orbit.StepLimit) break;
+        if (static_cast<std::int64_t>(Orbit.Re.size()) >= MaxPoints) {
+            Orbit.Truncated = true;
+            break;
+        }
+        if ((n & 1023) == 0) Stop.ThrowIfRequested();
+        // Z <- Z^2 + C: the imaginary part first, while Zr still holds the old value.
+        mpfr_mul(Zi, Zi, Zr, MPFR_RNDN);
+        mpfr_mul_2ui(Zi, Zi, 1, MPFR_RNDN);
+        mpfr_add(Zi, Zi, Ci, MPFR_RNDN);
+        mpfr_sub(Zr, *Zr2, *Zi2, MPFR_RNDN);
+        mpfr_add(Zr, Zr, Cr, MPFR_RNDN);
+        Keep(Zr, Zi);
+    }
+    Orbit.CentreRe = TextOf(Cr);
+    Orbit.CentreIm = TextOf(Ci);
+    Orbit.LastRe = TextOf(Zr);
+    Orbit.LastIm = TextOf(Zi);
+    Orbit.PrecisionBits = static_cast<std::int32_t>(Bits);
+    Orbit.Re.shrink_to_fit();
+    Orbit.Im.shrink_to_fit();
+    Orbit.Wide.shrink_to_fit();
+}
+
+} // namespace
+
+std::shared_ptr<const cOrbit> Compute(std::string_view CentreX, std::string_view CentreY,
+                                      std::int32_t PrecisionBits, std::int32_t StepLimit,
+                                      const cCallStop& Stop, std::int64_t MaxPoints) {
+    CheckLimits(PrecisionBits, StepLimit);
+    cBig Cr(PrecisionBits), Ci(PrecisionBits), Zr(PrecisionBits), Zi(PrecisionBits);
     Read(*Cr, CentreX, "the centre's real part");
     Read(*Ci, CentreY, "the centre's imaginary part");
 
     auto Orbit = std::make_shared<cOrbit>();
     Orbit->StepLimit = StepLimit;
-    const auto Keep = [&Orbit](mpfr_ptr Re, mpfr_ptr Im) {
-        Orbit->Re.push_back(mpfr_get_d(Re, MPFR_RNDN));
-        Orbit->Im.push_back(mpfr_get_d(Im, MPFR_RNDN));
-        Orbit->Wide.push_back(WideOf(Re, Im));
-    };
+    // Point 0 is 0, Point 1 is Z_0 = C.
+    for (int k = 0; k < 2; ++k) {
+        Orbit->Re.push_back(k == 0 ? 0.0 : mpfr_get_d(*Cr, MPFR_RNDN));
+        Orbit->Im.push_back(k == 0 ? 0.0 : mpfr_get_d(*Ci, MPFR_RNDN));
+    }
     mpfr_set_zero(*Zr, 1);
     mpfr_set_zero(*Zi, 1);
-    Keep(*Zr, *Zi);
+    Orbit->Wide.push_back(WideOf(*Zr, *Zi));
     mpfr_set(*Zr, *Cr, MPFR_RNDN);
     mpfr_set(*Zi, *Ci, MPFR_RNDN);
-    for (std::int64_t n = 0;; ++n) {
-        Keep(*Zr, *Zi);
-        mpfr_sqr(*Zr2, *Zr, MPFR_RNDN);
-        mpfr_sqr(*Zi2, *Zi, MPFR_RNDN);
-        mpfr_add(*Norm, *Zr2, *Zi2, MPFR_RNDN);
-        if (mpfr_cmp_ui(*Norm, 4) >= 0) {
-            Orbit->Escaped = true;
-            break;
-        }
-        if (n == StepLimit) break;
-        if ((n & 1023) == 0) Stop.ThrowIfRequested();
-        // Z <- Z^2 + C: the imaginary part first, while Zr still holds the old value.
-        mpfr_mul(*Zi, *Zi, *Zr, MPFR_RNDN);
-        mpfr_mul_2ui(*Zi, *Zi, 1, MPFR_RNDN);
-        mpfr_add(*Zi, *Zi, *Ci, MPFR_RNDN);
-        mpfr_sub(*Zr, *Zr2, *Zi2, MPFR_RNDN);
-        mpfr_add(*Zr, *Zr, *Cr, MPFR_RNDN);
-    }
-    Orbit->Re.shrink_to_fit();
-    Orbit->Im.shrink_to_fit();
-    Orbit->Wide.shrink_to_fit();
+    Orbit->Wide.push_back(WideOf(*Zr, *Zi));
+    Iterate(*Orbit, *Cr, *Ci, *Zr, *Zi, 0, std::max<std::int64_t>(MaxPoints, 2), Stop);
+    return Orbit;
+}
+
+std::shared_ptr<const cOrbit> Extend(const cOrbit& From, std::int32_t StepLimit, const cCallStop& Stop,
+                                     std::int64_t MaxPoints) {
+    CheckLimits(From.PrecisionBits, StepLimit);
+    if (!From.Extends(StepLimit))
+        throw std::invalid_argument(
+            "cOrvaneThread.CalcLongerOrbit: the orbit already serves the step limit " +
+            std::to_string(StepLimit));
+    const std::int32_t Bits = From.PrecisionBits;
+    cBig Cr(Bits), Ci(Bits), Zr(Bits), Zi(Bits);
+    Read(*Cr, From.CentreRe, "the centre's real part");
+    Read(*Ci, From.CentreIm, "the centre's imaginary part");
+    Read(*Zr, From.LastRe, "the last point's real part");
+    Read(*Zi, From.LastIm, "the last point's imaginary part");
+    auto Orbit = std::make_shared<cOrbit>();
+    const std::int64_t Points = std::min<std::int64_t>(std::int64_t{StepLimit} + 2, MaxPoints);
+    for (std::vector<double>* V : {&Orbit->Re, &Orbit->Im})
+        V->reserve(static_cast<std::size_t>(Points));
+    Orbit->Wide.reserve(static_cast<std::size_t>(Points));
+    Orbit->Re = From.Re;
+    Orbit->Im = From.Im;
+    Orbit->Wide = From.Wide;
+    Orbit->StepLimit = StepLimit;
+    Iterate(*Orbit, *Cr, *Ci, *Zr, *Zi, From.Steps() - 1, MaxPoints, Stop);
     return Orbit;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,7 +28,16 @@ struct cOrbit {
     std::vector<double> Re, Im;   // nearest doubles of the points
     std::vector<cWidePoint> Wide; // the same points, each part rounded once to 53 bits, any exponent
     bool Escaped = false;         // whether |Z_n|^2 >= 4 was reached (by the last point)
+    // Whether the orbit stopped at the step budget before reaching Z_StepLimit.
+    bool Truncated = false;
+    // Where C is a nucleus of period Period (Z_(Period-1) is 0 in exact numbers), the orbit keeps one
+    // period and Period is above 0: a pixel reaching its last point starts over from 0 with nothing lost.
+    std::int32_t Period = 0;
     std::int32_t StepLimit = 0;
+    // The exact state the orbit stopped in, to go on from: C, the bits, and the last point Z_n, as the
+    // binary library's texts.
+    std::string CentreRe, CentreIm, LastRe, LastIm;
+    std::int32_t PrecisionBits = 0;
 
     // Points kept: 0 followed by Z_0 to Z_n, where Z_n is the first with |Z_n|^2 >= 4, or Z_L; a pixel
     // never needs Z_(L+1), as no count tests it.
@@ -35,15 +45,34 @@ struct cOrbit {
     // Orbit points Z_n kept (Points() - 1).
     std::int32_t Steps() const { return Points() - 1; }
     static constexpr std::int32_t BytesPerPoint = 2 * sizeof(double) + sizeof(cWidePoint);
+
+    // Whether the bands count right with this orbit at Limit: at its own limit or a lower one, and at
+    // any limit once it escaped, stopped at the budget (a pixel outliving the orbit starts over from
+    // its start) or keeps a whole period.
+    bool Serves(std::int64_t Limit) const { return Limit <= StepLimit || Escaped || Truncated || Period > 0; }
+    // Whether Limit needs more points than this orbit keeps, which Extend adds.
+    bool Extends(std::int64_t Limit) const { return !Serves(Limit); }
 };
+
+// The most orbit points one orbit keeps: an eighth of the machine's memory for the points and their
+// skip table (at most 24 bytes per point), so that an orbit of a point of the set at the highest step
+// limit (2^30 steps) cannot take all of it; at least 2^20 points, and above 40 million on a machine of
+// 16 GiB, more than any picture short of the highest limits needs.
+std::int64_t StepBudget();
 
 // Computes the orbit Z_0 = C = CentreX + CentreY i, Z_(n+1) = Z_n^2 + C at PrecisionBits bits (every
 // operation rounded to nearest), until |Z_n|^2 >= 4 or Z_StepLimit. The centre's texts are read
 // exactly as the binary library reads numbers in base 0 ("0x1.8p-3", "-1.25e-40"); a text that is no
 // number, a precision outside 53 to 2^24 or a step limit that the band contract refuses fails with a message
-// naming it. Polls Stop every 1024 steps and throws cCallStop::cStopped once it is requested.
+// naming it. Keeps at most MaxPoints points (Truncated when that stops it). Polls Stop every 1024
+// steps and throws cCallStop::cStopped once it is requested.
 std::shared_ptr<const cOrbit> Compute(std::string_view CentreX, std::string_view CentreY,
                                       std::int32_t PrecisionBits, std::int32_t StepLimit,
-                                      const cCallStop& Stop);
+                                      const cCallStop& Stop, std::int64_t MaxPoints = StepBudget());
+
+// The orbit From computed on to StepLimit from its last exact point: the very orbit that Compute
+// makes for the same centre at StepLimit. From must be one that Extends(StepLimit).
+std::shared_ptr<const cOrbit> Extend(const cOrbit& From, std::int32_t StepLimit, const cCallStop& Stop,
+                                     std::int64_t MaxPoints = StepBudget());
 
 } // namespace modDeepOrbit

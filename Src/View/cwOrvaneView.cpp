@@ -168,7 +168,10 @@ void cwOrvaneView::Recalculate() {
             // kept from a picture before that serve this one serve again at once.
             if (!Orbit.IsEmpty())
                 DealFirstDeepBand(Worker, I);
-            else if (I == 0 && !PlainOrbit.IsEmpty()) {
+            else if (I == 0 && OrbitLonger) {
+                Worker.CalcLongerOrbit(PlainOrbit, PictureStepLimit);
+                OrbitPending = true;
+            } else if (I == 0 && !PlainOrbit.IsEmpty()) {
                 Worker.CalcSkipTable(PlainOrbit, WideOf(PictureBound * 2.0));
                 TablePending = true;
             } else if (I == 0) {
@@ -291,10 +294,12 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
 }
 
 bool cwOrvaneView::KeepsReference(const cExactRect& R, mpfr_prec_t Bits) const {
-    // An orbit that escaped holds the same points at every limit from its last step on: a raised
-    // limit, or one lowered no further than that, computes the very picture a new orbit would.
-    const bool ServesLimit = PictureStepLimit == OrbitStepLimit ||
-                             (OrbitEscapedSteps > 0 && OrbitEscapedSteps - 1 <= PictureStepLimit);
+    // An orbit that escaped (or stopped at the step budget, or keeps a period) holds the same points at
+    // every limit from its last step on: a raised limit, or one lowered no further than that, computes
+    // the very picture a new orbit would. One that stopped at its limit serves a raised limit once it
+    // is computed on from its last point.
+    const bool ServesLimit = PictureStepLimit == OrbitStepLimit || PictureStepLimit > OrbitStepLimit ||
+                             (OrbitAnyLimit && OrbitSteps - 1 <= PictureStepLimit);
     if (PlainOrbit.IsEmpty() || !ServesLimit || Bits > OrbitBits) return false;
     const cMpfrFloat Right = R.x + R.Width, Bottom = R.y + R.Height;
     return !(OrbitCx < R.x) && !(Right < OrbitCx) && !(OrbitCy < R.y) && !(Bottom < OrbitCy);
@@ -319,7 +324,13 @@ void cwOrvaneView::PrepareDeepPicture(std::int32_t ReferenceColumn, std::int32_t
         OrbitX = OrbitCx.ToHexText();
         OrbitY = OrbitCy.ToHexText();
         OrbitStepLimit = PictureStepLimit;
-        OrbitEscapedSteps = 0;
+        OrbitSteps = 0;
+        OrbitAnyLimit = OrbitLonger = false;
+    } else {
+        // A kept orbit that stopped at a lower limit is computed on from where it stopped, then its
+        // table.
+        OrbitLonger = !OrbitAnyLimit && PictureStepLimit > OrbitStepLimit;
+        if (OrbitLonger) Orbit = Variant();
     }
     const modDeepPlace::cDifferences D = modDeepPlace::DifferencesOf(R, {OrbitCx, OrbitCy});
     DeepDx0 = WideOf(D.Dx0);
@@ -369,10 +380,13 @@ void cwOrvaneView::ThreadPool_OrbitFinished(const std::shared_ptr<cOrvaneThreadW
             return;
         }
         // The orbit: now its skip table, on the same worker.
-        OrbitPending = false;
+        OrbitPending = OrbitLonger = false;
         PlainOrbit = Finished;
-        OrbitEscapedSteps =
-            Points && Points->GetProperty("Escaped").ToBool() ? Points->GetProperty("Steps").ToInt32() : 0;
+        OrbitStepLimit = PictureStepLimit;
+        OrbitSteps = Points ? Points->GetProperty("Steps").ToInt32() : 0;
+        OrbitAnyLimit =
+            Points && (Points->GetProperty("Escaped").ToBool() || Points->GetProperty("Truncated").ToBool() ||
+                       Points->GetProperty("Period").ToInt32() > 0);
         First.CalcSkipTable(PlainOrbit, WideOf(PictureBound * 2.0));
         TablePending = true;
         return;

@@ -315,7 +315,11 @@ private:
     cMpfrFloat OrbitCx, OrbitCy;
     std::int32_t OrbitBits = 0;
     std::int32_t OrbitStepLimit = 0;
-    std::int32_t OrbitEscapedSteps = 0; // the kept orbit's steps where it escaped, else 0
+    // The kept orbit's steps, and whether it serves every limit from its last step on (it escaped,
+    // stopped at the step budget or keeps a period); one that does not is computed on at a raised
+    // limit (OrbitLonger) rather than again.
+    std::int32_t OrbitSteps = 0;
+    bool OrbitAnyLimit = false, OrbitLonger = false;
     Variant PlainOrbit, Orbit;
     cMpfrFloat TableBound, PictureBound;
     bool OrbitPending = false, TablePending = false;

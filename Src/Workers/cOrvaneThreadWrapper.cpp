@@ -59,6 +59,12 @@ void cOrvaneThreadWrapper::CalcPictureOrbit(const std::string& CentreX, const st
     TH->CallAsync(DeepBand::PictureOrbitMethod, Values);
 }
 
+void cOrvaneThreadWrapper::CalcLongerOrbit(const Variant& Orbit, std::int32_t StepLimit) {
+    if (!TH) return;
+    const Variant Values[] = {Orbit, Variant(StepLimit)};
+    TH->CallAsync(DeepBand::LongerOrbitMethod, Values);
+}
+
 void cOrvaneThreadWrapper::CalcSkipTable(const Variant& Orbit, cWide Bound) {
     if (!TH) return;
     const Variant Values[] = {Orbit, Variant(Bound.Mantissa), Variant(Bound.Exponent)};
@@ -86,7 +92,8 @@ void cOrvaneThreadWrapper::TH_MethodFinished(const std::string& MethodName, cons
                                              const std::string& ErrString, const std::string& ErrSource,
                                              std::int32_t ErrNumber) {
     const bool Orbit = MethodName == DeepBand::ReferenceOrbitMethod ||
-                       MethodName == DeepBand::PictureOrbitMethod || MethodName == DeepBand::SkipTableMethod;
+                       MethodName == DeepBand::PictureOrbitMethod ||
+                       MethodName == DeepBand::SkipTableMethod || MethodName == DeepBand::LongerOrbitMethod;
     if (modBandContract::FindBandMethod(MethodName) == nullptr && MethodName != DeepBand::DeepPartMethod &&
         !Orbit)
         return;

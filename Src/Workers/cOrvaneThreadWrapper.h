@@ -62,6 +62,9 @@ public:
     void CalcPictureOrbit(const std::string& CentreX, const std::string& CentreY, std::int32_t PrecisionBits,
                           std::int32_t StepLimit, cWide Dx0, cWide Dy0, cWide xStep, cWide yStep,
                           std::int32_t Columns, std::int32_t Rows);
+    // Queues a reference orbit that stopped at its step limit computed on to StepLimit
+    // ("CalcLongerOrbit"); its result comes as an OrbitFinished. Nothing when there is no worker.
+    void CalcLongerOrbit(const Variant& Orbit, std::int32_t StepLimit);
     // Queues the skip table of a reference orbit ("CalcSkipTable") for pictures whose |Re dc| + |Im dc|
     // stays below Bound; its result, an orbit that carries the table, comes as an OrbitFinished too.
     // Nothing when there is no worker.

@@ -19,19 +19,23 @@
 
 namespace {
 
+constexpr std::int32_t DefaultLimit = 1023;
+
 struct cCounts {
     std::vector<std::int32_t> Deep, Direct;
 };
 
 // Every pixel of a Columns x Rows picture of Width about the nucleus, on the deep path (with the skip
 // table or without) and by the direct count.
-cCounts CountsOf(const char* Width, std::int32_t Limit, std::int32_t Columns, std::int32_t Rows, bool Skips) {
+// The orbit keeps at most MaxPoints points.
+cCounts CountsOf(const char* Width, std::int32_t Limit, std::int32_t Columns, std::int32_t Rows, bool Skips,
+                 std::int64_t MaxPoints = modDeepOrbit::StepBudget()) {
     static const std::pair<std::string, std::string> Centre = Nucleus::ByI527();
     const DirectCount::cPlace Place{"Minibrot527", Centre.first, Centre.second, Width, Limit};
     const DirectCount::cDeepPicture Picture(Place, Columns, Rows);
     const cCallStop Never;
-    const auto Orbit =
-        modDeepOrbit::Compute(Picture.ReferenceX(), Picture.ReferenceY(), Picture.ViewBits, Limit, Never);
+    const auto Orbit = modDeepOrbit::Compute(Picture.ReferenceX(), Picture.ReferenceY(), Picture.ViewBits,
+                                             Limit, Never, MaxPoints);
     const auto Wide = [](DirectCount::cWide W) { return cFloat53Exp32::FromParts(W.Mantissa, W.Exponent); };
     const cFloat53Exp32 Dx0 = Wide(Picture.Dx0()), Dy0 = Wide(Picture.Dy0()),
                         Step = Wide(Picture.PixelStep());
@@ -68,6 +72,81 @@ TEST(DeepMinibrot, SurroundingsEscapeAsTheDirectCountSays) {
         EXPECT_GE(Equal * 100, static_cast<std::int64_t>(Counts.Deep.size()) * 99) << "skips " << Skips;
         EXPECT_GT(Escaped, static_cast<std::int64_t>(Counts.Deep.size()) / 2);
     }
+}
+
+// An orbit cut short by its budget after one period (Z_526, which the nucleus takes to 0, its last
+// point) counts every pixel as the whole orbit does: a pixel reaching its end goes on from 0, which
+// is where the nucleus's orbit goes on from too. The counts agree with the direct count far beyond
+// the orbit's 527 steps.
+TEST(DeepMinibrot, AnOrbitCutAfterOnePeriodCountsAsTheWholeOne) {
+    for (const bool Skips : {false, true}) {
+        const cCounts Whole = CountsOf("1e-380", 16383, 16, 9, Skips);
+        const cCounts Cut = CountsOf("1e-380", 16383, 16, 9, Skips, 528);
+        std::int64_t Equal = 0, Beyond = 0;
+        for (std::size_t i = 0; i < Cut.Deep.size(); ++i) {
+            Equal += Cut.Deep[i] == Cut.Direct[i];
+            Beyond += Cut.Direct[i] > 527 || Cut.Direct[i] == 0;
+            EXPECT_LE(std::abs(Cut.Deep[i] - Cut.Direct[i]), 1) << "pixel " << i << ", skips " << Skips;
+            if (!Skips) {
+                EXPECT_EQ(Cut.Deep[i], Whole.Deep[i]) << "pixel " << i;
+            }
+        }
+        EXPECT_GE(Equal * 100, static_cast<std::int64_t>(Cut.Deep.size()) * 99) << "skips " << Skips;
+        EXPECT_EQ(Beyond, static_cast<std::int64_t>(Cut.Deep.size())) << "every pixel outlives the orbit";
+    }
+}
+
+// An orbit computed on from where it stopped is the orbit computed at the higher limit at once, point
+// for point and in its state: whether it escapes between the limits, goes on to the new limit or is
+// stopped by a budget.
+TEST(DeepOrbit, ExtendingAnOrbitGivesTheOrbitOfTheHigherLimit) {
+    const std::pair<std::string, std::string> Nucleus527 = Nucleus::ByI527();
+    struct cCase {
+        const char* Name;
+        std::string X, Y;
+        std::int32_t From, To;
+        std::int64_t MaxPoints;
+        bool Escapes, Truncated;
+    };
+    const cCase Cases[] = {
+        {"escapes near step 3140", "0.250001", "0", 1023, 4095, 1 << 20, true, false},
+        {"a point of the set", Nucleus527.first, Nucleus527.second, 1023, 4095, 1 << 20, false, false},
+        {"stopped by the budget", Nucleus527.first, Nucleus527.second, 1023, 8191, 3000, false, true},
+    };
+    const cCallStop Never;
+    for (const cCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const auto Short = modDeepOrbit::Compute(Case.X, Case.Y, 1400, Case.From, Never, Case.MaxPoints);
+        ASSERT_TRUE(Short->Extends(Case.To));
+        EXPECT_FALSE(Short->Serves(Case.To));
+        EXPECT_TRUE(Short->Serves(Case.From) && Short->Serves(DefaultLimit));
+        const auto Longer = modDeepOrbit::Extend(*Short, Case.To, Never, Case.MaxPoints);
+        const auto Fresh = modDeepOrbit::Compute(Case.X, Case.Y, 1400, Case.To, Never, Case.MaxPoints);
+        EXPECT_EQ(Longer->Escaped, Case.Escapes);
+        EXPECT_EQ(Longer->Truncated, Case.Truncated);
+        EXPECT_EQ(Fresh->Escaped, Case.Escapes);
+        EXPECT_EQ(Fresh->Truncated, Case.Truncated);
+        EXPECT_EQ(Longer->StepLimit, Case.To);
+        ASSERT_EQ(Longer->Points(), Fresh->Points());
+        if (Case.Truncated) {
+            EXPECT_EQ(Longer->Points(), Case.MaxPoints);
+        }
+        EXPECT_TRUE(Longer->Re == Fresh->Re && Longer->Im == Fresh->Im);
+        bool SameWide = true;
+        for (std::size_t k = 0; k < Fresh->Wide.size(); ++k)
+            SameWide = SameWide && Longer->Wide[k].ReMantissa == Fresh->Wide[k].ReMantissa &&
+                       Longer->Wide[k].ImMantissa == Fresh->Wide[k].ImMantissa &&
+                       Longer->Wide[k].ReExponent == Fresh->Wide[k].ReExponent &&
+                       Longer->Wide[k].ImExponent == Fresh->Wide[k].ImExponent;
+        EXPECT_TRUE(SameWide);
+        EXPECT_EQ(Longer->LastRe, Fresh->LastRe);
+        EXPECT_EQ(Longer->LastIm, Fresh->LastIm);
+        EXPECT_TRUE(Longer->Serves((1 << 30) - 1) == (Case.Escapes || Case.Truncated));
+        if (Case.Escapes || Case.Truncated) {
+            EXPECT_THROW(modDeepOrbit::Extend(*Longer, 16383, Never), std::invalid_argument);
+        }
+    }
+    EXPECT_GE(modDeepOrbit::StepBudget(), std::int64_t{1} << 20);
 }
 
 } // namespace

@@ -74,7 +74,7 @@ TEST_F(WorkerLibrary, DescribesItsClassAndMethod) {
     ASSERT_EQ(Info->ClassCount, 1u);
     const Kit::cClassInfo* Class = Kit::FindClass(*Info, "cOrvaneThread");
     ASSERT_NE(Class, nullptr);
-    ASSERT_EQ(Class->MethodCount, 8u);
+    ASSERT_EQ(Class->MethodCount, 9u);
 
     struct cExpected {
         std::string Name;
@@ -106,6 +106,8 @@ TEST_F(WorkerLibrary, DescribesItsClassAndMethod) {
     const std::vector<cExpected> Table = {{"Orbit", Variant::cType::Object},
                                           {"DcBoundMantissa", Variant::cType::Double},
                                           {"DcBoundExponent", Variant::cType::Int32}};
+    const std::vector<cExpected> Longer = {{"Orbit", Variant::cType::Object},
+                                           {"StepLimit", Variant::cType::Int32}};
     std::vector<cExpected> Tile = WithLimit;
     Tile.push_back({"ColStartIdx", Variant::cType::Int32});
     Tile.push_back({"Palette", Variant::cType::Int32});
@@ -119,7 +121,8 @@ TEST_F(WorkerLibrary, DescribesItsClassAndMethod) {
           std::tuple{"CalcReferenceOrbit", Orbit, Variant::cType::Object},
           std::tuple{"CalcPictureOrbit", PictureOrbit, Variant::cType::Object},
           std::tuple{"CalcOrvaneDeepPart", Deep, Variant::cType::Array},
-          std::tuple{"CalcSkipTable", Table, Variant::cType::Object}}) {
+          std::tuple{"CalcSkipTable", Table, Variant::cType::Object},
+          std::tuple{"CalcLongerOrbit", Longer, Variant::cType::Object}}) {
         const Kit::cMethodInfo* Method = Kit::FindMethod(*Class, Name);
         ASSERT_NE(Method, nullptr) << Name;
         EXPECT_EQ(Method->Result, Result) << Name;

@@ -98,8 +98,8 @@ TEST(SkipTableWorker, RefusesNoOrbitAndABoundNotAboveZero) {
 }
 
 // The orbit escapes at its step 35169, so the one made at 65535 holds the points of one made at
-// 131071: its bands at that limit are those of the new orbit, with their tables; at 32767, below its
-// last step, it serves no band.
+// 131071: its bands at that limit are those of the new orbit, with their tables. One made at 1023,
+// which stopped there, serves no band at 2047: it lacks the points.
 TEST(SkipTableWorker, AnOrbitThatEscapedServesEveryLimitFromItsLastStep) {
     cOrvaneThread Worker;
     const auto TableOf = [&Worker](std::int32_t OrbitLimit) {
@@ -116,7 +116,7 @@ TEST(SkipTableWorker, AnOrbitThatEscapedServesEveryLimitFromItsLastStep) {
     for (std::int32_t Row : {0, 16})
         EXPECT_EQ(Band(Worker, Kept, Row, 131071), Band(Worker, Fresh, Row, 131071))
             << "band from row " << Row;
-    EXPECT_THROW(Band(Worker, Kept, 0, 32767), std::invalid_argument);
+    EXPECT_THROW(Band(Worker, TableOf(1023), 0, 2047), std::invalid_argument);
 }
 
 } // namespace

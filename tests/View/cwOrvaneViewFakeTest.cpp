@@ -679,12 +679,14 @@ public:
     Variant GetProperty(std::string_view Name) override {
         if (Name == "Escaped") return Variant(Escaped);
         if (Name == "Steps") return Variant(Steps);
+        if (Name == "Truncated") return Variant(Truncated);
+        if (Name == "Period") return Variant(Period);
         if (Name == "BetterColumn") return Variant(BetterColumn);
         if (Name == "BetterRow") return Variant(BetterRow);
         UnknownMember("property", Name);
     }
-    bool Escaped = false;
-    std::int32_t Steps = 0;
+    bool Escaped = false, Truncated = false;
+    std::int32_t Steps = 0, Period = 0;
     // The pixel that a picture's orbit names as a better reference, or -1.
     std::int32_t BetterColumn = -1, BetterRow = -1;
 };
@@ -866,7 +868,7 @@ TEST_F(OrvaneViewDeep, InputCancelsTheDeepPictureAndTheSamePlaceReusesItsOrbit) 
 
 // A picture that the orbit kept serves reuses it: a wheel notch in or out about the reference, a pan
 // that keeps the reference in the picture, Undo back to such a place, a resize, all deal their bands
-// at once; a place whose rectangle leaves the reference out, and another step limit, compute a new one.
+// at once; a place whose rectangle leaves the reference out computes a new one.
 TEST_F(OrvaneViewDeep, PicturesThatTheKeptOrbitServesReuseIt) {
     View->KeyDown(KeyCodes::KeypadAdd, 0);
     View->KeyDown(KeyCodes::KeypadAdd, 0);
@@ -922,7 +924,80 @@ TEST_F(OrvaneViewDeep, PicturesThatTheKeptOrbitServesReuseIt) {
     FinishOrbit();
     RunToEnd();
     View->KeyDown(KeyCodes::RightBracket, 0);
-    EXPECT_EQ(Worker(0).Calls.at(Worker(0).Done).MethodName, "CalcPictureOrbit") << "another step limit";
+    EXPECT_EQ(Worker(0).Calls.at(Worker(0).Done).MethodName, "CalcLongerOrbit")
+        << "a raised step limit computes the orbit on";
+}
+
+// An orbit that stopped at its step limit serves a raised limit once it is computed on from its last
+// point: the view asks for the longer orbit with the kept one, then its table, then the bands. Lowered
+// back to the limit it was computed for while it is computed on again, it serves with a new table;
+// lowered below that, the longer orbit no longer gives a fresh orbit's picture: a new one.
+TEST_F(OrvaneViewDeep, ARaisedLimitComputesTheKeptOrbitOnFromWhereItStopped) {
+    View->KeyDown(KeyCodes::KeypadAdd, 0);
+    auto Orbit = std::make_shared<cFakeOrbit>();
+    Orbit->Steps = 1024;
+    const cFakeCall First = Worker(0).TakeNext();
+    ASSERT_EQ(First.MethodName, "CalcPictureOrbit");
+    Worker(0).Finish(First.MethodName, Variant(Orbit));
+    FinishTable(Orbit);
+    RunToEnd();
+    View->KeyDown(KeyCodes::RightBracket, 0);
+    const cFakeCall Longer = Worker(0).TakeNext();
+    ASSERT_EQ(Longer.MethodName, "CalcLongerOrbit");
+    EXPECT_EQ(Longer.Values.at(0).ToObject(), Orbit) << "the kept orbit, computed on";
+    EXPECT_EQ(Longer.Values.at(1), Variant(std::int32_t{2047}));
+    EXPECT_FALSE(Worker(1).Pending() || Worker(2).Pending()) << "the bands wait for the longer orbit";
+    auto Long = std::make_shared<cFakeOrbit>();
+    Long->Steps = 2048;
+    Worker(0).Finish(Longer.MethodName, Variant(Long));
+    const auto Table = FinishTable(Long);
+    for (int I = 0; I < 3; ++I) {
+        ASSERT_TRUE(Worker(I).Pending());
+        const cFakeCall& Band = Worker(I).Calls.at(Worker(I).Done);
+        ASSERT_EQ(Band.MethodName, "CalcOrvaneDeepPart");
+        EXPECT_EQ(Band.Values[3].ToObject(), Table);
+        EXPECT_EQ(Band.Values[12].ToInt32(), 2047);
+    }
+    RunToEnd();
+    ExpectPictureComplete();
+    View->KeyDown(KeyCodes::RightBracket, 0);
+    ASSERT_EQ(Worker(0).Calls.at(Worker(0).Done).MethodName, "CalcLongerOrbit");
+    EXPECT_EQ(Worker(0).Calls.at(Worker(0).Done).Values.at(0).ToObject(), Long);
+    View->KeyDown(KeyCodes::LeftBracket, 0);
+    EXPECT_EQ(Worker(0).Calls.at(Worker(0).Done).MethodName, "CalcSkipTable")
+        << "back at 2047 the longer orbit serves again, with a new table";
+    FinishTable(Long);
+    RunToEnd();
+    View->KeyDown(KeyCodes::LeftBracket, 0);
+    EXPECT_EQ(Worker(0).Calls.at(Worker(0).Done).MethodName, "CalcPictureOrbit");
+}
+
+// An orbit stopped by the step budget, and one that keeps a period, serve every limit from their last
+// step on, as one that escaped.
+TEST_F(OrvaneViewDeep, TruncatedAndPeriodicOrbitsServeRaisedLimits) {
+    for (const bool Periodic : {false, true}) {
+        SCOPED_TRACE(Periodic ? "periodic" : "truncated");
+        View->KeyDown(KeyCodes::KeypadAdd, 0);
+        auto Orbit = std::make_shared<cFakeOrbit>();
+        Orbit->Steps = Periodic ? 527 : 900;
+        Orbit->Truncated = !Periodic;
+        Orbit->Period = Periodic ? 527 : 0;
+        const cFakeCall First = Worker(0).TakeNext();
+        ASSERT_EQ(First.MethodName, "CalcPictureOrbit");
+        Worker(0).Finish(First.MethodName, Variant(Orbit));
+        const auto Table = FinishTable(Orbit);
+        RunToEnd();
+        View->KeyDown(KeyCodes::RightBracket, 0);
+        for (int I = 0; I < 3; ++I) {
+            ASSERT_TRUE(Worker(I).Pending());
+            EXPECT_EQ(Worker(I).Calls.at(Worker(I).Done).Values[3].ToObject(), Table);
+        }
+        RunToEnd();
+        View->KeyDown(KeyCodes::LeftBracket, 0);
+        RunToEnd();
+        View->KeyDown(KeyCodes::Minus, 0);
+        RunToEnd();
+    }
 }
 
 // An orbit that escaped holds the same points at every step limit from its last step on: a raised

@@ -334,10 +334,22 @@ inline std::uint32_t SmoothColourOf(const cPaletteTable& Table, double Mu, std::
 //                         most 64 bytes per step. Its properties, read by name:
 //                           "Steps"        Int32   points of the orbit kept (Z_0 to Z_(Steps-1))
 //                           "Escaped"      Boolean whether the reference itself reached |Z|^2 >= 4
+//                           "Truncated"    Boolean whether it stopped at the step budget (an eighth of
+//                                                  the memory) before StepLimit
+//                           "Period"       Int32   p > 0 where the orbit keeps one period of a nucleus
 //                           "StepLimit"    Int32   the limit it was computed for
 //                           "BytesPerStep" Int32   memory kept per step
 //                         Cancelling the worker's calls stops the computation within 50 ms (the call's
 //                         outcome is then never delivered).
+//
+// Method "CalcLongerOrbit", two values:
+//   Orbit          Object a cDeepOrbit that stopped at its step limit, neither escaped nor truncated
+//   StepLimit      Int32  a higher step limit
+//   Result         Object the orbit computed on from its last exact point: the very orbit that
+//                         CalcReferenceOrbit makes for the same point at StepLimit.
+//
+// A cDeepOrbit serves the bands at its own step limit and every lower one, and at any limit once it
+// escaped, was truncated or keeps a period: a pixel that reaches its last point goes on from 0.
 //
 // Method "CalcSkipTable", three values:
 //   Orbit          Object a cDeepOrbit made by CalcReferenceOrbit
@@ -360,7 +372,7 @@ inline std::uint32_t SmoothColourOf(const cPaletteTable& Table, double Mu, std::
 //                         for this StepLimit
 //   Dx0, Dy0       wide   point of pixel (0, 0) minus the reference point C, real and imaginary part
 //   xStep, yStep   wide   distance from one column, one row, to the next
-//   StepLimit      Int32  the step limit; must equal the orbit's
+//   StepLimit      Int32  the step limit; one the orbit serves
 //   Result         Array  as CalcOrvanePart's: buffer address, RowStartIdx, clamped RowCount, stride
 // Pixel (col, row) of the picture has the point c = C + (Dx0 + col * xStep) + (Dy0 + row * yStep) i;
 // the row is the picture's row (RowStartIdx + k for band row k). As in the double picture, y grows with
@@ -378,6 +390,7 @@ inline constexpr const char* ReferenceOrbitMethod = "CalcReferenceOrbit";
 inline constexpr const char* PictureOrbitMethod = "CalcPictureOrbit";
 inline constexpr const char* DeepPartMethod = "CalcOrvaneDeepPart";
 inline constexpr const char* SkipTableMethod = "CalcSkipTable";
+inline constexpr const char* LongerOrbitMethod = "CalcLongerOrbit";
 inline constexpr const char* OrbitClass = "cDeepOrbit";
 
 inline constexpr std::int32_t MaxStepLimit = modBandContract::MaxStepLimit;
