@@ -61,11 +61,31 @@ public:
     // mostly spent waiting for the next stretch's first point; 2 was the fastest (0.18 to 0.23 s
     // against 0.21 to 0.41 s at 3 and 0.21 to 0.30 s at 1, on a machine shared with other work), at 24
     // bytes per step.
+    // Deeper pictures take a larger Epsilon (SettingsFor): below |dc| of 2^-160 (about 1e-48, the
+    // places from 5e-55 down), 2^-40. Measured on whole 1920 x 1080 pictures (bounds of |dc| twice the
+    // picture's, as the view builds its tables) against the same pictures at 2^-44: at 5.1e-55,
+    // 1.8e-157 and the minibrot of period 527 at 1.5e-395 not one pixel changed, at 3e-1001 one and at
+    // 4e-311 the pixels of the one row on the real axis, which both epsilons count alike wrong (the
+    // tiny imaginary part that decides them does not survive beside the real one in doubles); at
+    // 1.8e-157 2^-36 changed 4 pixels (one by two steps, each away from the direct count) and 2^-32
+    // 13, so 2^-40 keeps a factor of 16 below the first loss there. At 1.8e-157 a pixel then takes 158
+    // skips and 265 single steps instead of 167 and 339, the single steps being those where its
+    // difference has outgrown Epsilon |2 W|: the bands take a quarter less time. Nearer the doubles'
+    // end the pixels turn ill-conditioned (the first picture past them, above), so they keep 2^-44.
     struct cSettings {
         double Epsilon = 0x1p-44; // bound on the neglected term of one step, relative to the kept one
         int FirstLevel = 2;       // the shortest stretch kept has 2^FirstLevel steps
         int Threads = 0;          // threads that build the table; 0: one per core
     };
+    static constexpr std::int32_t DeepDcExponent = -160;
+    static constexpr double DeepEpsilon = 0x1p-40;
+    // The settings for pictures whose |dc| stays below 2^DcExponent: DeepEpsilon below
+    // 2^DeepDcExponent, the defaults above.
+    static cSettings SettingsFor(std::int32_t DcExponent) {
+        cSettings S;
+        if (DcExponent < DeepDcExponent) S.Epsilon = DeepEpsilon;
+        return S;
+    }
 
     // A magnitude m 2^e with 1 <= m < 2, or m = 0 for zero.
     struct cMagnitude {

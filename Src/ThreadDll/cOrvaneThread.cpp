@@ -178,7 +178,7 @@ Variant cOrvaneThread::CalcSkipTable(const Variant& Orbit, cFloat53Exp32 DcBound
             "cOrvaneThread.CalcSkipTable: the bound of the differences is not above 0");
     return Variant(std::make_shared<cDeepOrbit>(
         Held->SharedPoints(),
-        std::make_shared<const cBlaTable>(modDeepBand::TableOf(Held->Points(), DcBound, {}, *Stop))));
+        std::make_shared<const cBlaTable>(modDeepBand::TableOf(Held->Points(), DcBound, *Stop))));
 }
 
 Variant cOrvaneThread::CalcOrvaneDeepPart(std::int32_t RowStartIdx, std::int32_t RowCount,

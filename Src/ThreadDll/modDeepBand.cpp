@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace modDeepBand {
 
@@ -88,6 +89,13 @@ cFloat53Exp32 DcBoundOf(cFloat53Exp32 Dx0, cFloat53Exp32 Dy0, cFloat53Exp32 xSte
     const cFloat53Exp32 Right = Dx0 + cFloat53Exp32(static_cast<double>(Columns - 1)) * xStep;
     const cFloat53Exp32 Bottom = Dy0 + cFloat53Exp32(static_cast<double>(Rows - 1)) * yStep;
     return cFloat53Exp32::AbsMax(Dx0, Right) + cFloat53Exp32::AbsMax(Dy0, Bottom);
+}
+
+cBlaTable TableOf(const modDeepOrbit::cOrbit& Orbit, cFloat53Exp32 DcBound, const cCallStop& Stop) {
+    return TableOf(Orbit, DcBound,
+                   cBlaTable::SettingsFor(DcBound.IsZero() ? std::numeric_limits<std::int32_t>::min()
+                                                           : DcBound.Exponent()),
+                   Stop);
 }
 
 cBlaTable TableOf(const modDeepOrbit::cOrbit& Orbit, cFloat53Exp32 DcBound,

@@ -38,9 +38,12 @@ struct cBand {
 cFloat53Exp32 DcBoundOf(cFloat53Exp32 Dx0, cFloat53Exp32 Dy0, cFloat53Exp32 xStep, cFloat53Exp32 yStep,
                         std::int64_t Columns, std::int64_t Rows);
 
-// The bilinear approximation table of Orbit for pictures whose |dc| stays below DcBound.
+// The bilinear approximation table of Orbit for pictures whose |dc| stays below DcBound, with the
+// settings cBlaTable::SettingsFor gives for that bound, or with Settings.
 cBlaTable TableOf(const modDeepOrbit::cOrbit& Orbit, cFloat53Exp32 DcBound,
-                  const cBlaTable::cSettings& Settings = {}, const cCallStop& Stop = cCallStop());
+                  const cCallStop& Stop = cCallStop());
+cBlaTable TableOf(const modDeepOrbit::cOrbit& Orbit, cFloat53Exp32 DcBound,
+                  const cBlaTable::cSettings& Settings, const cCallStop& Stop = cCallStop());
 
 // A pixel's point minus the reference point: Dx0 + Col * xStep, Dy0 + Row * yStep, each product and
 // sum rounded once; and the same as nearest doubles.

@@ -55,7 +55,7 @@ cChoice Choose(const modDeepOrbit::cOrbit& Orbit, const cPicture& Picture, const
         modDeepBand::TableOf(Orbit,
                              modDeepBand::DcBoundOf(Picture.Dx0, Picture.Dy0, Picture.xStep, Picture.yStep,
                                                     Picture.Columns, Picture.Rows),
-                             {}, Stop);
+                             Stop);
     // A table with no valid stretch would only slow the scalar steps down.
     const modDeepBand::cBand Band(Orbit, Picture.Dx0, Picture.Dy0, Picture.xStep, Picture.yStep,
                                   Table.SkipsAny() ? &Table : nullptr);
