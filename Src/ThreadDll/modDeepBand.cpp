@@ -146,6 +146,7 @@ bool RunWide(const cBand& Band, cPixel& P, std::int32_t& Count, cStopPoll& Poll)
             Apply(*Skip.Stretch, P.WzRe, P.WzIm, P.Dc);
             P.m += Skip.Steps;
             P.n += Skip.Steps;
+            ++P.Skipped;
         } else {
             const cFloat53Exp32 Ar = Wr.Scaled(1) + P.WzRe, Ai = Wi.Scaled(1) + P.WzIm;
             const cFloat53Exp32 NewRe = (Ar * P.WzRe - Ai * P.WzIm) + P.Dc.Re;
@@ -154,6 +155,7 @@ bool RunWide(const cBand& Band, cPixel& P, std::int32_t& Count, cStopPoll& Poll)
             P.WzIm = NewIm;
             ++P.m;
             ++P.n;
+            ++P.Stepped;
         }
         if (P.n > Band.Limit) {
             Count = 0;
@@ -204,6 +206,7 @@ std::int32_t Finish(const cBand& Band, cPixel& P, cStopPoll& Poll) {
                 cBlaTable::Apply(*Skip.Stretch, P.DzRe, P.DzIm, P.Dc.ReD, P.Dc.ImD);
                 P.m += Skip.Steps;
                 P.n += Skip.Steps;
+                ++P.Skipped;
             } else {
                 const double Ar = (Wr + Wr) + P.DzRe, Ai = (Wi + Wi) + P.DzIm;
                 const double NewRe = (Ar * P.DzRe - Ai * P.DzIm) + P.Dc.ReD;
@@ -212,6 +215,7 @@ std::int32_t Finish(const cBand& Band, cPixel& P, cStopPoll& Poll) {
                 P.DzIm = NewIm;
                 ++P.m;
                 ++P.n;
+                ++P.Stepped;
             }
             ++Steps;
             if (P.n > Band.Limit) {

@@ -80,6 +80,9 @@ struct cPixel {
     std::int64_t m = 1, n = 0;
     bool Wide = false;
     bool Skips = false; // whether the band's table serves this pixel's dc
+    // The scalar code's skips and single steps so far (a step taken again in the wide form counts
+    // twice), for the benches' account of where a pixel's time goes.
+    std::int64_t Skipped = 0, Stepped = 0;
 };
 
 // The pixel at z_0 = c, dz = Dc, m = 1 (Point 1 is Z_0 = C).

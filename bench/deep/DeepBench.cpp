@@ -36,6 +36,7 @@
 #include "Support/KitFixture.h"
 #include "Support/Nucleus.h"
 #include "View/cwOrvaneView.h"
+#include "cBlaTable.h"
 #include "cDeepOrbit.h"
 #include "cKitForm.h"
 #include "cOrvaneThread.h"
@@ -110,7 +111,44 @@ struct cRun {
     std::vector<std::uint32_t> Pixels;
     std::vector<std::pair<std::int32_t, std::int32_t>> Sample;
     std::vector<std::int32_t> Direct;
+    // Per sampled pixel, as the scalar code runs it with the picture's orbit and table: the steps of
+    // its count (the limit and one for a pixel inside), the table's skips and the single steps.
+    double MeanSteps = 0, MeanSkips = 0, MeanSingles = 0;
 };
+
+// The sampled pixels of Run's picture run again by the scalar code, on every core, for their steps,
+// skips and single steps (untimed: the vector code takes the same steps where there is no table).
+void Profile(cRun& Run, const DirectCount::cDeepPicture& Picture, const Variant& Orbit) {
+    const auto Held = Orbit.As<cDeepOrbit>();
+    const auto Wide = [](DirectCount::cWide W) { return cFloat53Exp32::FromParts(W.Mantissa, W.Exponent); };
+    const cBlaTable* Table = Held->SkipTable();
+    modDeepBand::cBand Band(Held->Points(), Wide(Picture.Dx0()), Wide(Picture.Dy0()),
+                            Wide(Picture.PixelStep()), Wide(Picture.PixelStep()),
+                            Table && Table->SkipsAny() ? Table : nullptr);
+    Band.Limit = Picture.Place.Limit;
+    std::atomic<std::size_t> Next{0};
+    std::atomic<std::int64_t> Steps{0}, Skips{0}, Singles{0};
+    std::vector<std::thread> Threads;
+    for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t)
+        Threads.emplace_back([&] {
+            const cCallStop Never;
+            modDeepBand::cStopPoll Poll(Never);
+            for (std::size_t i; (i = Next.fetch_add(1)) < Run.Sample.size();) {
+                modDeepBand::cPixel P = modDeepBand::StartOf(
+                    Band, modDeepBand::OffsetOf(Band, Run.Sample[i].first, Run.Sample[i].second));
+                const std::int32_t Count = modDeepBand::Finish(Band, P, Poll);
+                Steps += Count == 0 ? std::int64_t{Band.Limit} + 1 : Count;
+                Skips += P.Skipped;
+                Singles += P.Stepped;
+            }
+        });
+    for (std::thread& T : Threads)
+        T.join();
+    const double N = static_cast<double>(std::max<std::size_t>(1, Run.Sample.size()));
+    Run.MeanSteps = static_cast<double>(Steps.load()) / N;
+    Run.MeanSkips = static_cast<double>(Skips.load()) / N;
+    Run.MeanSingles = static_cast<double>(Singles.load()) / N;
+}
 
 // The picture of Place, with the skip table or without.
 cRun RunPlace(const DirectCount::cPlace& Place, std::size_t SampleSize, bool Skips) {
@@ -198,6 +236,7 @@ cRun RunPlace(const DirectCount::cPlace& Place, std::size_t SampleSize, bool Ski
         Run.Agree += Pixels[static_cast<std::size_t>(Sample[i].second) * Width + Sample[i].first] ==
                      Palette[static_cast<std::uint32_t>(Direct[i]) & 255u];
     }
+    Profile(Run, Picture, Orbit);
     return Run;
 }
 
@@ -447,6 +486,36 @@ int main(int argc, char** argv) {
         };
         if (Off) Parts("steps", Every);
         if (On) Parts("skips", Skipping);
+        // What bounds the speed-up: the bands' time and the direct count's per pixel on one core, and
+        // where each goes; the single steps alone, at the fastest time a step measured here (the
+        // vector code's, of the steps run, else the skips run's own), bound the ratio from above.
+        const double PixelsPerCore =
+            static_cast<double>(Width) * Height / std::max(1u, std::thread::hardware_concurrency());
+        const auto BandMicros = [&](const cRun& Run) {
+            return (Run.PictureSeconds - Run.OrbitSeconds - Run.TableSeconds) / PixelsPerCore * 1e6;
+        };
+        const double DirectMicros = Direct / PixelsPerCore * 1e6;
+        const double StepNanos =
+            Off ? BandMicros(Every) / std::max(1.0, Every.MeanSteps) * 1e3
+                : BandMicros(Skipping) / std::max(1.0, Skipping.MeanSkips + Skipping.MeanSingles) * 1e3;
+        const auto Bound = [&](const char* Mode, const cRun& Run) {
+            const double Moves = Run.MeanSkips + Run.MeanSingles,
+                         SinglesMicros = Run.MeanSingles * StepNanos * 1e-3;
+            std::printf(
+                "%-18s %8s   %s: a pixel %.0f steps, as %.1f skips and %.1f single steps; bands %.2f us a "
+                "pixel on a core, %.1f ns a skip or step; the direct count %.0f us a pixel, %.0f ns a step\n",
+                "", "", Mode, Run.MeanSteps, Run.MeanSkips, Run.MeanSingles, BandMicros(Run),
+                BandMicros(Run) / std::max(1.0, Moves) * 1e3, DirectMicros,
+                DirectMicros / std::max(1.0, Run.MeanSteps) * 1e3);
+            std::printf(
+                "%-18s %8s   %s: 10000x needs %.3f us a pixel; its single steps alone at %.2f ns a step (%s) "
+                "take %.3f us: at most %.0fx; the orbit and table alone: at most %.0fx\n",
+                "", "", Mode, DirectMicros / 1e4, StepNanos, Off ? "the steps run's" : "this run's",
+                SinglesMicros, DirectMicros / std::max(1e-9, SinglesMicros),
+                Direct / std::max(1e-9, Run.OrbitSeconds + Run.TableSeconds));
+        };
+        if (Off) Bound("steps", Every);
+        if (On) Bound("skips", Skipping);
         if (Window) {
             const cDeepWindow::cShown Shown = Window->Show(Place, Any);
             const auto Percent = [&](std::int64_t N) {
@@ -469,6 +538,9 @@ int main(int argc, char** argv) {
         "direct s: the direct count's time for the sample scaled to the picture, on the same cores; "
         "x: the direct count's time over the picture's; agree: sampled pixels with the direct count's "
         "colour, without and with skips; window: the real view's picture in a shown window, the time its "
-        "caption gives and the time until it was painted\n");
+        "caption gives and the time until it was painted; a pixel: the sample's mean steps, skips and "
+        "single steps as the scalar code takes them, the bands' time a pixel on one core and the direct "
+        "count's, "
+        "and what bounds the ratio to the direct count\n");
     return AllAgree ? 0 : 1;
 }
