@@ -268,7 +268,7 @@ void cMessageLoop::PaintWindows() {
     const cBackend::cPainted Painted = S.Backend->PaintDirty();
     if (Painted != cBackend::cPainted::Nothing) {
         const auto Cost = cClock::now() - Begin;
-        S.Pacer.Painted(Cost);
+        S.Pacer.Painted(Begin, Cost);
         ++S.Tally.Paints;
         S.Tally.Time += Cost;
     }

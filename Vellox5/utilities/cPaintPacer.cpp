@@ -19,6 +19,16 @@ cPaintPacer::cClock::duration cPaintPacer::Hold() const {
     return std::max(FrameTime, std::min(3 * LastCost, MaxRowsGap - LastCost));
 }
 
+cPaintPacer::cClock::time_point cPaintPacer::Deadline() const {
+    const cClock::time_point Held = RequestedAt + Hold();
+    // A request long after the last paint starts a new run of paints and is held alone.
+    if (LastBegan == cClock::time_point::min() || RequestedAt - LastBegan > 2 * MaxRowsGap) return Held;
+    // At least a frame passes between the end of one paint and the next.
+    const cClock::time_point GapEnds =
+        std::max(LastBegan + MaxRowsGap - LastCost - PassSlack, LastBegan + LastCost + FrameTime);
+    return std::min(Held, std::max(RequestedAt, GapEnds));
+}
+
 bool cPaintPacer::Due(cClock::time_point Now, bool ResultsAwaited, bool PointerMoved) const {
     if (!IsPending) return false;
     return !ResultsAwaited || PointerMoved || Now >= Deadline();

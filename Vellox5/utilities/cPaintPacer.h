@@ -15,13 +15,20 @@
 // | notch, a key, the view's new rows)                     | mark, then Paint: while the loop paints no    |
 // |                                                       | result is delivered and every worker waiting  |
 // |                                                       | for its next call waits for the paint         |
+// | the same, while paints follow each other              | Paint when Hold has passed, or sooner when    |
+// |                                                       | the screen would go MaxRowsGap without one    |
 // | marked before the loop ran (a window shown first)      | the hold starts with the loop's first pass    |
 // | a widget asks for its marks now (PaintNow: a finished  | Paint at once, inside the handler that asks,  |
 // | picture before it is announced)                       | whatever is awaited                           |
 //
 // Hold is three times the cost of the last paint, so that painting takes at most a quarter of a
 // picture's time, but at least a display's frame, and at most MaxRowsGap less that cost, so that
-// rows delivered reach the screen within MaxRowsGap of each other.
+// rows delivered reach the screen within MaxRowsGap of each other. While paints follow each other
+// (the last began at most twice MaxRowsGap before the request), the hold also ends by the time the
+// screen would otherwise go MaxRowsGap without a paint, less the last paint's cost and a pass
+// (PassSlack), and at once when that time is past: rows that come late after a long band go to the
+// screen as they come, so the longest time without new rows is that of their coming, not of their
+// coming and a hold.
 //
 // Where the facts come from: the marks from the widgets' changes and refreshes (the view marks its
 // new rows after every eighth band of worker 0 at the default step limit, after every band at a
@@ -41,6 +48,9 @@ public:
     static constexpr cClock::duration FrameTime = std::chrono::microseconds(16667);
     // The longest time that delivered rows wait for the screen, where painting allows.
     static constexpr cClock::duration MaxRowsGap = std::chrono::milliseconds(50);
+    // What a pass may add to a paint's deadline: the loop's wake-up, rounded up to a millisecond, and
+    // the results it delivers before it paints.
+    static constexpr cClock::duration PassSlack = std::chrono::milliseconds(8);
 
     // What a pass does with the windows: nothing, look at them (they paint what is marked and what
     // they need for themselves), or paint what is marked.
@@ -55,15 +65,18 @@ public:
     // Whether a requested paint has not been painted yet.
     bool Pending() const { return IsPending; }
     // The time by which the pending paint happens at the latest.
-    cClock::time_point Deadline() const { return RequestedAt + Hold(); }
+    cClock::time_point Deadline() const;
     // How long a requested paint may wait while results are awaited.
     cClock::duration Hold() const;
     // Whether the pending paint is due at Now (Decide says Paint). False when none is pending.
     bool Due(cClock::time_point Now, bool ResultsAwaited, bool PointerMoved) const;
     // The paint starts: requests made from now on ask for the next one.
     void Painting() { IsPending = false; }
-    // A paint that put something on a window took Cost.
-    void Painted(cClock::duration Cost) { LastCost = Cost; }
+    // A paint that put something on a window began at Began and took Cost.
+    void Painted(cClock::time_point Began, cClock::duration Cost) {
+        LastBegan = Began;
+        LastCost = Cost;
+    }
 
 private:
     bool IsPending = false;
@@ -71,4 +84,6 @@ private:
     bool Unseen = false;
     cClock::time_point RequestedAt{};
     cClock::duration LastCost = cClock::duration::zero();
+    // When the last paint that put something on a window began; long ago before the first.
+    cClock::time_point LastBegan = cClock::time_point::min();
 };

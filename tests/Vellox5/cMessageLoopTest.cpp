@@ -130,13 +130,46 @@ TEST(cPaintPacer, TheHoldIsThreeOfTheLastPaintBetweenAFrameAndTheRowsGap) {
         SCOPED_TRACE("last paint " +
                      std::to_string(std::chrono::duration<double, std::milli>(C.LastPaint).count()) + " ms");
         cPaintPacer Pacer;
-        Pacer.Painted(C.LastPaint);
+        // Long before the request, so the hold alone decides.
+        Pacer.Painted(cClock::time_point{}, C.LastPaint);
         EXPECT_EQ(Pacer.Hold(), C.Hold);
         const cClock::time_point T0{std::chrono::seconds(7)};
         Pacer.Requested(T0);
         EXPECT_EQ(Pacer.Deadline(), T0 + C.Hold);
         EXPECT_FALSE(Pacer.Due(T0 + C.Hold - 1us, true, false));
         EXPECT_TRUE(Pacer.Due(T0 + C.Hold, true, false));
+    }
+}
+
+// While paints follow each other, rows that come late after the last paint are not held on top of
+// their lateness: the screen goes no longer than the rows' gap without a paint where their coming
+// allows, and the hold still keeps a frame between paints.
+TEST(cPaintPacer, RowsThatComeLateAfterTheLastPaintAreHeldOnlyUntilTheRowsGapEnds) {
+    using cClock = cPaintPacer::cClock;
+    const cClock::time_point Last{std::chrono::seconds(9)};
+    const auto Gap = cPaintPacer::MaxRowsGap, Slack = cPaintPacer::PassSlack, Frame = cPaintPacer::FrameTime;
+    struct cCase {
+        const char* What;
+        cClock::duration Cost, RequestAfterLast, DeadlineAfterLast;
+    };
+    const cCase Cases[] = {
+        {"soon after a cheap paint: the whole hold", 1ms, 5ms, 5ms + Frame},
+        {"late after a cheap paint: until the gap ends", 1ms, 30ms, Gap - 1ms - Slack},
+        {"after the gap's end: at once", 1ms, 45ms, 45ms},
+        {"long after: at once", 1ms, 90ms, 90ms},
+        {"after a dear paint: a frame after it ended", 20ms, 21ms, 20ms + Frame},
+        {"a new run of paints: the whole hold", 1ms, 2 * Gap + 1ms, 2 * Gap + 1ms + Frame},
+    };
+    for (const cCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        cPaintPacer Pacer;
+        Pacer.Painted(Last, C.Cost);
+        Pacer.Requested(Last + C.RequestAfterLast);
+        EXPECT_EQ(Pacer.Deadline(), Last + C.DeadlineAfterLast);
+        if (C.DeadlineAfterLast > C.RequestAfterLast) {
+            EXPECT_FALSE(Pacer.Due(Last + C.DeadlineAfterLast - 1us, true, false));
+        }
+        EXPECT_TRUE(Pacer.Due(Last + C.DeadlineAfterLast, true, false));
     }
 }
 
