@@ -10,6 +10,12 @@
 
 class cDrawContext : public cDispatch {
 public:
+    // A flag of DrawSurface: every pixel of the surface is opaque or wholly clear (transparent black),
+    // so drawn over itself it changes nothing. Where all that lies under the widget is that very
+    // surface at its own pixels (a window's background that the widget shows again), the kit may
+    // leave the drawing out.
+    static constexpr std::int32_t SurfaceOpaqueOrClear = 1;
+
     // Colour is 24-bit (red in bits 0 to 7); the source's opacity is Alpha x AlphaFactor, clamped to 0 to 1.
     virtual void SetSourceColor(std::int32_t Colour, double Alpha, double AlphaFactor = 1.0) = 0;
     virtual void SetLineWidth(double Width, double Reserved = 0) = 0;
@@ -35,7 +41,7 @@ public:
     // Draws Surface with its top-left corner at (x, y); Width and Height 0 take the surface's own
     // size in drawable pixels (each of its pixels on one of the display's, so a scaled display shows
     // it at full resolution), other values stretch it. Mode 1 draws it over what is there; Alpha is its
-    // opacity.
+    // opacity; Flags may say SurfaceOpaqueOrClear.
     virtual void DrawSurface(const std::shared_ptr<cPixelSurface>& Surface, double x, double y,
                              double Width = 0, double Height = 0, std::int32_t Mode = 1, double Alpha = 1.0,
                              std::int32_t Flags = 0) = 0;

@@ -109,9 +109,12 @@ void cwOrvaneView::W_Paint(cDrawContext& CC, double /*xAbs*/, double /*yAbs*/, d
                            double /*dy_Aligned*/, const Variant& /*UserObj*/) {
     if (!ImageSurface || ImageSurface->Width() == 0 || ImageSurface->Height() == 0) return;
     // The surface has the view's pixels; narrower than them, it is stretched over the view, whose
-    // extent the drawing takes in units.
+    // extent the drawing takes in units. Its pixels are the palettes' opaque colours and the set's
+    // clear black, so where the window's background is this very surface (the finished picture at
+    // the window's size, whose rows the next picture overwrites in place) the kit need not draw it
+    // again.
     if (ImageSurface->Width() == std::lrint(W->PixelWidth()))
-        CC.DrawSurface(ImageSurface, 0, 0, 0, 0, 1, 1.0, 0);
+        CC.DrawSurface(ImageSurface, 0, 0, 0, 0, 1, 1.0, cDrawContext::SurfaceOpaqueOrClear);
     else
         CC.DrawSurface(ImageSurface, 0, 0, W->UnitWidth(), W->UnitHeight(), 1, 1.0, 0);
 }

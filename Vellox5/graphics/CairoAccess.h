@@ -19,7 +19,10 @@ cairo_surface_t* CairoSurfaceOf(const cPixelSurface& Surface);
 std::uint64_t ContentVersion(const cPixelSurface& Surface);
 
 // A draw context that draws on Target, which it references for its own life. Widgets get one per paint.
-std::shared_ptr<cDrawContext> NewDrawContext(cairo_t* Target);
+// Under, when given, is a surface that Target holds at its own pixels (its top-left pixel on the
+// target's device origin, one of its pixels on each of the target's) with nothing drawn over it
+// where the widget draws, until the widget's first drawing.
+std::shared_ptr<cDrawContext> NewDrawContext(cairo_t* Target, cairo_surface_t* Under = nullptr);
 
 // Whether CC (one of NewDrawContext's) drew a surface stretched or shrunk on its target's pixels: such
 // pixels depend on where the painting of the area around them starts, so only a paint of the same

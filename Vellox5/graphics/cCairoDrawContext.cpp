@@ -27,7 +27,8 @@ constexpr double PixelsPerPoint = 96.0 / 72.0;
 
 } // namespace
 
-cCairoDrawContext::cCairoDrawContext(cairo_t* Target) : Cr(cairo_reference(Target)) {
+cCairoDrawContext::cCairoDrawContext(cairo_t* Target, cairo_surface_t* Under)
+    : Cr(cairo_reference(Target)), Under(Under) {
     cairo_set_line_width(Cr, LineWidth);
     cairo_select_font_face(Cr, FontFamily.c_str(), CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(Cr, 10 * PixelsPerPoint);
@@ -85,6 +86,7 @@ void cCairoDrawContext::UseSource(const std::shared_ptr<cSurfacePattern>& Patter
 }
 
 void cCairoDrawContext::Fill(bool KeepPath, const std::shared_ptr<cSurfacePattern>& Pattern) {
+    Under = nullptr;
     cairo_save(Cr);
     UseSource(Pattern);
     cairo_new_path(Cr);
@@ -97,6 +99,7 @@ void cCairoDrawContext::Fill(bool KeepPath, const std::shared_ptr<cSurfacePatter
 }
 
 void cCairoDrawContext::Stroke(bool KeepPath, const std::shared_ptr<cSurfacePattern>& Pattern) {
+    Under = nullptr;
     cairo_save(Cr);
     UseSource(Pattern);
     // Pixel-aligned rectangles too small to hold a ring of the line width are covered whole; cairo
@@ -126,6 +129,7 @@ void cCairoDrawContext::Stroke(bool KeepPath, const std::shared_ptr<cSurfacePatt
 }
 
 void cCairoDrawContext::Paint(double Alpha, const std::shared_ptr<cSurfacePattern>& Pattern) {
+    Under = nullptr;
     cairo_save(Cr);
     UseSource(Pattern);
     cairo_paint_with_alpha(Cr, ClampOpacity(Alpha));
@@ -151,6 +155,7 @@ void cCairoDrawContext::SelectFont(std::string_view Name, double Size, std::int3
 
 void cCairoDrawContext::DrawText(double x, double y, std::string_view Text, std::int32_t AlignH,
                                  double AlignV, std::int32_t /*Flags*/) {
+    Under = nullptr;
     if (AlignH < 0 || AlignH > 2)
         throw std::invalid_argument("DrawText: horizontal alignment " + std::to_string(AlignH) +
                                     " is none of 0 (left), 1 (centre), 2 (right)");
@@ -192,7 +197,7 @@ double cCairoDrawContext::TextWidth(std::string_view Text) {
 
 void cCairoDrawContext::DrawSurface(const std::shared_ptr<cPixelSurface>& Surface, double x, double y,
                                     double Width, double Height, std::int32_t Mode, double Alpha,
-                                    std::int32_t /*Flags*/) {
+                                    std::int32_t Flags) {
     if (!Surface) throw std::invalid_argument("DrawSurface: the surface is none");
     if (Mode != 0 && Mode != 1)
         throw std::invalid_argument("DrawSurface: mode " + std::to_string(Mode) +
@@ -208,8 +213,21 @@ void cCairoDrawContext::DrawSurface(const std::shared_ptr<cPixelSurface>& Surfac
     const double ShownWidth = Width != 0 ? Width : OwnWidth / PixelsPerUnitX;
     const double ShownHeight = Height != 0 ? Height : OwnHeight / PixelsPerUnitY;
     if (OwnWidth == 0 || OwnHeight == 0 || ShownWidth == 0 || ShownHeight == 0) return;
-    if (ShownWidth * PixelsPerUnitX != OwnWidth || ShownHeight * PixelsPerUnitY != OwnHeight)
-        Stretched = true;
+    const bool AtOwnSize =
+        ShownWidth * PixelsPerUnitX == OwnWidth && ShownHeight * PixelsPerUnitY == OwnHeight;
+    if (!AtOwnSize) Stretched = true;
+    const bool OverItself = Source == Under;
+    Under = nullptr;
+    if (OverItself && AtOwnSize && Mode == 1 && ClampOpacity(Alpha) == 1 &&
+        (Flags & SurfaceOpaqueOrClear) != 0) {
+        // Each pixel would be drawn over the same pixel of itself, which an opaque or clear pixel
+        // leaves as it is; so nothing is drawn where the surface lies on its own pixels unturned.
+        double OriginX = x, OriginY = y;
+        cairo_user_to_device(Cr, &OriginX, &OriginY);
+        cairo_matrix_t M;
+        cairo_get_matrix(Cr, &M);
+        if (OriginX == 0 && OriginY == 0 && M.xy == 0 && M.yx == 0) return;
+    }
 
     cairo_save(Cr);
     cairo_translate(Cr, x, y);
@@ -228,8 +246,8 @@ void cCairoDrawContext::DrawSurface(const std::shared_ptr<cPixelSurface>& Surfac
 
 namespace Vellox5 {
 
-std::shared_ptr<cDrawContext> NewDrawContext(cairo_t* Target) {
-    return std::make_shared<cCairoDrawContext>(Target);
+std::shared_ptr<cDrawContext> NewDrawContext(cairo_t* Target, cairo_surface_t* Under) {
+    return std::make_shared<cCairoDrawContext>(Target, Under);
 }
 
 bool DrewStretchedSurface(const cDrawContext& CC) {

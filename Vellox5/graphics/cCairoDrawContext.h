@@ -14,8 +14,8 @@
 
 class cCairoDrawContext final : public cDrawContext {
 public:
-    // Draws on Target, holding a reference to it.
-    explicit cCairoDrawContext(cairo_t* Target);
+    // Draws on Target, holding a reference to it; Under as NewDrawContext takes it.
+    explicit cCairoDrawContext(cairo_t* Target, cairo_surface_t* Under = nullptr);
     ~cCairoDrawContext() override;
     cCairoDrawContext(const cCairoDrawContext&) = delete;
     cCairoDrawContext& operator=(const cCairoDrawContext&) = delete;
@@ -46,7 +46,9 @@ public:
                   std::int32_t Flags) override;
     double TextWidth(std::string_view Text) override;
     // Mode 1 draws over what is there, Mode 0 replaces it within the surface's rectangle. A stretched
-    // surface is filtered smoothly; one at its own size on whole pixels is copied exactly.
+    // surface is filtered smoothly; one at its own size on whole pixels is copied exactly. Drawn over
+    // itself (the surface under the context, at the same pixels) with SurfaceOpaqueOrClear, it is
+    // left out, since it would change no pixel.
     void DrawSurface(const std::shared_ptr<cPixelSurface>& Surface, double x, double y, double Width,
                      double Height, std::int32_t Mode, double Alpha, std::int32_t Flags) override;
 
@@ -57,6 +59,9 @@ private:
     };
 
     cairo_t* Cr;
+    // The surface that the target holds alone under the widget at its own pixels, until the first
+    // drawing; none when unknown.
+    cairo_surface_t* Under;
     bool Stretched = false;
     std::vector<cRect> Path;
     double LineWidth = 1.0;

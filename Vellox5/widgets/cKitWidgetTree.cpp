@@ -366,15 +366,17 @@ void cKitWidgetTree::PaintMore(cairo_t* Target, const cPaintArea& Area) {
     cairo_save(Target);
     cairo_rectangle(Target, Area.x, Area.y, Area.Width, Area.Height);
     cairo_clip(Target);
-    PaintBackground(Target);
+    BackgroundAlone = PaintBackground(Target);
     cairo_restore(Target);
     PaintCore(Target, RootCore, 0, 0,
               {double(Area.x), double(Area.y), double(Area.x) + Area.Width, double(Area.y) + Area.Height});
+    BackgroundAlone = nullptr;
 }
 
-void cKitWidgetTree::PaintBackground(cairo_t* Target) {
+cairo_surface_t* cKitWidgetTree::PaintBackground(cairo_t* Target) {
     // One pass: the background image covers the window, so nothing is painted under it. The black
     // that was painted under it added nothing to any pixel's colour (the words are premultiplied).
+    cairo_surface_t* AtOwnPixels = nullptr;
     cairo_save(Target);
     cairo_set_operator(Target, CAIRO_OPERATOR_SOURCE);
     // The image is stretched to the window's drawable pixels, which a scaled display has more of
@@ -387,15 +389,18 @@ void cKitWidgetTree::PaintBackground(cairo_t* Target) {
     } else if (cairo_surface_t* Image = BackgroundImage(); Image != nullptr) {
         // Stretched along the rows only (or not at all): rows painted from the window's left edge come
         // out alike whichever rows one paint covers, so it needs no stretched copy.
-        cairo_scale(Target, RootCore->PixelWidth() / cairo_image_surface_get_width(Image), 1.0);
+        const double Along = RootCore->PixelWidth() / cairo_image_surface_get_width(Image);
+        cairo_scale(Target, Along, 1.0);
         cairo_set_source_surface(Target, Image, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(Target), CAIRO_FILTER_GOOD);
         cairo_pattern_set_extend(cairo_get_source(Target), CAIRO_EXTEND_PAD);
+        if (Along == 1) AtOwnPixels = Image;
     } else {
         cairo_set_source_rgb(Target, 0, 0, 0);
     }
     cairo_paint(Target);
     cairo_restore(Target);
+    return AtOwnPixels;
 }
 
 cairo_surface_t* cKitWidgetTree::BackgroundImage() const {
@@ -441,7 +446,8 @@ void cKitWidgetTree::PaintCore(cairo_t* Target, const std::shared_ptr<cKitWidget
         cairo_rectangle(Cr, Clip[0], Clip[1], Clip[2] - Clip[0], Clip[3] - Clip[1]);
         cairo_clip(Cr);
         cairo_translate(Cr, x, y);
-        const auto CC = Vellox5::NewDrawContext(Cr);
+        // The first widget that paints finds the background alone under it; after it, none does.
+        const auto CC = Vellox5::NewDrawContext(Cr, std::exchange(BackgroundAlone, nullptr));
         cairo_destroy(Cr);
         Core->Deliver("Paint", [&] { Handler(*CC, x, y, dx, dy, Variant()); });
         Core->SetPaintsWholeRows(Vellox5::DrewStretchedSurface(*CC));

@@ -97,6 +97,9 @@ private:
     double PixelsPerUnit = 1;
     // The background, when it is stretched across rows.
     cStretchedImage Stretched;
+    // During a paint of an area: the background image, painted at its own pixels, while no widget's
+    // Paint has run over it yet; null otherwise.
+    cairo_surface_t* BackgroundAlone = nullptr;
 
     // Puts the two marks whose box adds the fewest pixels in place of that box.
     void UniteClosestMarks();
@@ -108,8 +111,9 @@ private:
     // Delivers one mouse event to Core at the window point (x, y), in Core's coordinates.
     void DeliverMouse(cKitWidgetCore& Core, cMouseEvent Event, std::int32_t Button, std::int32_t Shift,
                       double x, double y);
-    // Paints the background over the whole target, within the target's clip.
-    void PaintBackground(cairo_t* Target);
+    // Paints the background over the whole target, within the target's clip; returns the image when
+    // it lies on the target at its own pixels (neither stretched nor scaled), else null.
+    cairo_surface_t* PaintBackground(cairo_t* Target);
     // Whether the background is painted stretched along the rows from the window's left edge, so
     // that only whole rows of it come out as in a paint of the whole window.
     bool BackgroundNeedsWholeRows() const;

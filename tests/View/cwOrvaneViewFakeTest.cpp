@@ -421,7 +421,9 @@ TEST_F(OrvaneViewOnFakes, WideViewComputesAtMost4096ColumnsAndDrawsThemStretched
     Resize(800, 600);
     cFakeDrawContext Exact;
     Core->Events.Paint(Exact, 0, 0, 800, 600, Variant());
-    EXPECT_THAT(Exact.Calls, ::testing::ElementsAre("DrawSurface(0, 0, 0, 0, 1, 1, 0)"));
+    // At its own pixels the view says that its pixels are opaque or clear, so that over itself (the
+    // window's background) the kit may leave it out.
+    EXPECT_THAT(Exact.Calls, ::testing::ElementsAre("DrawSurface(0, 0, 0, 0, 1, 1, 1)"));
 }
 
 TEST_F(OrvaneViewOnFakes, BandThatCannotBeCopiedIsDropped) {

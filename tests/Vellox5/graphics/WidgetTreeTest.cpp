@@ -690,6 +690,58 @@ TEST_F(WidgetTree, BackgroundImageIsStretchedToTheWindow) {
     EXPECT_EQ(Hex(0xFF000000), Hex(Canvas.At(50, 0)));
 }
 
+// A widget that shows the window's background surface again, at its pixels, is left out when it says
+// the surface is opaque or clear and nothing but the background lies under it; otherwise it is drawn.
+// One half-clear pixel breaks that promise on purpose, so that the pixels show which was done.
+TEST_F(WidgetTree, ASurfaceOverItselfAsTheBackgroundIsLeftOutOnlyWhereTheBackgroundLiesAloneUnderIt) {
+    const std::uint32_t Green = 0xFF00FF00, Blue = 0xFF0000FF, Red = 0xFFFF0000, HalfRed = 0x80400000;
+    auto Image = Vellox5::NewPixelSurface(100, 80);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const bool Set = x >= 40 && x < 50 && y >= 40 && y < 50;
+            PixelProbe::Set(*Image, x, y, Set ? 0u : x == 1 ? Blue : Green);
+        }
+    PixelProbe::Set(*Image, 5, 5, HalfRed);
+    Images->AddSurface("Picture", Image);
+    struct cCase {
+        const char* What;
+        float Left;
+        std::int32_t Flags;
+        bool RedUnder;
+        int x, y;
+        std::uint32_t Shown;
+    };
+    const std::int32_t Flag = cDrawContext::SurfaceOpaqueOrClear;
+    const cCase Cases[] = {
+        {"over its own pixels with the promise: left out", 0, Flag, false, 5, 5, HalfRed},
+        {"without the promise: drawn over itself", 0, 0, false, 5, 5, 0xC0600000},
+        {"a widget painted red under it first: drawn", 0, Flag, true, 20, 20, Green},
+        {"a widget painted red under it first: the set shows the red", 0, Flag, true, 45, 45, Red},
+        {"a unit to the right: drawn", 1, Flag, false, 1, 0, Green},
+    };
+    for (const cCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        const auto T = cWidgetTree::Create(Images, {});
+        T->Resize(100, 80);
+        T->SetImageKey("Picture");
+        auto Under = std::make_shared<cwProbe>(), View = std::make_shared<cwProbe>();
+        Under->Subscriptions.Add(Under->W->Events.Paint,
+                                 [](cDrawContext& CC, double, double, double, double, const Variant&) {
+                                     CC.SetSourceColor(0x0000FF, 1.0, 1.0);
+                                     CC.Paint(1.0, nullptr);
+                                 });
+        View->Subscriptions.Add(View->W->Events.Paint,
+                                [&](cDrawContext& CC, double, double, double, double, const Variant&) {
+                                    CC.DrawSurface(Image, 0, 0, 0, 0, 1, 1.0, C.Flags);
+                                });
+        T->RootWidget()->Widgets()->Add(Under, "Under", 0, 0, 60, 60, C.RedUnder, 0);
+        T->RootWidget()->Widgets()->Add(View, "View", C.Left, 0, 100, 80, true, 0);
+        PixelProbe::cCanvas Canvas(100, 80);
+        T->Paint(Canvas.Cr);
+        EXPECT_TRUE(PixelProbe::Near(C.Shown, Canvas.At(C.x, C.y)));
+    }
+}
+
 TEST_F(WidgetTree, ZeroAndNegativeSizesPaintNothingAndAreNotHit) {
     auto Empty = Add("Empty", 10, 10, 0, 0);
     auto Negative = Add("Negative", 10, 10, -5, 8);
