@@ -91,6 +91,8 @@ void cwOrvaneView::W_Resize() {
     // A worker's band row holds MaxSurfaceColumns pixels; a wider view is drawn stretched.
     const auto Columns = std::clamp<long>(std::lrint(W->PixelWidth()), 0, MaxSurfaceColumns);
     const auto Rows = std::max<long>(std::lrint(W->PixelHeight()), 0);
+    // The finished picture takes the rows it still shares with the surface that goes.
+    if (FinishedPicture) KeepFinishedRows(0, FinishedPicture->Height() - 1);
     ImageSurface = KitGraphics->NewSurface(static_cast<std::int32_t>(Columns),
                                            static_cast<std::int32_t>(Rows), 0, Variant(), 0, 0);
     // The new surface is blank, as are its counts: every row it shows is accounted for.
@@ -221,6 +223,8 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
         // Rows are counted in 64 bits: a band that starts near the top of the 32-bit range lies past
         // the last row, and its end and the next band must not wrap round to rows before the first.
         std::int32_t LastRow = -1;
+        KeepFinishedRows(RowStartIdx, static_cast<std::int32_t>(std::min<std::int64_t>(
+                                          std::int64_t{RowStartIdx} + RowCount - 1, Pixels.View.Height - 1)));
         for (std::int64_t Row = RowStartIdx; Row < std::int64_t{RowStartIdx} + RowCount; ++Row) {
             if (Row >= Pixels.View.Height) break;
             const auto SurfaceRow = static_cast<std::int32_t>(Row);
@@ -512,14 +516,18 @@ void cwOrvaneView::ColourRows(cPixelView& Pixels, std::int32_t First, std::int32
 bool cwOrvaneView::ColourAgain() {
     if (!ImageSurface || ImageSurface->Width() == 0 || ImageSurface->Height() == 0) return false;
     if (!CountsKept || Tables.empty()) return false;
+    // The finished picture shown is the one saved: it takes the new colours too. Any other keeps its
+    // own.
+    const bool FinishedTakesColours = ActiveThreads == 0 && FinishedRect &&
+                                      FinishedSize.Columns == PictureSize().Columns &&
+                                      FinishedSize.Rows == PictureSize().Rows;
+    if (FinishedPicture && !FinishedTakesColours) KeepFinishedRows(0, FinishedPicture->Height() - 1);
     {
         cMappedPixels Pixels(*ImageSurface);
         if (!Pixels.Mapped) return false;
         ColourRows(Pixels.View, 0, ImageSurface->Height() - 1);
     }
-    // The finished picture shown is the one saved: it takes the new colours too.
-    if (ActiveThreads == 0 && FinishedRect && FinishedSize.Columns == PictureSize().Columns &&
-        FinishedSize.Rows == PictureSize().Rows) {
+    if (FinishedTakesColours) {
         FinishedPalette = Palette;
         FinishedOffset = Offset;
         CopyFinishedPixels();
@@ -819,18 +827,31 @@ void cwOrvaneView::CopyFinishedPixels() {
     const std::int32_t Width = ImageSurface->Width(), Height = ImageSurface->Height();
     if (!FinishedPicture || FinishedPicture->Width() != Width || FinishedPicture->Height() != Height)
         FinishedPicture = KitGraphics->NewSurface(Width, Height, 0, Variant(), 0, 0);
+    FinishedRowsShared.assign(static_cast<std::size_t>(Height), 1u);
+}
+
+void cwOrvaneView::KeepFinishedRows(std::int32_t First, std::int32_t Last) const {
+    First = std::max(First, 0);
+    Last = std::min(Last, static_cast<std::int32_t>(FinishedRowsShared.size()) - 1);
+    const auto Shared = [&](std::int32_t Row) {
+        return FinishedRowsShared[static_cast<std::size_t>(Row)] != 0;
+    };
+    while (First <= Last && !Shared(First))
+        ++First;
+    if (First > Last) return;
     cMappedPixels From(*ImageSurface), To(*FinishedPicture);
-    if (!From.Mapped || !To.Mapped) {
-        FinishedRect.reset();
-        return;
-    }
+    if (!From.Mapped || !To.Mapped) throw std::runtime_error("the finished picture's pixels cannot be kept");
     const auto RowBytes = static_cast<std::size_t>(std::min(From.View.Stride, To.View.Stride));
-    for (std::int32_t Row = 0; Row < Height; ++Row)
+    for (std::int32_t Row = First; Row <= Last; ++Row) {
+        if (!Shared(Row)) continue;
         KitRoot->CopyMemory(To.View.Row(Row), From.View.Row(Row), RowBytes);
+        FinishedRowsShared[static_cast<std::size_t>(Row)] = 0;
+    }
 }
 
 std::shared_ptr<cPixelSurface> cwOrvaneView::OpaqueFinishedPicture() const {
     if (!FinishedRect || !FinishedPicture) return nullptr;
+    KeepFinishedRows(0, FinishedPicture->Height() - 1);
     const std::int32_t Width = FinishedPicture->Width(), Height = FinishedPicture->Height();
     auto Opaque = KitGraphics->NewSurface(Width, Height, 0, Variant(), 0, 0);
     cMappedPixels From(*FinishedPicture), To(*Opaque);

@@ -233,10 +233,14 @@ private:
     modBandContract::cBandRequest Band(std::int32_t RowStartIdx, std::int32_t RowCount) const;
     // The picture's pixels across and down; none before the first resize.
     modNavigation::cPictureSize PictureSize() const;
-    // Keeps a copy of the finished surface and its rectangle for saving.
+    // Keeps the finished surface's rectangle for saving, and its pixels as they are now.
     void KeepFinishedPicture();
-    // Copies the surface into the finished picture kept for saving.
+    // Takes the surface's pixels as the finished picture kept for saving. They are copied row by row
+    // only when a row is about to change (KeepFinishedRows) or the picture is read, so that neither
+    // the picture's end nor a colour cycle's frame waits for a copy of the whole surface.
     void CopyFinishedPixels();
+    // Copies into the finished picture the rows First to Last that it still shares with the surface.
+    void KeepFinishedRows(std::int32_t First, std::int32_t Last) const;
     // Colours the surface's rows First to Last from the counts kept, in the palette and shift chosen.
     void ColourRows(cPixelView& Pixels, std::int32_t First, std::int32_t Last) const;
     // Colours the whole surface again from the counts kept and repaints it; false, doing nothing, when
@@ -277,6 +281,9 @@ private:
     // Whether the view has added a notice of its own to its children (with no window notice given).
     bool NoticeIsChild = false;
     std::shared_ptr<cPixelSurface> FinishedPicture;
+    // The rows of the finished picture that are not copied yet, since the surface still holds them:
+    // one flag per row, all clear when the finished picture holds its own pixels.
+    mutable std::vector<std::uint8_t> FinishedRowsShared;
     std::optional<cExactRect> FinishedRect;
     modNavigation::cPictureSize FinishedSize;
     std::int32_t FinishedStepLimit = modStepLimit::Default;

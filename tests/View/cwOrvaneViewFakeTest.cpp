@@ -70,7 +70,7 @@ protected:
         auto& Buffer = Buffers[static_cast<std::size_t>(I)];
         for (std::int32_t K = 0; K < Count; ++K)
             for (std::int32_t Column = 0; Column < Width; ++Column)
-                Buffer[static_cast<std::size_t>(K * 4096 + Column)] = Expected(Start + K, Column);
+                Buffer[static_cast<std::size_t>(K * 4096 + Column)] = Expected(Start + K, Column) ^ Tint;
         const int Before = Core->Refreshes;
         Handle.Finish(Call.MethodName,
                       Variant(Variant::Array{Variant::FromAddress(Buffer.data()), Variant(Start),
@@ -119,6 +119,8 @@ protected:
     std::shared_ptr<cFakeWidgetCore> Core;
     std::vector<std::vector<std::uint32_t>> Buffers;
     std::vector<cBand> Delivered;
+    // Flips bits of every pixel that bands carry, so that one picture's pixels differ from another's.
+    std::uint32_t Tint = 0;
 };
 
 TEST_F(OrvaneViewOnFakes, CreationPreparesEverythingAndComputesNothing) {
@@ -354,6 +356,43 @@ TEST_F(OrvaneViewOnFakes, AFinishedPictureIsPaintedBeforeItIsAnnounced) {
     EXPECT_THAT(Asked[0].Marked, ::testing::ElementsAre(cArea{0, 0, 160, 40}));
     EXPECT_EQ(Core->RefreshedAreas, Asked[0].Marked) << "rows marked after the paint";
     EXPECT_EQ(Announced().size(), 2u);
+}
+
+// The picture kept for saving is the last finished one, whatever the surface shows since: the rows
+// of the next picture's bands, and a new size's surface.
+TEST_F(OrvaneViewOnFakes, TheFinishedPictureKeptForSavingOutlivesTheNextPicturesRowsAndANewSize) {
+    Make(2);
+    Resize(160, 40);
+    RunToEnd();
+    const auto ExpectKept = [&](std::int32_t Width, std::int32_t Height, std::uint32_t PictureTint) {
+        const auto Kept = View->OpaqueFinishedPicture();
+        ASSERT_NE(Kept, nullptr);
+        auto& S = dynamic_cast<cFakeSurface&>(*Kept);
+        ASSERT_EQ(S.W, Width);
+        ASSERT_EQ(S.H, Height);
+        int Wrong = 0;
+        for (std::int32_t Row = 0; Row < S.H; ++Row)
+            for (std::int32_t Column = 0; Column < S.W; ++Column)
+                Wrong += S.At(Column, Row) != (Expected(Row, Column) ^ PictureTint);
+        EXPECT_EQ(Wrong, 0) << "pixels of the kept picture that are not the finished one's";
+    };
+    // A band of the next picture overwrites rows of the surface that the finished picture had.
+    Tint = 0x00123456;
+    Core->Events.DblClick();
+    DeliverNext(0);
+    DeliverNext(1);
+    ExpectKept(160, 40, 0);
+    RunToEnd();
+    ExpectKept(160, 40, Tint);
+    // A new size in the middle of the next picture drops the surface that held the finished one.
+    const std::uint32_t Finished = Tint;
+    Tint = 0x00654321;
+    Core->Events.DblClick();
+    DeliverNext(0);
+    Resize(80, 20);
+    ExpectKept(160, 40, Finished);
+    RunToEnd();
+    ExpectKept(80, 20, Tint);
 }
 
 TEST_F(OrvaneViewOnFakes, DoubleClickWhileComputingRestartsFromRowZero) {
