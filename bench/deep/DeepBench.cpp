@@ -1,9 +1,9 @@
 // Deep pictures of 1920 x 1080 pixels on all cores, headless, through the worker object's methods
-// as the viewer calls them: one reference orbit (CalcReferenceOrbit) and bands of 8 rows
-// (CalcOrvaneDeepPart), each worker thread with its own worker object taking the next free band.
-// Where the centre's orbit ends before the picture's deepest pixels, the worker's first pass over a
-// 64 x 36 grid (CalcPictureOrbit, as the view asks) names the deepest of them as the reference; its
-// time is counted.
+// as the viewer calls them: one reference orbit (CalcReferenceOrbit) and bands of 4 rows
+// (CalcOrvaneDeepPart, the band contract's deep band), each worker thread with its own worker object taking
+// the next free band. Where the centre's orbit ends before the picture's deepest pixels, the worker's first
+// pass over a 64 x 36 grid (CalcPictureOrbit, as the view asks) names the deepest of them as the reference;
+// its time is counted.
 //
 // Every picture is checked on a sample of pixels against the direct count (tests/Support/
 // DirectCount.h: z <- z^2 + c in 64 bits more than the picture needs): a pixel agrees when its colour
@@ -40,6 +40,7 @@
 #include "cDeepOrbit.h"
 #include "cKitForm.h"
 #include "cOrvaneThread.h"
+#include "modBandContract.h"
 #include "modDeepBand.h"
 
 #include <algorithm>
@@ -64,7 +65,8 @@ namespace {
 
 using cClock = std::chrono::steady_clock;
 
-constexpr std::int32_t Width = 1920, Height = 1080, BandRows = 8;
+// Bands of the view's deep band rows, dealt to the free worker as the view deals them.
+constexpr std::int32_t Width = 1920, Height = 1080, BandRows = modBandContract::DeepBandRows;
 
 double Seconds(cClock::time_point Since) {
     return std::chrono::duration<double>(cClock::now() - Since).count();
