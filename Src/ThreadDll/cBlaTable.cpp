@@ -248,34 +248,3 @@ cBlaTable::cSkip cBlaTable::Longest(std::int64_t m, cMagnitude Magnitude) const 
     }
     return Best;
 }
-
-namespace {
-
-// X * 2^E, exact as ldexp is; a multiplication by the power of two where that is a double.
-double Scaled(double X, std::int32_t E) {
-    if (E < -1022 || E > 1023) return std::ldexp(X, E);
-    return X * std::bit_cast<double>(static_cast<std::uint64_t>(E + 1023) << 52);
-}
-
-} // namespace
-
-void cBlaTable::Apply(const cStretch& S, double& DzRe, double& DzIm, double DcRe, double DcIm) {
-    const double NewRe = Scaled(S.Ar * DzRe - S.Ai * DzIm, S.Ae) + Scaled(S.Br * DcRe - S.Bi * DcIm, S.Be);
-    const double NewIm = Scaled(S.Ar * DzIm + S.Ai * DzRe, S.Ae) + Scaled(S.Br * DcIm + S.Bi * DcRe, S.Be);
-    DzRe = NewRe;
-    DzIm = NewIm;
-}
-
-cBlaTable::cMagnitude cBlaTable::MagnitudeOf(double Re, double Im) {
-    const double Sum = std::fabs(Re) + std::fabs(Im);
-    const std::uint64_t Bits = std::bit_cast<std::uint64_t>(Sum);
-    const std::int32_t Field = static_cast<std::int32_t>(Bits >> 52); // the sign bit is 0
-    if (Field > 0 && Field < 0x7FF) // a normal double: its exponent and its significand in [1, 2)
-        return {std::bit_cast<double>((Bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1023} << 52)),
-                Field - 1023};
-    if (Sum == 0.0) return {};
-    if (!std::isfinite(Sum)) return {1.0, std::numeric_limits<std::int32_t>::max()};
-    int E = 0;
-    const double M = std::frexp(Sum, &E) * 2.0;
-    return {M, E - 1};
-}

@@ -183,47 +183,63 @@ std::int32_t Finish(const cBand& Band, cPixel& P, cStopPoll& Poll) {
     for (;;) {
         std::int32_t Count = 0;
         if (P.Wide && RunWide(Band, P, Count, Poll)) return Count;
+        // The pixel's state in locals while it steps in doubles, so that it stays in registers (the
+        // table's lookups take no reference to it); written back wherever it leaves.
+        double DzRe = P.DzRe, DzIm = P.DzIm;
+        std::int64_t m = P.m, n = P.n, Skipped = P.Skipped, Stepped = P.Stepped;
+        const auto Keep = [&] {
+            P.DzRe = DzRe;
+            P.DzIm = DzIm;
+            P.m = m;
+            P.n = n;
+            P.Skipped = Skipped;
+            P.Stepped = Stepped;
+        };
+        const cBlaTable* Table = P.Skips ? Band.Table : nullptr;
+        const double DcRe = P.Dc.ReD, DcIm = P.Dc.ImD;
         std::int64_t Steps = 0;
         for (;;) {
-            const double BeforeRe = P.DzRe, BeforeIm = P.DzIm;
-            const std::int64_t BeforeM = P.m, BeforeN = P.n;
-            double Wr = Re[P.m], Wi = Im[P.m];
-            const double Zr = Wr + P.DzRe, Zi = Wi + P.DzIm;
+            const double BeforeRe = DzRe, BeforeIm = DzIm;
+            const std::int64_t BeforeM = m, BeforeN = n;
+            double Wr = Re[m], Wi = Im[m];
+            const double Zr = Wr + DzRe, Zi = Wi + DzIm;
             if (!(Zr * Zr + Zi * Zi < 4.0)) {
+                Keep();
                 Poll.Steps(Steps);
-                return static_cast<std::int32_t>(P.n);
+                return static_cast<std::int32_t>(n);
             }
-            if (std::max(std::fabs(Zr), std::fabs(Zi)) < std::max(std::fabs(P.DzRe), std::fabs(P.DzIm)) ||
-                P.m == Last) {
-                P.DzRe = Zr;
-                P.DzIm = Zi;
-                P.m = 0;
+            if (std::max(std::fabs(Zr), std::fabs(Zi)) < std::max(std::fabs(DzRe), std::fabs(DzIm)) ||
+                m == Last) {
+                DzRe = Zr;
+                DzIm = Zi;
+                m = 0;
                 Wr = Wi = 0.0;
             }
-            const cBlaTable::cSkip Skip =
-                P.Skips ? Band.Table->Longest(P.m, P.DzRe, P.DzIm) : cBlaTable::cSkip{};
+            const cBlaTable::cSkip Skip = Table ? Table->Longest(m, DzRe, DzIm) : cBlaTable::cSkip{};
             if (Skip.Stretch) {
-                cBlaTable::Apply(*Skip.Stretch, P.DzRe, P.DzIm, P.Dc.ReD, P.Dc.ImD);
-                P.m += Skip.Steps;
-                P.n += Skip.Steps;
-                ++P.Skipped;
+                cBlaTable::Apply(*Skip.Stretch, DzRe, DzIm, DcRe, DcIm);
+                m += Skip.Steps;
+                n += Skip.Steps;
+                ++Skipped;
             } else {
-                const double Ar = (Wr + Wr) + P.DzRe, Ai = (Wi + Wi) + P.DzIm;
-                const double NewRe = (Ar * P.DzRe - Ai * P.DzIm) + P.Dc.ReD;
-                const double NewIm = (Ar * P.DzIm + Ai * P.DzRe) + P.Dc.ImD;
-                P.DzRe = NewRe;
-                P.DzIm = NewIm;
-                ++P.m;
-                ++P.n;
-                ++P.Stepped;
+                const double Ar = (Wr + Wr) + DzRe, Ai = (Wi + Wi) + DzIm;
+                const double NewRe = (Ar * DzRe - Ai * DzIm) + DcRe;
+                const double NewIm = (Ar * DzIm + Ai * DzRe) + DcIm;
+                DzRe = NewRe;
+                DzIm = NewIm;
+                ++m;
+                ++n;
+                ++Stepped;
             }
             ++Steps;
-            if (P.n > Band.Limit) {
+            if (n > Band.Limit) {
+                Keep();
                 Poll.Steps(Steps);
                 return 0;
             }
-            if (std::max(std::fabs(P.DzRe), std::fabs(P.DzIm)) < BackBelow) {
+            if (std::max(std::fabs(DzRe), std::fabs(DzIm)) < BackBelow) {
                 // This step again in the wide form, from its state before (exact: both parts are doubles).
+                Keep();
                 P.WzRe = cFloat53Exp32(BeforeRe);
                 P.WzIm = cFloat53Exp32(BeforeIm);
                 P.m = BeforeM;
