@@ -65,14 +65,20 @@ cPosterRender::cSettings SettingsAt(const cExactRect& Place, std::int32_t Column
     if (!Fits || (!Deep && modNavigation::Resolvable(
                                Place, {static_cast<int>(SubColumns), static_cast<int>(SubRows)})))
         return S;
-    S.Deep = [Place, SubColumns, SubRows](std::int32_t Column, std::int32_t Row) {
-        const modDeepPlace::cPlace P = modDeepPlace::PlaceOf(Place, static_cast<std::int32_t>(SubColumns),
-                                                             static_cast<std::int32_t>(SubRows), Column, Row);
-        const auto Wide = [](cOrvaneThreadWrapper::cWide V) {
-            return cPosterRender::cWide{V.Mantissa, V.Exponent};
-        };
+    const auto Wide = [](cOrvaneThreadWrapper::cWide V) {
+        return cPosterRender::cWide{V.Mantissa, V.Exponent};
+    };
+    const auto DeepOf = [Wide](const modDeepPlace::cPlace& P) {
         return cPosterRender::cDeepPlace{P.OrbitX,    P.OrbitY,      P.OrbitBits,   Wide(P.Dx0),
                                          Wide(P.Dy0), Wide(P.xStep), Wide(P.yStep), Wide(P.Bound)};
+    };
+    S.Deep = [Place, SubColumns, SubRows, DeepOf](std::int32_t Column, std::int32_t Row) {
+        return DeepOf(modDeepPlace::PlaceOf(Place, static_cast<std::int32_t>(SubColumns),
+                                            static_cast<std::int32_t>(SubRows), Column, Row));
+    };
+    S.DeepAt = [Place, SubColumns, SubRows, DeepOf](const std::string& X, const std::string& Y) {
+        return DeepOf(modDeepPlace::PlaceAt(Place, static_cast<std::int32_t>(SubColumns),
+                                            static_cast<std::int32_t>(SubRows), X, Y));
     };
     return S;
 }

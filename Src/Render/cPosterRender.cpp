@@ -124,7 +124,17 @@ bool cPosterRender::MakeOrbit(cDispatch& Worker) {
     Variant Points = Worker.CallMethod(DeepBand::PictureOrbitMethod, PictureValues);
     const auto Named = Points.ToObject();
     if (!Named) throw std::runtime_error("poster: the worker made no reference orbit");
-    if (const std::int32_t Column = Named->GetProperty("BetterColumn").ToInt32(); Column >= 0) {
+    if (Named->GetProperty("Period").ToInt32() > 0) {
+        // The nucleus of a minibrot in the picture: its orbit serves, about its own point.
+        if (Settings.DeepAt) {
+            Made = Settings.DeepAt(Named->GetProperty("CentreX").ToText(),
+                                   Named->GetProperty("CentreY").ToText());
+        } else {
+            const Variant OrbitValues[] = {Variant(Made.OrbitX), Variant(Made.OrbitY),
+                                           Variant(Made.OrbitBits), Variant(Settings.StepLimit)};
+            Points = Worker.CallMethod(DeepBand::ReferenceOrbitMethod, OrbitValues);
+        }
+    } else if (const std::int32_t Column = Named->GetProperty("BetterColumn").ToInt32(); Column >= 0) {
         // The middle's orbit escapes before the picture's deepest points: the orbit of the deepest.
         Made = Settings.Deep(Column, Named->GetProperty("BetterRow").ToInt32());
         if (Cancelled.load()) return false;

@@ -71,6 +71,9 @@ public:
         // Rows * Samples points with its reference at point (Column, Row) of it, or at its middle
         // when Column is below 0. x, y, Width and Height then only name the place.
         std::function<cDeepPlace(std::int32_t Column, std::int32_t Row)> Deep;
+        // The same with the reference at the point (X, Y), the binary texts of the nucleus whose orbit
+        // the worker made for the picture; without it, such a poster takes its middle's orbit.
+        std::function<cDeepPlace(const std::string& X, const std::string& Y)> DeepAt;
     };
 
     // The largest side of a poster (the kit's surfaces reach no further) and the most samples per side.

@@ -22,15 +22,18 @@ public:
 
     std::string_view ClassName() const override { return "cDeepOrbit"; }
     // "Steps", "Escaped", "Truncated" (stopped at the step budget), "Period" (above 0 where the orbit
-    // keeps one period of a nucleus), "StepLimit", "BytesPerStep", "SkipTable" (whether it carries a table)
-    // and "TableBytes" (the table's memory, 0 without one), "BetterColumn" and "BetterRow" (the pixel of the
-    // picture that CalcPictureOrbit found a better reference than this orbit's point, or -1); nothing can be
-    // written.
+    // keeps one period of a nucleus), "CentreX" and "CentreY" (the orbit's point, as the binary
+    // library's hexadecimal text: a picture's nucleus lies off its middle), "StepLimit", "BytesPerStep",
+    // "SkipTable" (whether it carries a table) and "TableBytes" (the table's memory, 0 without one),
+    // "BetterColumn" and "BetterRow" (the pixel of the picture that CalcPictureOrbit found a better reference
+    // than this orbit's point, or -1); nothing can be written.
     Variant GetProperty(std::string_view Name) override {
         if (Name == "Steps") return Variant(Orbit->Steps());
         if (Name == "Escaped") return Variant(Orbit->Escaped);
         if (Name == "Truncated") return Variant(Orbit->Truncated);
         if (Name == "Period") return Variant(Orbit->Period);
+        if (Name == "CentreX") return Variant(Orbit->CentreRe);
+        if (Name == "CentreY") return Variant(Orbit->CentreIm);
         if (Name == "StepLimit") return Variant(Orbit->StepLimit);
         if (Name == "BytesPerStep") return Variant(std::int32_t{modDeepOrbit::cOrbit::BytesPerPoint});
         if (Name == "SkipTable") return Variant(Table != nullptr);

@@ -2,6 +2,7 @@
 
 #include "cDeepOrbit.h"
 #include "modDeepBand.h"
+#include "modDeepNucleus.h"
 #include "modDeepOrbit.h"
 #include "modPalettes.h"
 #include "modRowKernel.h"
@@ -159,7 +160,7 @@ Variant cOrvaneThread::CalcReferenceOrbit(const std::string& CentreX, const std:
 Variant cOrvaneThread::CalcPictureOrbit(const std::string& CentreX, const std::string& CentreY,
                                         std::int32_t PrecisionBits, std::int32_t StepLimit,
                                         const modDeepReference::cPicture& Picture) {
-    auto Orbit = modDeepOrbit::Compute(CentreX, CentreY, PrecisionBits, StepLimit, *Stop);
+    auto Orbit = modDeepNucleus::PictureOrbit(CentreX, CentreY, PrecisionBits, StepLimit, Picture, *Stop);
     const modDeepReference::cChoice Better = modDeepReference::Choose(*Orbit, Picture, *Stop);
     return Variant(std::make_shared<cDeepOrbit>(std::move(Orbit), nullptr, Better));
 }

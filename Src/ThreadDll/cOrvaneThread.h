@@ -62,7 +62,9 @@ public:
     // The orbit of the reference point CentreX + CentreY i as CalcReferenceOrbit, for the picture of
     // Picture.Columns x Picture.Rows whose pixels lie at that point plus Dx0 + col * xStep, Dy0 + row *
     // yStep: where it escapes before the picture's deepest pixels, it names the pixel to take instead
-    // (BetterColumn, BetterRow; see modDeepReference).
+    // (BetterColumn, BetterRow; see modDeepReference); where the picture holds the nucleus of a
+    // minibrot that the middle's orbit finds before it escapes, the orbit is the nucleus's, of one
+    // period (Period, CentreX, CentreY; see modDeepNucleus).
     Variant CalcPictureOrbit(const std::string& CentreX, const std::string& CentreY,
                              std::int32_t PrecisionBits, std::int32_t StepLimit,
                              const modDeepReference::cPicture& Picture);

@@ -121,11 +121,9 @@ void Iterate(cOrbit& Orbit, mpfr_ptr Cr, mpfr_ptr Ci, mpfr_ptr Zr, mpfr_ptr Zi, 
     Orbit.Wide.shrink_to_fit();
 }
 
-} // namespace
-
-std::shared_ptr<const cOrbit> Compute(std::string_view CentreX, std::string_view CentreY,
-                                      std::int32_t PrecisionBits, std::int32_t StepLimit,
-                                      const cCallStop& Stop, std::int64_t MaxPoints) {
+std::shared_ptr<cOrbit> Computed(std::string_view CentreX, std::string_view CentreY,
+                                 std::int32_t PrecisionBits, std::int32_t StepLimit, const cCallStop& Stop,
+                                 std::int64_t MaxPoints) {
     CheckLimits(PrecisionBits, StepLimit);
     cBig Cr(PrecisionBits), Ci(PrecisionBits), Zr(PrecisionBits), Zi(PrecisionBits);
     Read(*Cr, CentreX, "the centre's real part");
@@ -148,10 +146,32 @@ std::shared_ptr<const cOrbit> Compute(std::string_view CentreX, std::string_view
     return Orbit;
 }
 
+} // namespace
+
+std::shared_ptr<const cOrbit> Compute(std::string_view CentreX, std::string_view CentreY,
+                                      std::int32_t PrecisionBits, std::int32_t StepLimit,
+                                      const cCallStop& Stop, std::int64_t MaxPoints) {
+    return Computed(CentreX, CentreY, PrecisionBits, StepLimit, Stop, MaxPoints);
+}
+
+std::shared_ptr<const cOrbit> ComputeNucleus(std::string_view CentreX, std::string_view CentreY,
+                                             std::int32_t PrecisionBits, std::int32_t StepLimit,
+                                             std::int32_t Period, const cCallStop& Stop) {
+    if (Period < 1 || Period > StepLimit)
+        throw std::invalid_argument("cOrvaneThread.CalcPictureOrbit: the period " + std::to_string(Period) +
+                                    " is not from 1 to the step limit");
+    auto Orbit = Computed(CentreX, CentreY, PrecisionBits, StepLimit, Stop, std::int64_t{Period} + 1);
+    if (Orbit->Escaped || Orbit->Points() != Period + 1) return nullptr;
+    Orbit->Truncated = false;
+    Orbit->Period = Period;
+    return Orbit;
+}
+
 std::shared_ptr<const cOrbit> Extend(const cOrbit& From, std::int32_t StepLimit, const cCallStop& Stop,
                                      std::int64_t MaxPoints) {
     CheckLimits(From.PrecisionBits, StepLimit);
-    if (!From.Extends(StepLimit))
+    if (!From.Extends(StepLimit) &&
+        !(From.Truncated && !From.Escaped && MaxPoints > From.Points() && StepLimit >= From.StepLimit))
         throw std::invalid_argument(
             "cOrvaneThread.CalcLongerOrbit: the orbit already serves the step limit " +
             std::to_string(StepLimit));

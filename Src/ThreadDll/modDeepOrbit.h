@@ -71,8 +71,16 @@ std::shared_ptr<const cOrbit> Compute(std::string_view CentreX, std::string_view
                                       const cCallStop& Stop, std::int64_t MaxPoints = StepBudget());
 
 // The orbit From computed on to StepLimit from its last exact point: the very orbit that Compute
-// makes for the same centre at StepLimit. From must be one that Extends(StepLimit).
+// makes for the same centre at StepLimit (and MaxPoints). From must be one that Extends(StepLimit),
+// or one that a budget below MaxPoints truncated.
 std::shared_ptr<const cOrbit> Extend(const cOrbit& From, std::int32_t StepLimit, const cCallStop& Stop,
                                      std::int64_t MaxPoints = StepBudget());
+
+// The orbit of the nucleus C = CentreX + CentreY i of period Period (up to StepLimit): its first
+// period, 0 followed by Z_0 to Z_(Period-1), with Period set; null where the orbit escapes first (the
+// point is no nucleus of that period).
+std::shared_ptr<const cOrbit> ComputeNucleus(std::string_view CentreX, std::string_view CentreY,
+                                             std::int32_t PrecisionBits, std::int32_t StepLimit,
+                                             std::int32_t Period, const cCallStop& Stop);
 
 } // namespace modDeepOrbit

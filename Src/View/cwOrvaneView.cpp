@@ -339,15 +339,19 @@ void cwOrvaneView::PrepareDeepPicture(std::int32_t ReferenceColumn, std::int32_t
         OrbitLonger = !OrbitAnyLimit && PictureStepLimit > OrbitStepLimit;
         if (OrbitLonger) Orbit = Variant();
     }
-    const modDeepPlace::cDifferences D = modDeepPlace::DifferencesOf(R, {OrbitCx, OrbitCy});
-    DeepDx0 = WideOf(D.Dx0);
-    DeepDy0 = WideOf(D.Dy0);
     DeepxStep = WideOf(Steps.x);
     DeepyStep = WideOf(Steps.y);
+    MeasureFromReference();
+    if (!Orbit.IsEmpty() && TableBound < PictureBound) Orbit = Variant();
+}
+
+void cwOrvaneView::MeasureFromReference() {
+    const modDeepPlace::cDifferences D = modDeepPlace::DifferencesOf(Coords->Exact(), {OrbitCx, OrbitCy});
+    DeepDx0 = WideOf(D.Dx0);
+    DeepDy0 = WideOf(D.Dy0);
     // The largest |Re dc| + |Im dc| of the picture, at one of its corners; a table made for twice it
     // also serves a wheel notch out and pans.
     PictureBound = D.Bound;
-    if (!Orbit.IsEmpty() && TableBound < PictureBound) Orbit = Variant();
 }
 
 void cwOrvaneView::DealDeepBand(cOrvaneThreadWrapper& Worker, std::int32_t RowStartIdx,
@@ -389,6 +393,18 @@ void cwOrvaneView::ThreadPool_OrbitFinished(const std::shared_ptr<cOrvaneThreadW
         // The orbit: now its skip table, on the same worker.
         OrbitPending = OrbitLonger = false;
         PlainOrbit = Finished;
+        if (Points && Points->GetProperty("Period").ToInt32() > 0) {
+            // The nucleus of a minibrot in the picture: its point is the reference from now on.
+            OrbitX = Points->GetProperty("CentreX").ToText();
+            OrbitY = Points->GetProperty("CentreY").ToText();
+            for (auto [Into, Text] : {std::pair(&OrbitCx, &OrbitX), std::pair(&OrbitCy, &OrbitY)}) {
+                *Into = cMpfrFloat(OrbitBits);
+                if (mpfr_set_str(Into->Get(), Text->c_str(), 0, MPFR_RNDN) != 0)
+                    throw std::runtime_error("the nucleus '" + *Text +
+                                             "' of the reference orbit is no number");
+            }
+            MeasureFromReference();
+        }
         OrbitStepLimit = PictureStepLimit;
         OrbitSteps = Points ? Points->GetProperty("Steps").ToInt32() : 0;
         OrbitAnyLimit =

@@ -205,6 +205,8 @@ private:
     // ReferenceRow that the middle's orbit named) and the wide steps of the deep picture of Coords;
     // drops the orbit kept unless it was made for the same point and limit and no pixel is named.
     void PrepareDeepPicture(std::int32_t ReferenceColumn = -1, std::int32_t ReferenceRow = -1);
+    // The deep picture's pixel (0, 0) less the reference point, and the bound of its differences.
+    void MeasureFromReference();
     // Whether the orbit kept serves the picture of R at Bits: the same step limit, at least Bits, and
     // its reference point inside R (so that no pixel lies further from it than the picture is wide).
     bool KeepsReference(const cExactRect& R, mpfr_prec_t Bits) const;

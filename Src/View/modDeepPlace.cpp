@@ -3,6 +3,7 @@
 #include "modBandContract.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace modDeepPlace {
 
@@ -41,15 +42,12 @@ cDifferences DifferencesOf(const cExactRect& R, const cPoint& Centre) {
     return D;
 }
 
-cPlace PlaceOf(const cExactRect& R, std::int32_t Columns, std::int32_t Rows, std::int32_t Column,
-               std::int32_t Row) {
-    const mpfr_prec_t Bits = PictureBits(R);
-    const cSteps Steps = StepsOf(R, Columns, Rows, Bits);
-    cPlace Place;
-    Place.OrbitBits = OrbitBitsOf(Bits);
-    const cPoint Centre = Column >= 0 ? PointOf(R, Steps, Bits, Column, Row, Place.OrbitBits)
-                                      : PointOf(R, Steps, Bits, Columns / 2, Rows / 2, Place.OrbitBits);
+namespace {
+
+cPlace PlaceAround(const cExactRect& R, const cSteps& Steps, const cPoint& Centre, std::int32_t OrbitBits) {
     const cDifferences D = DifferencesOf(R, Centre);
+    cPlace Place;
+    Place.OrbitBits = OrbitBits;
     Place.OrbitX = Centre.x.ToHexText();
     Place.OrbitY = Centre.y.ToHexText();
     Place.Dx0 = WideOf(D.Dx0);
@@ -58,6 +56,29 @@ cPlace PlaceOf(const cExactRect& R, std::int32_t Columns, std::int32_t Rows, std
     Place.yStep = WideOf(Steps.y);
     Place.Bound = WideOf(D.Bound);
     return Place;
+}
+
+} // namespace
+
+cPlace PlaceOf(const cExactRect& R, std::int32_t Columns, std::int32_t Rows, std::int32_t Column,
+               std::int32_t Row) {
+    const mpfr_prec_t Bits = PictureBits(R);
+    const cSteps Steps = StepsOf(R, Columns, Rows, Bits);
+    const std::int32_t OrbitBits = OrbitBitsOf(Bits);
+    const cPoint Centre = Column >= 0 ? PointOf(R, Steps, Bits, Column, Row, OrbitBits)
+                                      : PointOf(R, Steps, Bits, Columns / 2, Rows / 2, OrbitBits);
+    return PlaceAround(R, Steps, Centre, OrbitBits);
+}
+
+cPlace PlaceAt(const cExactRect& R, std::int32_t Columns, std::int32_t Rows, const std::string& X,
+               const std::string& Y) {
+    const mpfr_prec_t Bits = PictureBits(R);
+    const std::int32_t OrbitBits = OrbitBitsOf(Bits);
+    cPoint Centre{cMpfrFloat(OrbitBits), cMpfrFloat(OrbitBits)};
+    if (mpfr_set_str(Centre.x.Get(), X.c_str(), 0, MPFR_RNDN) != 0 ||
+        mpfr_set_str(Centre.y.Get(), Y.c_str(), 0, MPFR_RNDN) != 0)
+        throw std::invalid_argument("the reference point '" + X + "', '" + Y + "' is no number");
+    return PlaceAround(R, StepsOf(R, Columns, Rows, Bits), Centre, OrbitBits);
 }
 
 } // namespace modDeepPlace

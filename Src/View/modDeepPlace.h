@@ -53,5 +53,9 @@ struct cPlace {
 };
 cPlace PlaceOf(const cExactRect& R, std::int32_t Columns, std::int32_t Rows, std::int32_t Column = -1,
                std::int32_t Row = -1);
+// The same with the reference at the point (X, Y), the binary library's texts of an orbit's point (a
+// nucleus that the worker found in the picture); fails for a text that is no number.
+cPlace PlaceAt(const cExactRect& R, std::int32_t Columns, std::int32_t Rows, const std::string& X,
+               const std::string& Y);
 
 } // namespace modDeepPlace

@@ -7,6 +7,7 @@
 #include "cBlaTable.h"
 #include "cFloat53Exp32.h"
 #include "modDeepBand.h"
+#include "modDeepNucleus.h"
 #include "modDeepOrbit.h"
 
 #include <gtest/gtest.h>
@@ -143,10 +144,81 @@ TEST(DeepOrbit, ExtendingAnOrbitGivesTheOrbitOfTheHigherLimit) {
         EXPECT_EQ(Longer->LastIm, Fresh->LastIm);
         EXPECT_TRUE(Longer->Serves((1 << 30) - 1) == (Case.Escapes || Case.Truncated));
         if (Case.Escapes || Case.Truncated) {
-            EXPECT_THROW(modDeepOrbit::Extend(*Longer, 16383, Never), std::invalid_argument);
+            EXPECT_THROW(modDeepOrbit::Extend(*Longer, 16383, Never, Case.MaxPoints), std::invalid_argument);
         }
     }
     EXPECT_GE(modDeepOrbit::StepBudget(), std::int64_t{1} << 20);
+}
+
+// A picture of the minibrot whose middle lies off the nucleus, in the set: the worker's orbit for it is
+// the nucleus's, of one period, found in the picture; its point is the nucleus to far below a pixel,
+// and the picture's counts with it agree with the direct count, the interior's and the surroundings'.
+TEST(DeepMinibrot, APictureOfTheMinibrotTakesItsNucleusAsTheReference) {
+    const std::pair<std::string, std::string> Centre = Nucleus::ByI527();
+    const DirectCount::cPlace Place{"OffTheNucleus", DirectCount::Offset(Centre.first, 1.0, -397),
+                                    DirectCount::Offset(Centre.second, -0.5, -397), "1e-395", 16383};
+    const std::int32_t Columns = 16, Rows = 9;
+    const DirectCount::cDeepPicture Picture(Place, Columns, Rows);
+    const auto Wide = [](DirectCount::cWide W) { return cFloat53Exp32::FromParts(W.Mantissa, W.Exponent); };
+    const cFloat53Exp32 Step = Wide(Picture.PixelStep());
+    const modDeepReference::cPicture Shape{
+        Wide(Picture.Dx0()), Wide(Picture.Dy0()), Step, Step, Columns, Rows};
+    const cCallStop Never;
+    const auto Orbit = modDeepNucleus::PictureOrbit(Picture.ReferenceX(), Picture.ReferenceY(),
+                                                    Picture.ViewBits + 32, Place.Limit, Shape, Never);
+    ASSERT_EQ(Orbit->Period, 527);
+    EXPECT_EQ(Orbit->Points(), 528);
+    EXPECT_FALSE(Orbit->Escaped || Orbit->Truncated);
+    // The nucleus to 2^-40 of a pixel.
+    DirectCount::cBig Nx(Picture.OracleBits), Ny(Picture.OracleBits), Ex(Picture.OracleBits);
+    DirectCount::Set(Nx.get(), Centre.first);
+    DirectCount::Set(Ny.get(), Centre.second);
+    for (auto [Found, Exact] :
+         {std::pair(&Orbit->CentreRe, Nx.get()), std::pair(&Orbit->CentreIm, Ny.get())}) {
+        ASSERT_EQ(mpfr_set_str(Ex.get(), Found->c_str(), 0, MPFR_RNDN), 0);
+        mpfr_sub(Ex.get(), Ex.get(), Exact, MPFR_RNDN);
+        EXPECT_LT(std::fabs(DirectCount::WideOf(Ex.get()).Mantissa) *
+                      std::ldexp(1.0, DirectCount::WideOf(Ex.get()).Exponent - Step.Exponent() + 40),
+                  1.0);
+    }
+
+    // The counts of the picture against the nucleus's orbit, every pixel, with its table and without.
+    const auto From = [&](DirectCount::cWide Start, const std::string& Middle, const std::string& Nucleus) {
+        DirectCount::cBig D(Picture.OracleBits), N(Picture.OracleBits);
+        mpfr_set_str(D.get(), Middle.c_str(), 0, MPFR_RNDN);
+        mpfr_set_str(N.get(), Nucleus.c_str(), 0, MPFR_RNDN);
+        mpfr_sub(D.get(), D.get(), N.get(), MPFR_RNDN);
+        mpfr_set_d(N.get(), Start.Mantissa, MPFR_RNDN);
+        mpfr_mul_2si(N.get(), N.get(), Start.Exponent, MPFR_RNDN);
+        mpfr_add(D.get(), D.get(), N.get(), MPFR_RNDN);
+        return Wide(DirectCount::WideOf(D.get()));
+    };
+    const cFloat53Exp32 Dx0 = From(Picture.Dx0(), Picture.ReferenceX(), Orbit->CentreRe),
+                        Dy0 = From(Picture.Dy0(), Picture.ReferenceY(), Orbit->CentreIm);
+    const cBlaTable Table =
+        modDeepBand::TableOf(*Orbit, modDeepBand::DcBoundOf(Dx0, Dy0, Step, Step, Columns, Rows));
+    std::vector<std::pair<std::int32_t, std::int32_t>> Pixels;
+    for (std::int32_t Row = 0; Row < Rows; ++Row)
+        for (std::int32_t Col = 0; Col < Columns; ++Col)
+            Pixels.emplace_back(Col, Row);
+    const std::vector<std::int32_t> Direct = Picture.Counts(Pixels);
+    std::int64_t Inside = 0;
+    for (const std::int32_t Count : Direct)
+        Inside += Count == 0;
+    EXPECT_GT(Inside, 0);
+    EXPECT_LT(Inside, static_cast<std::int64_t>(Direct.size()));
+    for (const bool Skips : {false, true}) {
+        const modDeepBand::cBand Band(*Orbit, Dx0, Dy0, Step, Step, Skips ? &Table : nullptr);
+        modDeepBand::cStopPoll Poll(Never);
+        std::int64_t Equal = 0;
+        for (std::size_t i = 0; i < Pixels.size(); ++i) {
+            const std::int32_t Count = modDeepBand::EscapeCount(
+                Band, modDeepBand::OffsetOf(Band, Pixels[i].first, Pixels[i].second), Poll);
+            Equal += Count == Direct[i];
+            EXPECT_LE(std::abs(Count - Direct[i]), 1) << "pixel " << i << ", skips " << Skips;
+        }
+        EXPECT_GE(Equal * 100, static_cast<std::int64_t>(Pixels.size()) * 99) << "skips " << Skips;
+    }
 }
 
 } // namespace

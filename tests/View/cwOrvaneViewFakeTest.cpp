@@ -722,12 +722,16 @@ public:
         if (Name == "Steps") return Variant(Steps);
         if (Name == "Truncated") return Variant(Truncated);
         if (Name == "Period") return Variant(Period);
+        if (Name == "CentreX") return Variant(CentreX);
+        if (Name == "CentreY") return Variant(CentreY);
         if (Name == "BetterColumn") return Variant(BetterColumn);
         if (Name == "BetterRow") return Variant(BetterRow);
         UnknownMember("property", Name);
     }
     bool Escaped = false, Truncated = false;
     std::int32_t Steps = 0, Period = 0;
+    // The orbit's point (a nucleus's, where it keeps a period).
+    std::string CentreX, CentreY;
     // The pixel that a picture's orbit names as a better reference, or -1.
     std::int32_t BetterColumn = -1, BetterRow = -1;
 };
@@ -1014,33 +1018,50 @@ TEST_F(OrvaneViewDeep, ARaisedLimitComputesTheKeptOrbitOnFromWhereItStopped) {
 }
 
 // An orbit stopped by the step budget, and one that keeps a period, serve every limit from their last
-// step on, as one that escaped.
+// step on, as one that escaped. The nucleus's orbit is the orbit of its own point, which the bands'
+// differences are then taken from, and which a notch in keeps while it stays in the picture.
 TEST_F(OrvaneViewDeep, TruncatedAndPeriodicOrbitsServeRaisedLimits) {
     for (const bool Periodic : {false, true}) {
         SCOPED_TRACE(Periodic ? "periodic" : "truncated");
         View->KeyDown(KeyCodes::KeypadAdd, 0);
+        const cExactRect R = View->GetCoords().Exact();
         auto Orbit = std::make_shared<cFakeOrbit>();
         Orbit->Steps = Periodic ? 527 : 900;
         Orbit->Truncated = !Periodic;
         Orbit->Period = Periodic ? 527 : 0;
+        const cMpfrFloat Nx = R.x + R.Width * 0.375, Ny = R.y + R.Height * 0.625;
+        Orbit->CentreX = Nx.ToHexText();
+        Orbit->CentreY = Ny.ToHexText();
         const cFakeCall First = Worker(0).TakeNext();
         ASSERT_EQ(First.MethodName, "CalcPictureOrbit");
         Worker(0).Finish(First.MethodName, Variant(Orbit));
         const auto Table = FinishTable(Orbit);
-        RunToEnd();
+        const auto ExpectBands = [&](const char* Move) {
+            SCOPED_TRACE(Move);
+            const cExactRect Now = View->GetCoords().Exact();
+            const cMpfrFloat CentreX = Periodic ? Nx : FromText(First.Values[0], First.Values[2].ToInt32());
+            for (int I = 0; I < 3; ++I) {
+                ASSERT_TRUE(Worker(I).Pending());
+                const cFakeCall& Band = Worker(I).Calls.at(Worker(I).Done);
+                ASSERT_EQ(Band.MethodName, "CalcOrvaneDeepPart");
+                EXPECT_EQ(Band.Values[3].ToObject(), Table);
+                EXPECT_TRUE(Wide(Band, 4) == (Now.x - CentreX).Rounded(53));
+                if (Periodic) {
+                    EXPECT_TRUE(Wide(Band, 6) == (Now.y - Ny).Rounded(53));
+                }
+            }
+            RunToEnd();
+            ExpectPictureComplete();
+        };
+        ExpectBands("the first picture");
         View->KeyDown(KeyCodes::RightBracket, 0);
-        for (int I = 0; I < 3; ++I) {
-            ASSERT_TRUE(Worker(I).Pending());
-            EXPECT_EQ(Worker(I).Calls.at(Worker(I).Done).Values[3].ToObject(), Table);
-        }
-        RunToEnd();
+        ExpectBands("a raised limit");
         View->KeyDown(KeyCodes::LeftBracket, 0);
-        RunToEnd();
+        ExpectBands("the limit again");
         View->KeyDown(KeyCodes::Minus, 0);
         RunToEnd();
     }
 }
-
 // An orbit that escaped holds the same points at every step limit from its last step on: a raised
 // limit deals its bands at once with it, and so does a lowered one down to that step; below it, a
 // new orbit.

@@ -386,7 +386,9 @@ namespace DeepBand {
 inline constexpr const char* ReferenceOrbitMethod = "CalcReferenceOrbit";
 // The reference orbit of a picture's middle pixel with the picture (the deep band's values after the
 // orbit, and the rows): its orbit names, where it escapes before the picture's deepest pixels, the
-// pixel to take as the reference instead (BetterColumn, BetterRow).
+// pixel to take as the reference instead (BetterColumn, BetterRow). Where the picture holds a
+// minibrot's nucleus, the orbit is the nucleus's instead, of one period ("Period" above 0), and its
+// point ("CentreX", "CentreY", hexadecimal text in the orbit's bits) is the picture's reference.
 inline constexpr const char* PictureOrbitMethod = "CalcPictureOrbit";
 inline constexpr const char* DeepPartMethod = "CalcOrvaneDeepPart";
 inline constexpr const char* SkipTableMethod = "CalcSkipTable";
