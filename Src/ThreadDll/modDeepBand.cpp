@@ -15,11 +15,26 @@
 // a reference that escapes early.
 //
 // Why the counts agree with the direct count. The escape test is the one of EscapeCount on z = W +
-// dz, where W carries 53 bits of the exact orbit point and dz carries the pixel's own difference to
-// 53 bits relative to itself: the computed z differs from the pixel's exact iterate by a few units
-// of its last place, not more (rebasing keeps that true near 0). A count can then differ from the
-// exact one only where an iterate lands within that distance of |z| = 2, which is rare, and then by
-// one step; the tests measure it against a direct count in binary numbers of the picture's precision.
+// dz, where W carries 53 bits of the exact orbit point and dz the pixel's own difference in doubles.
+// Each step's roundings are small beside dz, but they add up, and the steps carry them on: an error
+// d of dz becomes 2 z d + d^2 after a step, as for the exact iterates, and rebasing where z passes
+// near 0 keeps the error of its sum W + dz, a few units of the last place of the larger W and dz, in
+// a much smaller z. So a pixel that passes near 0 many times, or whose orbit swings far apart from
+// the orbits of its neighbours (near the boundary both happen), may end with a dz of few true digits,
+// and its count can then be off by many steps. Each pixel in doubles therefore carries Bound, a bound
+// of |dz - exact dz| (the exact difference of its exact point, C + Dx0 + col xStep + (Dy0 + row
+// yStep) i, from the exact reference): StartBound from the rounding of dc, StepBound at each step
+// (2 |z| + Bound times the bound, plus the step's roundings as a multiple of |z| |dz| and |dc| with
+// room for every rounding of the step and of W's double), RebasedBound at a rebase, and after a skip
+// of the table its map's |A| times the bound plus its roundings and a few times its Epsilon of the
+// difference (the table's radii keep each step's neglected term below Epsilon of the kept one; a few
+// Epsilon is an estimate of what a stretch's steps neglect together, not a bound). The escape test is
+// settled where |z|^2 lies further than DoubtOf(Bound) from 4; a pixel whose test is open at some step
+// is counted again directly from its exact point (modDeepRecount, in binary numbers of 64 bits more
+// than the orbit's, as the tests' direct count), which then is its count. Measured at the first place
+// past doubles, about 1.5 % of the pixels are so recounted and at the deeper places far fewer (the
+// benchmark prints them). A pixel leaving the wide form starts with BoundFromWide, an estimate of a
+// few units of the last place per step taken, not a bound: the wide form carries none.
 //
 // Where the wide form takes over. Doubles hold dz to 53 bits only above 2^-1022. A picture whose step
 // is below 2^-900 starts its pixels in cFloat53Exp32 (the same 53 bits, an exponent without bounds)
@@ -34,6 +49,8 @@
 // below 2^-1000.
 
 #include "modDeepBand.h"
+
+#include "modDeepRecount.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,6 +83,15 @@ void Apply(const cBlaTable::cStretch& S, cFloat53Exp32& DzRe, cFloat53Exp32& DzI
     DzIm = NewIm;
 }
 
+// The bound after a skip: the stretch's map applied to the bound, with its roundings and an estimate
+// of the terms it neglects (a few times the table's Epsilon) on the difference it gives.
+double SkipBound(const cBlaTable::cSkip& Skip, double Epsilon, double Bound, double DzSize, double DcSize) {
+    const cBlaTable::cStretch& S = *Skip.Stretch;
+    const double A = std::ldexp(std::hypot(S.Ar, S.Ai), S.Ae), B = std::ldexp(std::hypot(S.Br, S.Bi), S.Be);
+    const double Relative = 4.0 * Epsilon + 0x1p-46;
+    return (A * (1.0 + 0x1p-46)) * Bound + 2.0 * Relative * (A * DzSize + B * DcSize);
+}
+
 } // namespace
 
 cBand::cBand(const modDeepOrbit::cOrbit& Orbit, cFloat53Exp32 Dx0, cFloat53Exp32 Dy0, cFloat53Exp32 xStep,
@@ -81,6 +107,8 @@ cOffset OffsetOf(const cBand& Band, std::int64_t Col, std::int64_t Row) {
     O.Im = Band.Dy0 + cFloat53Exp32(static_cast<double>(Row)) * Band.yStep;
     O.ReD = O.Re.ToDouble();
     O.ImD = O.Im.ToDouble();
+    O.Col = Col;
+    O.Row = Row;
     return O;
 }
 
@@ -117,6 +145,7 @@ cPixel StartOf(const cBand& Band, const cOffset& Dc) {
     } else {
         P.DzRe = Dc.ReD;
         P.DzIm = Dc.ImD;
+        P.Bound = StartBound(std::max(std::fabs(Dc.ReD), std::fabs(Dc.ImD)));
     }
     return P;
 }
@@ -168,6 +197,7 @@ bool RunWide(const cBand& Band, cPixel& P, std::int32_t& Count, cStopPoll& Poll)
             // smaller part rounds by at most 2^-1075.
             P.DzRe = P.WzRe.ToDouble();
             P.DzIm = P.WzIm.ToDouble();
+            P.Bound = BoundFromWide(P.n, std::max(std::fabs(P.DzRe), std::fabs(P.DzIm)));
             P.Wide = false;
         }
     }
@@ -180,16 +210,18 @@ std::int32_t Finish(const cBand& Band, cPixel& P, cStopPoll& Poll) {
     const double* Im = O.Im.data();
     const std::int64_t Last = O.Points() - 1;
     const double BackBelow = Band.Wide ? WideBelow : 0.0;
+    const double DcPart = DcTerm(std::max(std::fabs(P.Dc.ReD), std::fabs(P.Dc.ImD)));
     for (;;) {
         std::int32_t Count = 0;
         if (P.Wide && RunWide(Band, P, Count, Poll)) return Count;
         // The pixel's state in locals while it steps in doubles, so that it stays in registers (the
         // table's lookups take no reference to it); written back wherever it leaves.
-        double DzRe = P.DzRe, DzIm = P.DzIm;
+        double DzRe = P.DzRe, DzIm = P.DzIm, Bound = P.Bound;
         std::int64_t m = P.m, n = P.n, Skipped = P.Skipped, Stepped = P.Stepped;
         const auto Keep = [&] {
             P.DzRe = DzRe;
             P.DzIm = DzIm;
+            P.Bound = Bound;
             P.m = m;
             P.n = n;
             P.Skipped = Skipped;
@@ -199,24 +231,37 @@ std::int32_t Finish(const cBand& Band, cPixel& P, cStopPoll& Poll) {
         const double DcRe = P.Dc.ReD, DcIm = P.Dc.ImD;
         std::int64_t Steps = 0;
         for (;;) {
-            const double BeforeRe = DzRe, BeforeIm = DzIm;
+            const double BeforeRe = DzRe, BeforeIm = DzIm, BeforeBound = Bound;
             const std::int64_t BeforeM = m, BeforeN = n;
             double Wr = Re[m], Wi = Im[m];
             const double Zr = Wr + DzRe, Zi = Wi + DzIm;
-            if (!(Zr * Zr + Zi * Zi < 4.0)) {
-                Keep();
-                Poll.Steps(Steps);
-                return static_cast<std::int32_t>(n);
+            const double Norm = Zr * Zr + Zi * Zi, Doubt = DoubtOf(Bound);
+            if (!(Norm + Doubt < 4.0)) {
+                const bool Out = !(Norm < 4.0);
+                if (Norm - Doubt >= 4.0 || modDeepRecount::CanRecount(Band) || Out) {
+                    Keep();
+                    Poll.Steps(Steps);
+                    return Norm - Doubt >= 4.0 ? static_cast<std::int32_t>(n)
+                                               : Unsettled(Band, P.Dc, n, Poll);
+                }
+                // No point to recount from: the bound is given up, and the plain test goes on.
+                Bound = 0.0;
             }
-            if (std::max(std::fabs(Zr), std::fabs(Zi)) < std::max(std::fabs(DzRe), std::fabs(DzIm)) ||
-                m == Last) {
+            const double Mz = std::max(std::fabs(Zr), std::fabs(Zi)),
+                         Mdz = std::max(std::fabs(DzRe), std::fabs(DzIm));
+            double Kept = Mdz;
+            if (Mz < Mdz || m == Last) {
                 DzRe = Zr;
                 DzIm = Zi;
                 m = 0;
                 Wr = Wi = 0.0;
+                Bound = RebasedBound(Bound, Mz, Mdz);
+                Kept = Mz;
             }
             const cBlaTable::cSkip Skip = Table ? Table->Longest(m, DzRe, DzIm) : cBlaTable::cSkip{};
             if (Skip.Stretch) {
+                Bound = SkipBound(Skip, Table->Settings().Epsilon, Bound, Kept,
+                                  std::max(std::fabs(DcRe), std::fabs(DcIm)));
                 cBlaTable::Apply(*Skip.Stretch, DzRe, DzIm, DcRe, DcIm);
                 m += Skip.Steps;
                 n += Skip.Steps;
@@ -227,6 +272,7 @@ std::int32_t Finish(const cBand& Band, cPixel& P, cStopPoll& Poll) {
                 const double NewIm = (Ar * DzIm + Ai * DzRe) + DcIm;
                 DzRe = NewRe;
                 DzIm = NewIm;
+                Bound = StepBound(Bound, std::sqrt(Norm), Mz, Kept, DcPart);
                 ++m;
                 ++n;
                 ++Stepped;
@@ -242,6 +288,7 @@ std::int32_t Finish(const cBand& Band, cPixel& P, cStopPoll& Poll) {
                 Keep();
                 P.WzRe = cFloat53Exp32(BeforeRe);
                 P.WzIm = cFloat53Exp32(BeforeIm);
+                P.Bound = BeforeBound;
                 P.m = BeforeM;
                 P.n = BeforeN;
                 P.Wide = true;
@@ -254,6 +301,12 @@ std::int32_t Finish(const cBand& Band, cPixel& P, cStopPoll& Poll) {
         }
         Poll.Steps(Steps);
     }
+}
+
+std::int32_t Unsettled(const cBand& Band, const cOffset& Dc, std::int64_t N, cStopPoll& Poll) {
+    if (!modDeepRecount::CanRecount(Band)) return static_cast<std::int32_t>(N); // out by the plain test
+    return Dc.Col >= 0 ? modDeepRecount::Count(Band, Dc.Col, Dc.Row, Poll)
+                       : modDeepRecount::Count(Band, Dc, Poll);
 }
 
 std::int32_t EscapeCount(const cBand& Band, const cOffset& Dc, cStopPoll& Poll) {

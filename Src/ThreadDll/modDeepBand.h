@@ -47,9 +47,11 @@ cBlaTable TableOf(const modDeepOrbit::cOrbit& Orbit, cFloat53Exp32 DcBound,
 
 // A pixel's point minus the reference point: Dx0 + Col * xStep, Dy0 + Row * yStep, each product and
 // sum rounded once; and the same as nearest doubles.
+// Col and Row name the pixel for a direct recount of its exact point (-1: a point of no column).
 struct cOffset {
     cFloat53Exp32 Re, Im;
     double ReD = 0.0, ImD = 0.0;
+    std::int64_t Col = -1, Row = -1;
 };
 cOffset OffsetOf(const cBand& Band, std::int64_t Col, std::int64_t Row);
 
@@ -72,11 +74,13 @@ private:
 };
 
 // One pixel's iteration at some step: z_n = Point m of the orbit + dz. While Wide, dz is WzRe/WzIm,
-// otherwise DzRe/DzIm.
+// otherwise DzRe/DzIm, and Bound bounds how far each part of dz may lie from the exact difference of
+// the pixel's exact point (see modDeepBand.cpp).
 struct cPixel {
     cOffset Dc;
     cFloat53Exp32 WzRe, WzIm;
     double DzRe = 0.0, DzIm = 0.0;
+    double Bound = 0.0;
     std::int64_t m = 1, n = 0;
     bool Wide = false;
     bool Skips = false; // whether the band's table serves this pixel's dc
@@ -93,6 +97,41 @@ cPixel StartOf(const cBand& Band, const cOffset& Dc);
 bool RunWide(const cBand& Band, cPixel& P, std::int32_t& Count, cStopPoll& Poll);
 // Runs the pixel from its state to its count.
 std::int32_t Finish(const cBand& Band, cPixel& P, cStopPoll& Poll);
+
+// The bound of a pixel's rounding error, step by step in doubles, in the same operations for the
+// scalar and the vector code; it bounds the distance |dz - exact dz| in the plane. Doubt is the margin
+// around |z|^2 = 4 within which the escape test is open for a pixel whose bound is E: a test is settled
+// when |z|^2 + Doubt < 4 (inside) or |z|^2 - Doubt >= 4 (out).
+inline double DoubtOf(double E) {
+    return (E + 4.0) * E + 0x1p-44;
+}
+// The bound at the start, from |dc| (the larger part), and for a pixel that leaves the wide form at
+// step n with the difference Size (the larger part): a few units of its last place for every step.
+inline double StartBound(double DcSize) {
+    return 0x1p-51 * DcSize;
+}
+inline double BoundFromWide(std::int64_t n, double Size) {
+    return 0x1p-47 * static_cast<double>(n + 1) * Size;
+}
+// What a step adds for the pixel's dc: 2^-46 |dc| (the larger part).
+inline double DcTerm(double DcSize) {
+    return 0x1p-46 * DcSize;
+}
+// The bound after a step dz <- (2 W + dz) dz + dc from the bound E, where Root is the computed |z|
+// (the root of the escape test's |z|^2), Mz the larger part of z = W + dz and Kept the larger part of
+// the dz stepped from (after any rebasing, at most Mz): the error carried, 2 z times it plus its
+// square, and the step's roundings, of W's double and of each operation.
+inline double StepBound(double E, double Root, double Mz, double Kept, double DcPart) {
+    return (Root * (2.0 + 0x1p-47) * E + E * E) + (Mz * Kept * 0x1p-46 + DcPart);
+}
+// The bound after rebasing, dz <- z: the rounding of the sum and of W's double added.
+inline double RebasedBound(double E, double Mz, double Mdz) {
+    return E + 0x1p-50 * (Mz + Mdz);
+}
+// The pixel's count where its escape test at step N is open: the direct recount where the orbit keeps
+// its point (modDeepRecount). Without one the band gives the bound up and takes the plain test, whose
+// count (N where |z|^2 >= 4) this is.
+std::int32_t Unsettled(const cBand& Band, const cOffset& Dc, std::int64_t N, cStopPoll& Poll);
 
 // The escape count of the pixel with the difference Dc, as modOrvane::EscapeCount defines it.
 std::int32_t EscapeCount(const cBand& Band, const cOffset& Dc, cStopPoll& Poll);

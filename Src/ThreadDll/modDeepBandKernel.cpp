@@ -4,8 +4,10 @@
 //
 // Each lane runs exactly the scalar steps of modDeepBand::Finish: the gather of the orbit point W, z =
 // W + dz, the escape test, the rebasing test and dz <- ((2 W + dz) dz) + dc as separate IEEE
-// operations in the same order (the build has no fused multiply-add; max and abs are exact), so every
-// lane computes the very values of the scalar iteration and the pixels agree to the bit. The pixels
+// operations in the same order (the build has no fused multiply-add; max, abs and the square root are
+// exact or correctly rounded), and so is the pixel's bound on its rounding error; so every lane computes
+// the very values of the scalar iteration and the pixels agree to the bit. A lane whose escape test is
+// out or open leaves the loop, and the scalar code tells which: an open one is recounted directly. The pixels
 // that start in the wide form (pictures below 2^-900 a pixel) run it in lanes as well, the steps of
 // modDeepBand::RunWide: each lane holds cFloat53Exp32's mantissa and exponent, and each operation is
 // that class's (the smaller operand scaled onto the larger's exponent by a power of two, one rounded
@@ -18,6 +20,7 @@
 // others'. A lane whose pixel is done writes it and takes the row's next pixel in place.
 
 #include "modDeepBand.h"
+#include "modDeepRecount.h"
 
 #include <algorithm>
 #include <cmath>
@@ -353,6 +356,7 @@ void RunWideLanes(const cBand& Band, const std::vector<cWaiting>& Starting, cons
                 if (!Known) {
                     P.DzRe = P.WzRe.ToDouble();
                     P.DzIm = P.WzIm.ToDouble();
+                    P.Bound = BoundFromWide(P.n, std::max(std::fabs(P.DzRe), std::fabs(P.DzIm)));
                     P.Wide = false;
                 }
                 Finished(static_cast<std::size_t>(S.At[i]), P, Known,
@@ -427,6 +431,7 @@ void RowPixels(const std::uint32_t* Palette, const cBand& Band, std::int64_t Row
     std::size_t Next = 0;
 
     HWY_ALIGN double DzR[Vectors][Lanes], DzI[Vectors][Lanes], DcR[Vectors][Lanes], DcI[Vectors][Lanes];
+    HWY_ALIGN double Bounds[Vectors][Lanes], DcParts[Vectors][Lanes];
     HWY_ALIGN std::int64_t Ms[Vectors][Lanes], Ns[Vectors][Lanes];
     std::int32_t Cols[Vectors][Lanes];
     std::size_t Busy = 0;
@@ -438,12 +443,14 @@ void RowPixels(const std::uint32_t* Palette, const cBand& Band, std::int64_t Row
             DzI[v][i] = W.Pixel.DzIm;
             DcR[v][i] = W.Pixel.Dc.ReD;
             DcI[v][i] = W.Pixel.Dc.ImD;
+            Bounds[v][i] = W.Pixel.Bound;
+            DcParts[v][i] = DcTerm(std::max(std::fabs(W.Pixel.Dc.ReD), std::fabs(W.Pixel.Dc.ImD)));
             Ms[v][i] = W.Pixel.m;
             Ns[v][i] = W.Pixel.n;
             Cols[v][i] = W.Col;
             ++Busy;
         } else {
-            DzR[v][i] = DzI[v][i] = DcR[v][i] = DcI[v][i] = 0.0;
+            DzR[v][i] = DzI[v][i] = DcR[v][i] = DcI[v][i] = Bounds[v][i] = DcParts[v][i] = 0.0;
             Ms[v][i] = Ns[v][i] = 0;
             Cols[v][i] = -1;
         }
@@ -452,7 +459,7 @@ void RowPixels(const std::uint32_t* Palette, const cBand& Band, std::int64_t Row
         for (std::size_t i = 0; i < Lanes; ++i)
             Take(v, i);
 
-    V vDzR[Vectors], vDzI[Vectors], vDcR[Vectors], vDcI[Vectors];
+    V vDzR[Vectors], vDzI[Vectors], vDcR[Vectors], vDcI[Vectors], vE[Vectors], vDcPart[Vectors];
     VI vM[Vectors], vN[Vectors];
     M Live[Vectors];
     const auto Load = [&](std::size_t v) {
@@ -460,6 +467,8 @@ void RowPixels(const std::uint32_t* Palette, const cBand& Band, std::int64_t Row
         vDzI[v] = hn::Load(d, DzI[v]);
         vDcR[v] = hn::Load(d, DcR[v]);
         vDcI[v] = hn::Load(d, DcI[v]);
+        vE[v] = hn::Load(d, Bounds[v]);
+        vDcPart[v] = hn::Load(d, DcParts[v]);
         vM[v] = hn::Load(di, Ms[v]);
         vN[v] = hn::Load(di, Ns[v]);
         HWY_ALIGN double Owned[Lanes];
@@ -471,6 +480,9 @@ void RowPixels(const std::uint32_t* Palette, const cBand& Band, std::int64_t Row
         Load(v);
 
     const V Four = hn::Set(d, 4.0), Zero = hn::Zero(d);
+    // The constants of DoubtOf, RebasedBound and StepBound.
+    const V DoubtFloor = hn::Set(d, 0x1p-44), RebaseUnit = hn::Set(d, 0x1p-50),
+            Grow = hn::Set(d, 2.0 + 0x1p-47), StepUnit = hn::Set(d, 0x1p-46);
     const V BackBelow = hn::Set(d, Band.Wide ? WideBelow : 0.0);
     const VI LastM = hn::Set(di, Last), Limit = hn::Set(di, Band.Limit), One = hn::Set(di, 1);
     std::int64_t Passes = 0;
@@ -480,26 +492,34 @@ void RowPixels(const std::uint32_t* Palette, const cBand& Band, std::int64_t Row
 #pragma GCC unroll 4
         for (std::size_t v = 0; v < Vectors; ++v) {
             // The state before this step, for a lane whose step is taken again in the wide form.
-            const V BeforeR = vDzR[v], BeforeI = vDzI[v];
+            const V BeforeR = vDzR[v], BeforeI = vDzI[v], BeforeE = vE[v];
             const VI BeforeM = vM[v], BeforeN = vN[v];
             V Wr = hn::GatherIndex(d, Re, vM[v]);
             V Wi = hn::GatherIndex(d, Im, vM[v]);
             const V Zr = hn::Add(Wr, vDzR[v]), Zi = hn::Add(Wi, vDzI[v]);
-            Escaped[v] = hn::And(Live[v], hn::Not(hn::Lt(hn::Add(hn::Mul(Zr, Zr), hn::Mul(Zi, Zi)), Four)));
-            const M Rebase =
-                hn::Or(hn::Lt(hn::Max(hn::Abs(Zr), hn::Abs(Zi)), hn::Max(hn::Abs(vDzR[v]), hn::Abs(vDzI[v]))),
-                       hn::RebindMask(d, hn::Eq(vM[v], LastM)));
+            const V Norm = hn::Add(hn::Mul(Zr, Zr), hn::Mul(Zi, Zi));
+            const V E = vE[v];
+            const V Doubt = hn::Add(hn::Mul(hn::Add(E, Four), E), DoubtFloor);
+            // Out, or open: the scalar code below tells which.
+            Escaped[v] = hn::And(Live[v], hn::Not(hn::Lt(hn::Add(Norm, Doubt), Four)));
+            const V Mz = hn::Max(hn::Abs(Zr), hn::Abs(Zi)), Mdz = hn::Max(hn::Abs(vDzR[v]), hn::Abs(vDzI[v]));
+            const M Rebase = hn::Or(hn::Lt(Mz, Mdz), hn::RebindMask(d, hn::Eq(vM[v], LastM)));
             const V DzR0 = hn::IfThenElse(Rebase, Zr, vDzR[v]), DzI0 = hn::IfThenElse(Rebase, Zi, vDzI[v]);
+            const V E0 = hn::IfThenElse(Rebase, hn::Add(E, hn::Mul(RebaseUnit, hn::Add(Mz, Mdz))), E);
+            const V Kept = hn::IfThenElse(Rebase, Mz, Mdz);
             Wr = hn::IfThenElse(Rebase, Zero, Wr);
             Wi = hn::IfThenElse(Rebase, Zero, Wi);
             const VI M0 = hn::IfThenZeroElse(hn::RebindMask(di, Rebase), vM[v]);
             const V Ar = hn::Add(hn::Add(Wr, Wr), DzR0), Ai = hn::Add(hn::Add(Wi, Wi), DzI0);
             const V NewR = hn::Add(hn::Sub(hn::Mul(Ar, DzR0), hn::Mul(Ai, DzI0)), vDcR[v]);
             const V NewI = hn::Add(hn::Add(hn::Mul(Ar, DzI0), hn::Mul(Ai, DzR0)), vDcI[v]);
+            const V NewE = hn::Add(hn::Add(hn::Mul(hn::Mul(hn::Sqrt(Norm), Grow), E0), hn::Mul(E0, E0)),
+                                   hn::Add(hn::Mul(hn::Mul(Mz, Kept), StepUnit), vDcPart[v]));
             // An escaped lane keeps its state: its count is the steps before this test.
             const auto Stays = hn::RebindMask(di, Escaped[v]);
             vDzR[v] = hn::IfThenElse(Escaped[v], vDzR[v], NewR);
             vDzI[v] = hn::IfThenElse(Escaped[v], vDzI[v], NewI);
+            vE[v] = hn::IfThenElse(Escaped[v], vE[v], NewE);
             vM[v] = hn::IfThenElse(Stays, vM[v], hn::Add(M0, One));
             vN[v] = hn::IfThenElse(Stays, vN[v], hn::Add(vN[v], One));
             Over[v] = hn::AndNot(Escaped[v], hn::And(Live[v], hn::RebindMask(d, hn::Gt(vN[v], Limit))));
@@ -509,6 +529,7 @@ void RowPixels(const std::uint32_t* Palette, const cBand& Band, std::int64_t Row
             const auto BackI = hn::RebindMask(di, Back[v]);
             vDzR[v] = hn::IfThenElse(Back[v], BeforeR, vDzR[v]);
             vDzI[v] = hn::IfThenElse(Back[v], BeforeI, vDzI[v]);
+            vE[v] = hn::IfThenElse(Back[v], BeforeE, vE[v]);
             vM[v] = hn::IfThenElse(BackI, BeforeM, vM[v]);
             vN[v] = hn::IfThenElse(BackI, BeforeN, vN[v]);
             AnyDone = AnyDone || !hn::AllFalse(d, hn::Or(hn::Or(Escaped[v], Over[v]), Back[v]));
@@ -528,18 +549,38 @@ void RowPixels(const std::uint32_t* Palette, const cBand& Band, std::int64_t Row
             hn::Store(vN[v], di, Ns[v]);
             hn::Store(vDcR[v], d, DcR[v]);
             hn::Store(vDcI[v], d, DcI[v]);
+            hn::Store(vE[v], d, Bounds[v]);
             for (std::size_t i = 0; i < Lanes; ++i) {
                 const unsigned Bit = 1u << i;
                 if (!((EscapedBits[0] | OverBits[0] | BackBits[0]) & Bit)) continue;
                 std::int32_t Count = 0;
                 if (EscapedBits[0] & Bit) {
-                    Count = static_cast<std::int32_t>(Ns[v][i]);
+                    // Out, or open where |z|^2 lies within the doubt of 4: the test again, as the scalar
+                    // code takes it.
+                    const std::int64_t m = Ms[v][i];
+                    const double Zr = Re[m] + DzR[v][i], Zi = Im[m] + DzI[v][i];
+                    const double Norm = Zr * Zr + Zi * Zi;
+                    if (Norm - DoubtOf(Bounds[v][i]) >= 4.0) {
+                        Count = static_cast<std::int32_t>(Ns[v][i]);
+                    } else if (modDeepRecount::CanRecount(Band) || !(Norm < 4.0)) {
+                        Count = Unsettled(Band, OffsetOf(Band, Cols[v][i], Row), Ns[v][i], Poll);
+                    } else {
+                        // No point to recount from: the scalar code goes on from this step without the bound.
+                        cPixel P;
+                        P.Dc = OffsetOf(Band, Cols[v][i], Row);
+                        P.DzRe = DzR[v][i];
+                        P.DzIm = DzI[v][i];
+                        P.m = m;
+                        P.n = Ns[v][i];
+                        Count = Finish(Band, P, Poll);
+                    }
                 } else if (BackBits[0] & Bit) {
                     // This step again in the wide form, from the lane's state before it, in the scalar code.
                     cPixel P;
                     P.Dc = OffsetOf(Band, Cols[v][i], Row);
                     P.WzRe = cFloat53Exp32(DzR[v][i]);
                     P.WzIm = cFloat53Exp32(DzI[v][i]);
+                    P.Bound = Bounds[v][i];
                     P.m = Ms[v][i];
                     P.n = Ns[v][i];
                     P.Wide = true;

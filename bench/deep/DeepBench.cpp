@@ -42,6 +42,7 @@
 #include "cOrvaneThread.h"
 #include "modBandContract.h"
 #include "modDeepBand.h"
+#include "modDeepRecount.h"
 
 #include <algorithm>
 #include <atomic>
@@ -108,6 +109,8 @@ struct cRun {
     double OrbitSeconds = 0, TableSeconds = 0, PictureSeconds = 0, OracleSeconds = 0, TableBytesPerStep = 0;
     std::int32_t OrbitSteps = 0, BytesPerStep = 0;
     std::int64_t Agree = 0, Sampled = 0, Interior = 0;
+    // Pixels whose counts the bands left to the direct recount (first pass included).
+    std::int64_t Recounts = 0;
     bool Moved = false;
     // The picture, the sampled pixels and their direct counts.
     std::vector<std::uint32_t> Pixels;
@@ -160,6 +163,7 @@ cRun RunPlace(const DirectCount::cPlace& Place, std::size_t SampleSize, bool Ski
     std::vector<std::uint32_t>& Pixels = Run.Pixels;
     Pixels.assign(static_cast<std::size_t>(Width) * Height, 0);
 
+    const std::int64_t RecountsBefore = modDeepRecount::Begun();
     const auto Start = cClock::now();
     auto Reference = std::make_unique<cOrvaneThread>();
     // The orbit of the middle pixel with the picture, as the view asks for it; where it names a deeper
@@ -219,6 +223,7 @@ cRun RunPlace(const DirectCount::cPlace& Place, std::size_t SampleSize, bool Ski
     for (std::thread& T : Threads)
         T.join();
     Run.PictureSeconds = Seconds(Start);
+    Run.Recounts = modDeepRecount::Begun() - RecountsBefore;
 
     std::mt19937 Random(22);
     std::vector<std::pair<std::int32_t, std::int32_t>>& Sample = Run.Sample;
@@ -311,31 +316,7 @@ private:
     // "x y width height" of the headless picture's pixels: pixel (0, 0) at the corner, one step of
     // width / 1920 between pixels.
     static std::string RectangleText(const DirectCount::cPlace& Place) {
-        const DirectCount::cDeepPicture Picture(Place, Width, Height);
-        const std::int32_t Bits = Picture.OracleBits;
-        DirectCount::cBig Step(Bits), Corner(Bits), Extent(Bits);
-        DirectCount::Set(Step.get(), Place.Width);
-        mpfr_div_si(Step.get(), Step.get(), Width, MPFR_RNDN);
-        std::string Text;
-        const auto Append = [&](mpfr_srcptr V) {
-            char* Digits = nullptr;
-            if (mpfr_asprintf(&Digits, "%.*Re", static_cast<int>(Bits * 0.302) + 5, V) < 0)
-                throw std::runtime_error("cannot write a number as text");
-            Text += (Text.empty() ? "" : " ") + std::string(Digits);
-            mpfr_free_str(Digits);
-        };
-        for (const auto& [Centre, Pixels] :
-             {std::pair(Place.CentreX, Width), std::pair(Place.CentreY, Height)}) {
-            DirectCount::Set(Corner.get(), Centre);
-            mpfr_mul_d(Extent.get(), Step.get(), Pixels / 2.0, MPFR_RNDN);
-            mpfr_sub(Corner.get(), Corner.get(), Extent.get(), MPFR_RNDN);
-            Append(Corner.get());
-        }
-        for (const std::int32_t Pixels : {Width, Height}) {
-            mpfr_mul_si(Extent.get(), Step.get(), Pixels, MPFR_RNDN);
-            Append(Extent.get());
-        }
-        return Text;
+        return DirectCount::cDeepPicture(Place, Width, Height).RectangleText();
     }
     void AwaitPicture(std::size_t Before) { Host->AwaitPicture(Before, 600); }
     static void AwaitShown() { cBenchPictureHost::AwaitShown(); }
@@ -479,12 +460,14 @@ int main(int argc, char** argv) {
                     ResidentMiB("VmHWM:"));
         const auto Parts = [&](const char* Mode, const cRun& Run) {
             std::printf("%-18s %8s   %s: orbit %.2f s, table %.2f s, bands %.2f s; %.1f%% of the sample "
-                        "never escapes\n",
+                        "never escapes; %lld pixels recounted directly (%.3f%%)\n",
                         "", "", Mode, Run.OrbitSeconds, Run.TableSeconds,
                         Run.PictureSeconds - Run.OrbitSeconds - Run.TableSeconds,
                         Run.Sampled
                             ? 100.0 * static_cast<double>(Run.Interior) / static_cast<double>(Run.Sampled)
-                            : 0.0);
+                            : 0.0,
+                        static_cast<long long>(Run.Recounts),
+                        100.0 * static_cast<double>(Run.Recounts) / (static_cast<double>(Width) * Height));
         };
         if (Off) Parts("steps", Every);
         if (On) Parts("skips", Skipping);

@@ -107,6 +107,27 @@ public:
     cWide Dy0() const { return Difference(Y0, RefY); }
     cWide PixelStep() const { return WideOf(Step.get()); }
 
+    // "x y width height" of the picture as a view reads it: the top-left pixel's point (the picture's
+    // grid, x0 and y0) and Columns and Rows steps, in decimal digits enough to place the pixels.
+    std::string RectangleText() const {
+        cBig Extent(OracleBits);
+        std::string Text;
+        const auto Append = [&](mpfr_srcptr V) {
+            char* Digits = nullptr;
+            if (mpfr_asprintf(&Digits, "%.*Re", static_cast<int>(OracleBits * 0.302) + 5, V) < 0)
+                throw std::runtime_error("cannot write a number as text");
+            Text += (Text.empty() ? "" : " ") + std::string(Digits);
+            mpfr_free_str(Digits);
+        };
+        Append(X0.get());
+        Append(Y0.get());
+        for (const std::int32_t Pixels : {Columns, Rows}) {
+            mpfr_mul_si(Extent.get(), Step.get(), Pixels, MPFR_RNDN);
+            Append(Extent.get());
+        }
+        return Text;
+    }
+
     // Makes pixel (Col, Row), rounded to the picture's bits, the reference point.
     void MoveReference(std::int32_t Col, std::int32_t Row) {
         cBig P(OracleBits);
@@ -116,18 +137,20 @@ public:
         mpfr_add(RefY.get(), P.get(), Y0.get(), MPFR_RNDN);
     }
 
-    // The direct count of pixel (Col, Row), its real part moved by Shift pixel steps.
+    // The direct count of pixel (Col, Row), its real part moved by Shift pixel steps. The pixel's point
+    // is the one the deep band is asked for: the reference point plus Dx0() + Col * PixelStep() (and
+    // the same down), where Dx0() and the step are the 53-bit numbers it is given; they lie within
+    // 2^-47 of a step of the picture's own grid, a distance no view can show, but one that changes the
+    // count of the pixels whose orbits are most sensitive.
     std::int32_t Count(std::int32_t Col, std::int32_t Row, double Shift = 0.0) const {
         cBig Cr(OracleBits), Ci(OracleBits), Zr(OracleBits), Zi(OracleBits), Zr2(OracleBits), Zi2(OracleBits),
             Norm(OracleBits);
-        mpfr_mul_si(Cr.get(), Step.get(), Col, MPFR_RNDN);
-        mpfr_add(Cr.get(), Cr.get(), X0.get(), MPFR_RNDN);
+        BandPoint(Cr.get(), RefX, Dx0(), Col);
+        BandPoint(Ci.get(), RefY, Dy0(), Row);
         if (Shift != 0.0) {
             mpfr_mul_d(Zr.get(), Step.get(), Shift, MPFR_RNDN);
             mpfr_add(Cr.get(), Cr.get(), Zr.get(), MPFR_RNDN);
         }
-        mpfr_mul_si(Ci.get(), Step.get(), Row, MPFR_RNDN);
-        mpfr_add(Ci.get(), Ci.get(), Y0.get(), MPFR_RNDN);
         mpfr_set(Zr.get(), Cr.get(), MPFR_RNDN);
         mpfr_set(Zi.get(), Ci.get(), MPFR_RNDN);
         for (std::int64_t n = 0;;) {
@@ -165,6 +188,19 @@ public:
     const std::int32_t ViewBits, OracleBits;
 
 private:
+    // Into <- Reference + Start + Index * the band's step: the product exact, each sum rounded once.
+    void BandPoint(mpfr_ptr Into, const cBig& Reference, cWide Start, std::int32_t Index) const {
+        cBig S(64), Product(128);
+        const cWide StepOf = PixelStep();
+        mpfr_set_d(S.get(), StepOf.Mantissa, MPFR_RNDN);
+        mpfr_mul_2si(S.get(), S.get(), StepOf.Exponent, MPFR_RNDN);
+        mpfr_mul_si(Product.get(), S.get(), Index, MPFR_RNDN);
+        mpfr_set_d(S.get(), Start.Mantissa, MPFR_RNDN);
+        mpfr_mul_2si(S.get(), S.get(), Start.Exponent, MPFR_RNDN);
+        mpfr_add(Into, S.get(), Product.get(), MPFR_RNDN);
+        mpfr_add(Into, Into, Reference.get(), MPFR_RNDN);
+    }
+
     cWide Difference(const cBig& A, const cBig& B) const {
         cBig D(OracleBits);
         mpfr_sub(D.get(), A.get(), B.get(), MPFR_RNDN);

@@ -8,6 +8,7 @@
 #include "cFloat53Exp32.h"
 #include "modDeepBand.h"
 #include "modDeepOrbit.h"
+#include "modDeepRecount.h"
 #include "modDeepReference.h"
 #include "modRowKernelTesting.h"
 
@@ -198,11 +199,12 @@ std::vector<std::int32_t> DeepCounts(const DirectCount::cDeepPicture& Picture, s
 
 class DeepPicture : public testing::TestWithParam<DirectCount::cPlace> {};
 
-// Every pixel of a 64 x 36 picture against the direct count. A pixel more than one step off must be
-// one whose own direct count changes when its point moves by 2^-45 of a pixel step, about the last
-// place of its 53-bit difference from the reference: no iteration of 53-bit differences can count
-// such a point, and near the boundary a few of them are found at every depth. At least 99.5 % of the
-// pixels give the direct count (the share is printed).
+// Every pixel of a 64 x 36 picture against the direct count: at least 99.9 % give it and none is more
+// than one step off (the shares are printed). Near the boundary a few pixels are found at every depth
+// whose direct count changes when their point moves by 2^-45 of a pixel step, about the last place of
+// a 53-bit difference from the reference: no iteration of 53-bit differences can count them, and the
+// band's bound on its rounding error hands them, and the few others whose escape tests it cannot
+// settle, to the direct recount (a failing pixel says whether it is such a one).
 // The reference is the program's choice (modDeepReference): the centre, or where the centre's orbit
 // ends before the picture's deepest pixels (at three of the places), the pixel of the highest count of
 // a first pass, whose orbit then outlasts every pixel.
@@ -221,6 +223,7 @@ TEST_P(DeepPicture, CountsAgreeWithTheDirectCount) {
     const bool Moved = Better.Column >= 0;
     if (Moved) Picture.MoveReference(Better.Column, Better.Row);
     std::int32_t OrbitSteps = 0;
+    std::int64_t Recounts = modDeepRecount::Begun();
     std::vector<std::int32_t> Deep = DeepCounts(Picture, OrbitSteps);
     // The reference's orbit lasts as long as every pixel: to the limit where a pixel is inside.
     for (const std::int32_t Count : Deep)
@@ -234,7 +237,11 @@ TEST_P(DeepPicture, CountsAgreeWithTheDirectCount) {
     const std::vector<std::int32_t> Direct = Picture.Counts(Pixels);
     // The same holds with the steps that the bilinear approximation skips.
     for (const bool Skips : {false, true}) {
-        if (Skips) Deep = DeepCounts(Picture, OrbitSteps, true);
+        if (Skips) {
+            Recounts = modDeepRecount::Begun();
+            Deep = DeepCounts(Picture, OrbitSteps, true);
+        }
+        Recounts = modDeepRecount::Begun() - Recounts;
         cCompared Result;
         std::int64_t Distinct = 0, Escaped = 0;
         for (std::size_t i = 0; i < Pixels.size(); ++i) {
@@ -246,10 +253,10 @@ TEST_P(DeepPicture, CountsAgreeWithTheDirectCount) {
                 const bool IllConditioned = Picture.Count(Col, Row, 0x1p-45) != Direct[i] ||
                                             Picture.Count(Col, Row, -0x1p-45) != Direct[i];
                 Result.IllConditioned += IllConditioned;
-                if (!IllConditioned)
-                    ADD_FAILURE() << "pixel (" << Col << ", " << Row << "), skips " << (Skips ? "on" : "off")
-                                  << ": " << Deep[i] << ", the direct count is " << Direct[i]
-                                  << ", also a little to either side";
+                ADD_FAILURE() << "pixel (" << Col << ", " << Row << "), skips " << (Skips ? "on" : "off")
+                              << ": " << Deep[i] << ", the direct count is " << Direct[i]
+                              << (IllConditioned ? ", which changes 2^-45 steps aside"
+                                                 : ", also a little to either side");
             }
             Escaped += Direct[i] != 0;
             Distinct += i > 0 && Direct[i] != Direct[i - 1];
@@ -257,17 +264,12 @@ TEST_P(DeepPicture, CountsAgreeWithTheDirectCount) {
         std::cout << GetParam().Name << (Skips ? " with skips: " : ": ") << Result.Equal << " of "
                   << Result.Pixels << " equal, " << Result.OffByOne << " one step off, " << Result.Worse
                   << " further (" << Result.IllConditioned
-                  << " of them change their direct count 2^-45 steps aside); " << Escaped
-                  << " escape; reference " << (Moved ? "moved to the deepest pixel" : "at the centre")
-                  << ", its orbit " << OrbitSteps << " steps at " << Picture.ViewBits << " bits\n";
-        EXPECT_EQ(Result.Worse, Result.IllConditioned);
-        EXPECT_GE(Result.Equal * 1000, Result.Pixels * 995);
-        // Past the first place beyond doubles the goal holds whole: at least 99.9 % equal, and every
-        // other pixel one step off.
-        if (std::string(GetParam().Name) != "SeahorseFirstDeep") {
-            EXPECT_EQ(Result.Worse, 0);
-            EXPECT_GE(Result.Equal * 1000, Result.Pixels * 999);
-        }
+                  << " of them change their direct count 2^-45 steps aside); " << Recounts
+                  << " recounted directly; " << Escaped << " escape; reference "
+                  << (Moved ? "moved to the deepest pixel" : "at the centre") << ", its orbit " << OrbitSteps
+                  << " steps at " << Picture.ViewBits << " bits\n";
+        EXPECT_EQ(Result.Worse, 0);
+        EXPECT_GE(Result.Equal * 1000, Result.Pixels * 999);
         // A picture of one colour would prove little: the places show structure.
         EXPECT_GT(Distinct, Result.Pixels / 20);
     }

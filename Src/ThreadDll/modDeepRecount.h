@@ -1,0 +1,31 @@
+#pragma once
+// The direct recount of a deep pixel whose count the band's differences cannot settle: z <- z^2 + c
+// from z = c in binary numbers, 64 bits more than the reference orbit's, from the pixel's point as
+// the band defines it. The bands call it only for the rare pixels whose bound on the rounding error
+// of their difference leaves an escape test open (see modDeepBand.cpp).
+
+#include "modDeepBand.h"
+
+#include <cstdint>
+
+namespace modDeepRecount {
+
+// Bits beyond the reference orbit's that the recount iterates in.
+constexpr std::int32_t ExtraBits = 64;
+
+// Whether the band's orbit keeps its reference point, which a recount starts from.
+bool CanRecount(const modDeepBand::cBand& Band);
+
+// The escape count of the band's pixel (Col, Row), the point C + (Dx0 + Col * xStep) + (Dy0 + Row *
+// yStep) i of the band contract, as modOrvane::EscapeCount defines it, at the band's step limit.
+// Polls as the bands do.
+std::int32_t Count(const modDeepBand::cBand& Band, std::int64_t Col, std::int64_t Row,
+                   modDeepBand::cStopPoll& Poll);
+// The same for the point C + Dc of a pixel that is no column and row of the band.
+std::int32_t Count(const modDeepBand::cBand& Band, const modDeepBand::cOffset& Dc,
+                   modDeepBand::cStopPoll& Poll);
+
+// Recounts begun in this process, for the benchmarks that show how rare they are.
+std::int64_t Begun();
+
+} // namespace modDeepRecount
