@@ -134,6 +134,8 @@ public:
     bool GetFinishedDeepPath() const { return FinishedDeepPath; }
     // Whether the picture being computed (or the last one) is computed on the deep path.
     bool IsDeepPicture() const { return DeepPicture; }
+    // The steps of the reference orbit that the deep picture is computed against (0 before one is kept).
+    std::int32_t GetReferenceSteps() const { return OrbitSteps; }
     // The notice's texts of the deep path's setting.
     static constexpr std::string_view DeepPathOnText = "Deep path: on";
     static constexpr std::string_view DeepPathOffText =

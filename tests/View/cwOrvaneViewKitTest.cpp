@@ -2,16 +2,23 @@
 // from the workers' bands, compared pixel by pixel with the numeric core's own escape counts.
 
 #include "GlowButton/cwGlowButton.h"
+#include "Support/DirectCount.h"
 #include "Support/ExactPicture.h"
 #include "Support/KitFixture.h"
 #include "Support/cViewHost.h"
 #include "View/cOrvaneCoords.h"
 #include "View/cwOrvaneView.h"
+#include "modDeepOrbit.h"
+#include "modDeepReference.h"
+#include "modPalettes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -134,6 +141,79 @@ TEST_F(OrvaneViewOnKit, PictureAtEachStepLimitIsExact) {
     Host->View->SetStepLimit(1023);
     ASSERT_TRUE(Host->WaitForPictures(4));
     ExpectExactPicture(*Host->View);
+}
+
+// A deep picture whose middle pixel escapes long before its deepest ones (below 1e-310 by a point of
+// the boundary): the workers' first pass names a deeper pixel, the view asks for that one's orbit, and
+// the picture is computed against it. The view's kept orbit is the one of the pixel that the first
+// pass names here too (a view that kept the middle's orbit, or took another pixel, would show other
+// steps), and the sampled pixels have the colours of their direct counts, but for a few whose direct
+// count changes when their point moves by 2^-45 of a step: the view's points and the direct count's
+// may lie that far apart, as each rounds its reference point and differences on its own.
+TEST_F(OrvaneViewOnKit, DeepPictureTakesTheDeepestPixelOfTheFirstPassAsItsReference) {
+    const DirectCount::cPlace Place = DirectCount::Places().at(3);
+    ASSERT_STREQ(Place.Name, "Width4e311");
+    constexpr std::int32_t Columns = 320, Rows = 180;
+    DirectCount::cDeepPicture Picture(Place, Columns, Rows);
+    Host->AddView(std::nullopt);
+    Host->Resize(Columns, Rows);
+    ASSERT_TRUE(Host->WaitForPictures(1));
+    Host->View->SetStepLimit(Place.Limit);
+    ASSERT_TRUE(Host->WaitForPictures(2));
+    ASSERT_TRUE(Host->View->GoToText(Picture.RectangleText()));
+    ASSERT_TRUE(Host->WaitForPictures(3));
+    ASSERT_TRUE(Host->View->IsDeepPicture());
+
+    // The choice as the workers make it, from the middle's orbit.
+    const cCallStop Never;
+    const auto Middle = modDeepOrbit::Compute(Picture.ReferenceX(), Picture.ReferenceY(), Picture.ViewBits,
+                                              Place.Limit, Never);
+    const auto Wide = [](DirectCount::cWide W) { return cFloat53Exp32::FromParts(W.Mantissa, W.Exponent); };
+    const modDeepReference::cChoice Better =
+        modDeepReference::Choose(*Middle,
+                                 {Wide(Picture.Dx0()), Wide(Picture.Dy0()), Wide(Picture.PixelStep()),
+                                  Wide(Picture.PixelStep()), Columns, Rows},
+                                 Never);
+    ASSERT_GE(Better.Column, 0) << "the place no longer tests the choice";
+    Picture.MoveReference(Better.Column, Better.Row);
+    const auto Chosen = modDeepOrbit::Compute(Picture.ReferenceX(), Picture.ReferenceY(), Picture.ViewBits,
+                                              Place.Limit, Never);
+    ASSERT_GT(Chosen->Steps(), Middle->Steps());
+    EXPECT_EQ(Host->View->GetReferenceSteps(), Chosen->Steps())
+        << "the middle's orbit has " << Middle->Steps();
+
+    std::vector<std::pair<std::int32_t, std::int32_t>> Sample;
+    for (std::int32_t i = 0; i < 400; ++i)
+        Sample.emplace_back((i * 7919) % Columns, (i * 104729) % Rows);
+    const std::vector<std::int32_t> Direct = Picture.Counts(Sample);
+    modOrvane::cPalette Palette;
+    modPalettes::BuildPalette(Host->View->GetPalette(), Palette);
+    const auto Colour = [&](std::int32_t Count) {
+        return Palette[static_cast<std::uint32_t>(Count) & 255u] & 0xFFFFFFu;
+    };
+    const auto& Surface = Host->View->GetImageSurface();
+    cPixelView Pixels;
+    ASSERT_TRUE(Surface->MapPixels(Pixels));
+    std::int64_t Agree = 0, Deeper = 0;
+    for (std::size_t i = 0; i < Sample.size(); ++i) {
+        const auto [Col, Row] = Sample[i];
+        const std::uint32_t Got = reinterpret_cast<const std::uint32_t*>(Pixels.Row(Row))[Col] & 0xFFFFFFu;
+        Deeper += Direct[i] > Middle->Steps();
+        if (Got == Colour(Direct[i])) {
+            ++Agree;
+            continue;
+        }
+        const std::int32_t Right = Picture.Count(Col, Row, 0x1p-45), Left = Picture.Count(Col, Row, -0x1p-45);
+        EXPECT_TRUE(Right != Direct[i] || Left != Direct[i])
+            << "pixel (" << Col << ", " << Row << ") is not the colour of its direct count " << Direct[i]
+            << ", which is also the count a little to either side";
+    }
+    Surface->UnmapPixels(Pixels);
+    std::printf(
+        "%lld of %zu sampled pixels have their direct count's colour, %lld outlive the middle's orbit\n",
+        static_cast<long long>(Agree), Sample.size(), static_cast<long long>(Deeper));
+    EXPECT_GE(Agree * 100, static_cast<std::int64_t>(Sample.size()) * 99);
+    EXPECT_GT(Deeper, 0);
 }
 
 // Palettes, shifts and cycling colour the picture again from the counts kept: no band is computed
