@@ -2,6 +2,8 @@
 
 #include "modBandContract.h"
 
+#include "cBig.h"
+
 #include <mpfr.h>
 #include <unistd.h>
 
@@ -12,19 +14,6 @@
 namespace modDeepOrbit {
 
 namespace {
-
-// One binary number of the library, released with its scope.
-class cBig {
-public:
-    explicit cBig(mpfr_prec_t Bits) { mpfr_init2(V, Bits); }
-    ~cBig() { mpfr_clear(V); }
-    cBig(const cBig&) = delete;
-    cBig& operator=(const cBig&) = delete;
-    mpfr_ptr operator*() { return V; }
-
-private:
-    mpfr_t V;
-};
 
 void Read(mpfr_ptr Into, std::string_view Text, const char* Name) {
     const std::string Copy(Text);

@@ -1,5 +1,7 @@
 #include "modDeepRecount.h"
 
+#include "cBig.h"
+
 #include <mpfr.h>
 
 #include <atomic>
@@ -11,18 +13,6 @@ namespace modDeepRecount {
 namespace {
 
 std::atomic<std::int64_t> Recounts{0};
-
-class cBig {
-public:
-    explicit cBig(mpfr_prec_t Bits) { mpfr_init2(V, Bits); }
-    ~cBig() { mpfr_clear(V); }
-    cBig(const cBig&) = delete;
-    cBig& operator=(const cBig&) = delete;
-    mpfr_ptr operator*() { return V; }
-
-private:
-    mpfr_t V;
-};
 
 // Into <- V exactly (Into has at least 53 bits).
 void Exact(mpfr_ptr Into, cFloat53Exp32 V) {
