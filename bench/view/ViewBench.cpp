@@ -18,7 +18,8 @@
 // move's arrival until the loop has painted it.
 // BM_PointerMove moves the pointer over the finished picture with no button held, one move every
 // 10 ms as a hand makes them, and counts the process's CPU time per move, every thread's.
-// At the end the goals are printed, each beside the figure of the configurations that ran.
+// At the end every goal is printed at both sizes, beside the figure of its configurations, or as not
+// measured when they did not run (a whole run, with no filter, measures them all).
 // Run with SDL_VIDEODRIVER=dummy, or on an X server; --benchmark_filter picks single configurations,
 // for instance to compare two builds run by turns.
 
@@ -407,61 +408,69 @@ BENCHMARK(BM_DeepView)
     ->ArgNames({"width", "height", "view"})
     ->Args({1920, 1080, 0})
     ->Args({1920, 1080, 1})
+    ->Args({3840, 2160, 0})
+    ->Args({3840, 2160, 1})
     ->Iterations(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// One line per goal and configuration that ran: the figure, the goal and whether it is met.
+// One line per goal and size, whether or not its configurations ran: the figure, the goal and whether
+// it is met, or that it was not measured in this run.
 void PrintGoals() {
     const auto& F = Figures();
-    if (F.empty()) return;
     std::printf("\nGoals (window:1, one worker per processor core)\n");
     const auto Line = [](const std::string& What, double Figure, const char* Unit, double Goal) {
         std::printf("  %-64s %8.2f %-2s <= %6.2f %s\n", What.c_str(), Figure, Unit, Goal,
                     Figure <= Goal ? "met" : "MISSED");
     };
+    const auto NotRun = [](const std::string& What, const char* Unit, double Goal) {
+        std::printf("  %-64s %8s %-2s <= %6.2f not measured in this run\n", What.c_str(), "-", Unit, Goal);
+    };
+    // The goal's line from figure Key, or that it did not run.
+    const auto Goal = [&](const std::string& What, const std::string& Key, const char* Unit, double Limit) {
+        if (F.count(Key))
+            Line(What, F.at(Key), Unit, Limit);
+        else
+            NotRun(What, Unit, Limit);
+    };
     // A figure that explains the goal's line above it.
-    const auto Note = [](const std::string& What, double Figure) {
-        std::printf("    %-62s %8.2f ms\n", What.c_str(), Figure);
+    const auto Note = [&](const std::string& What, const std::string& Key) {
+        if (F.count(Key)) std::printf("    %-62s %8.2f ms\n", What.c_str(), F.at(Key));
     };
     for (const char* Size : {"1920x1080", "3840x2160"}) {
         const std::string S = Size;
         const bool Large = S == "3840x2160";
-        if (F.count("pointer move " + S))
-            Line("pointer move, no button, CPU per move, " + S, F.at("pointer move " + S), "ms", 0.5);
-        if (F.count("rubber band " + S + " workers 0"))
-            Line("rubber band during a picture, per move, " + S, F.at("rubber band " + S + " workers 0"),
-                 "ms", Large ? 6 : 3);
-        for (const char* View : {"Start", "Boundary", "InsideSet", "Quick"}) {
-            const std::string Name = std::string(View) + " " + S + " workers 0";
-            if (F.count("caption " + Name))
-                Line("finished picture on screen after its caption, " + std::string(View) + " " + S,
-                     F.at("caption " + Name), "ms", 2);
-        }
+        Goal("pointer move, no button, CPU per move, " + S, "pointer move " + S, "ms", 0.5);
+        Goal("rubber band during a picture, per move, " + S, "rubber band " + S + " workers 0", "ms",
+             Large ? 6 : 3);
+        for (const char* View : {"Start", "Boundary", "InsideSet", "Quick"})
+            Goal("finished picture on screen after its caption, " + std::string(View) + " " + S,
+                 "caption " + std::string(View) + " " + S + " workers 0", "ms", 2);
         for (const char* View : {"Start", "Boundary"}) {
             const std::string Name = std::string(View) + " " + S + " workers 0";
+            const std::string What = std::string(View) + " " + S;
             if (F.count("window " + Name) && F.count("headless " + Name)) {
-                Line("picture on screen / headless picture, " + std::string(View) + " " + S,
+                Line("picture on screen / headless picture, " + What,
                      F.at("window " + Name) / F.at("headless " + Name), "x", 1.25);
-                Line("picture announced in a window / headless, " + std::string(View) + " " + S,
+                Line("picture announced in a window / headless, " + What,
                      F.at("window announced " + Name) / F.at("headless " + Name), "x", 1.25);
+                Note("headless picture", "headless " + Name);
+                Note("picture on screen in a window", "window " + Name);
+            } else {
+                NotRun("picture on screen / headless picture, " + What, "x", 1.25);
             }
         }
         const std::string Raised = S + " limit 65535";
-        if (F.count("raised gap " + Raised)) {
-            Line("raised limit, longest time without new rows, " + S, F.at("raised gap " + Raised), "ms", 50);
-            Note("longest time between two deliveries of rows", F.at("raised arrival " + Raised));
-            Note("longest wait of delivered rows for the screen", F.at("raised wait " + Raised));
-            Line("raised limit, painting's share of the picture, " + S, F.at("raised share " + Raised), "",
-                 0.25);
-        }
+        Goal("raised limit, longest time without new rows, " + S, "raised gap " + Raised, "ms", 50);
+        Note("longest time between two deliveries of rows", "raised arrival " + Raised);
+        Note("longest wait of delivered rows for the screen", "raised wait " + Raised);
+        Goal("raised limit, painting's share of the picture, " + S, "raised share " + Raised, "", 0.25);
         for (const cDeepView& Deep : DeepViews) {
             const std::string Name = S + " " + Deep.Name;
-            if (!F.count("deep gap " + Name)) continue;
-            Line("at depth, longest time without new rows, " + Name, F.at("deep gap " + Name), "ms", 50);
-            Note("longest time between two deliveries of rows", F.at("deep arrival " + Name));
-            Note("longest wait of delivered rows for the screen", F.at("deep wait " + Name));
-            Line("at depth, painting's share of the picture, " + Name, F.at("deep share " + Name), "", 0.25);
+            Goal("at depth, longest time without new rows, " + Name, "deep gap " + Name, "ms", 50);
+            Note("longest time between two deliveries of rows", "deep arrival " + Name);
+            Note("longest wait of delivered rows for the screen", "deep wait " + Name);
+            Goal("at depth, painting's share of the picture, " + Name, "deep share " + Name, "", 0.25);
         }
     }
 }
