@@ -78,24 +78,28 @@ cPaintArea cKitWidgetTree::WholeWindow() const {
 
 void cKitWidgetTree::MarkArea(const cPaintArea& Area) {
     // Only the window's pixels can change on the screen; a new size marks the new window whole.
-    const cPaintArea Added = Area.Within(WholeWindow());
+    cPaintArea Added = Area.Within(WholeWindow());
     if (Added.Empty()) return;
     const bool First = Damage.empty();
-    // A rectangle that holds another takes its place; rectangles that only overlap stay apart, so
-    // that a selection's old and new rectangles, which share a corner, are painted and not the box
-    // around both.
-    bool Held = false;
-    for (auto It = Damage.begin(); It != Damage.end();) {
-        if (It->United(Added) == *It) {
-            Held = true;
-            break;
+    // A rectangle that holds another takes its place, and so does the box of two that fill it (the
+    // view's rows of two refreshes, which overlap where bands came out of turn), so that no pixel
+    // is painted and sent twice; rectangles that only overlap stay apart, so that a selection's old
+    // and new rectangles, which share a corner, are painted and not the box around both.
+    const bool Held =
+        std::any_of(Damage.begin(), Damage.end(), [&](const cPaintArea& D) { return D.United(Added) == D; });
+    if (!Held) {
+        for (auto It = Damage.begin(); It != Damage.end();) {
+            if (!Added.FillsBoxWith(*It)) {
+                ++It;
+                continue;
+            }
+            Added = Added.United(*It);
+            Damage.erase(It);
+            // The larger area may fill a box with one that it did not before.
+            It = Damage.begin();
         }
-        if (Added.United(*It) == Added)
-            It = Damage.erase(It);
-        else
-            ++It;
+        Damage.push_back(Added);
     }
-    if (!Held) Damage.push_back(Added);
     while (Damage.size() > MaxDirtyAreas)
         UniteClosestMarks();
     if (First && RepaintNeeded) RepaintNeeded();
@@ -155,17 +159,21 @@ std::vector<cPaintArea> cKitWidgetTree::DirtyAreas() const {
             A = cPaintArea{Window.x, A.y, Window.Width, A.Height};
         Areas.push_back(A);
     }
-    // Areas widened to whole rows may hold others, which would only be painted twice.
+    // Areas widened to whole rows may hold others or overlap them, which would only be painted
+    // twice: the box of two that fill it takes their places.
     std::vector<cPaintArea> Kept;
-    for (std::size_t I = 0; I < Areas.size(); ++I) {
-        const auto Holds = [&](std::size_t J) {
-            // Of two equal areas the first is kept.
-            return J != I && Areas[J].United(Areas[I]) == Areas[J] && (Areas[J] != Areas[I] || J < I);
-        };
-        bool Held = false;
-        for (std::size_t J = 0; J < Areas.size() && !Held; ++J)
-            Held = Holds(J);
-        if (!Held) Kept.push_back(Areas[I]);
+    for (const cPaintArea& A : Areas) {
+        cPaintArea Box = A;
+        for (auto It = Kept.begin(); It != Kept.end();) {
+            if (!Box.FillsBoxWith(*It)) {
+                ++It;
+                continue;
+            }
+            Box = Box.United(*It);
+            Kept.erase(It);
+            It = Kept.begin();
+        }
+        Kept.push_back(Box);
     }
     return Kept;
 }

@@ -52,6 +52,11 @@ struct cPaintArea {
     }
     // The number of pixels.
     std::int64_t Size() const { return Empty() ? 0 : std::int64_t{Width} * Height; }
+    // Whether the box around this area and Other holds no pixel outside the two: one holds the
+    // other, or they span the same columns (or rows) and meet or overlap.
+    bool FillsBoxWith(const cPaintArea& Other) const {
+        return United(Other).Size() == Size() + Other.Size() - Within(Other).Size();
+    }
     // The whole pixels that a rectangle of window coordinates touches; empty for an empty rectangle
     // or one that is not a number.
     static cPaintArea Covering(double Left, double Top, double Width, double Height) {

@@ -553,6 +553,15 @@ INSTANTIATE_TEST_SUITE_P(
                                     A.W->RefreshArea(3, 3, 2, 2);
                                 },
                                 {{10, 10, 20, 20}}},
+                      // The view's rows of refreshes that overlap or meet, as bands that come out of
+                      // turn give them: one area, so that no row is painted and sent twice.
+                      cMarkCase{"RowsThatOverlapOrMeetAreOneArea",
+                                [](cWidgetTree&, cwProbe& A, cwProbe&, cwProbe&, cImageStore&) {
+                                    A.W->RefreshArea(0, 0, 20, 8);
+                                    A.W->RefreshArea(0, 15, 20, 3);
+                                    A.W->RefreshArea(0, 5, 20, 10);
+                                },
+                                {{10, 10, 20, 18}}},
                       // Eight points on a diagonal and one beside the fourth: those two become one.
                       cMarkCase{"MoreRectanglesThanAreKeptUniteTheTwoWhoseBoxAddsTheLeast",
                                 [](cWidgetTree&, cwProbe& A, cwProbe&, cwProbe&, cImageStore&) {
