@@ -268,7 +268,7 @@ void cMessageLoop::PaintWindows() {
     const cBackend::cPainted Painted = S.Backend->PaintDirty();
     if (Painted != cBackend::cPainted::Nothing) {
         const auto Cost = cClock::now() - Begin;
-        S.Pacer.Painted(Begin, Cost);
+        S.Pacer.Painted(Begin, Cost, S.ResultsAwaited > 0);
         ++S.Tally.Paints;
         S.Tally.Time += Cost;
     }

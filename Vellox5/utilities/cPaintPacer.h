@@ -24,7 +24,8 @@
 // Hold is three times the cost of the last paint, so that painting takes at most a quarter of a
 // picture's time, but at least a display's frame, and at most MaxRowsGap less that cost, so that
 // rows delivered reach the screen within MaxRowsGap of each other. While paints follow each other
-// (the last began at most twice MaxRowsGap before the request), the hold also ends by the time the
+// (the last was made while results were awaited, so a picture was under way, and began at most twice
+// MaxRowsGap before the request), the hold also ends by the time the
 // screen would otherwise go MaxRowsGap without a paint, less the last paint's cost and a pass
 // (PassSlack), and at once when that time is past: rows that come late after a long band go to the
 // screen as they come, so the longest time without new rows is that of their coming, not of their
@@ -72,9 +73,11 @@ public:
     bool Due(cClock::time_point Now, bool ResultsAwaited, bool PointerMoved) const;
     // The paint starts: requests made from now on ask for the next one.
     void Painting() { IsPending = false; }
-    // A paint that put something on a window began at Began and took Cost.
-    void Painted(cClock::time_point Began, cClock::duration Cost) {
-        LastBegan = Began;
+    // A paint that put something on a window began at Began and took Cost, while results were
+    // awaited or not. Only one made while they were starts a run of paints whose gaps are kept: a
+    // picture's last paint (or one between pictures) leaves the next picture's first rows to the hold.
+    void Painted(cClock::time_point Began, cClock::duration Cost, bool WhileResultsAwaited) {
+        LastBegan = WhileResultsAwaited ? Began : cClock::time_point::min();
         LastCost = Cost;
     }
 
@@ -84,6 +87,7 @@ private:
     bool Unseen = false;
     cClock::time_point RequestedAt{};
     cClock::duration LastCost = cClock::duration::zero();
-    // When the last paint that put something on a window began; long ago before the first.
+    // When the last paint that put something on a window while results were awaited began; long ago
+    // before the first and after one made while none were.
     cClock::time_point LastBegan = cClock::time_point::min();
 };

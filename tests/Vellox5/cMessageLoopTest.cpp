@@ -131,7 +131,7 @@ TEST(cPaintPacer, TheHoldIsThreeOfTheLastPaintBetweenAFrameAndTheRowsGap) {
                      std::to_string(std::chrono::duration<double, std::milli>(C.LastPaint).count()) + " ms");
         cPaintPacer Pacer;
         // Long before the request, so the hold alone decides.
-        Pacer.Painted(cClock::time_point{}, C.LastPaint);
+        Pacer.Painted(cClock::time_point{}, C.LastPaint, true);
         EXPECT_EQ(Pacer.Hold(), C.Hold);
         const cClock::time_point T0{std::chrono::seconds(7)};
         Pacer.Requested(T0);
@@ -141,9 +141,9 @@ TEST(cPaintPacer, TheHoldIsThreeOfTheLastPaintBetweenAFrameAndTheRowsGap) {
     }
 }
 
-// While paints follow each other, rows that come late after the last paint are not held on top of
-// their lateness: the screen goes no longer than the rows' gap without a paint where their coming
-// allows, and the hold still keeps a frame between paints.
+// While paints follow each other during a picture, rows that come late after the last paint are not
+// held on top of their lateness: the screen goes no longer than the rows' gap without a paint where
+// their coming allows, and the hold still keeps a frame between paints.
 TEST(cPaintPacer, RowsThatComeLateAfterTheLastPaintAreHeldOnlyUntilTheRowsGapEnds) {
     using cClock = cPaintPacer::cClock;
     const cClock::time_point Last{std::chrono::seconds(9)};
@@ -151,6 +151,7 @@ TEST(cPaintPacer, RowsThatComeLateAfterTheLastPaintAreHeldOnlyUntilTheRowsGapEnd
     struct cCase {
         const char* What;
         cClock::duration Cost, RequestAfterLast, DeadlineAfterLast;
+        bool LastWhileResultsAwaited = true;
     };
     const cCase Cases[] = {
         {"soon after a cheap paint: the whole hold", 1ms, 5ms, 5ms + Frame},
@@ -159,11 +160,12 @@ TEST(cPaintPacer, RowsThatComeLateAfterTheLastPaintAreHeldOnlyUntilTheRowsGapEnd
         {"long after: at once", 1ms, 90ms, 90ms},
         {"after a dear paint: a frame after it ended", 20ms, 21ms, 20ms + Frame},
         {"a new run of paints: the whole hold", 1ms, 2 * Gap + 1ms, 2 * Gap + 1ms + Frame},
+        {"after the last picture's last paint: the whole hold", 1ms, 30ms, 30ms + Frame, false},
     };
     for (const cCase& C : Cases) {
         SCOPED_TRACE(C.What);
         cPaintPacer Pacer;
-        Pacer.Painted(Last, C.Cost);
+        Pacer.Painted(Last, C.Cost, C.LastWhileResultsAwaited);
         Pacer.Requested(Last + C.RequestAfterLast);
         EXPECT_EQ(Pacer.Deadline(), Last + C.DeadlineAfterLast);
         if (C.DeadlineAfterLast > C.RequestAfterLast) {
