@@ -228,23 +228,3 @@ std::span<const cBlaTable::cStretch> cBlaTable::Level(int j) const {
     return {Stretches.data() + LevelStart[static_cast<std::size_t>(i)],
             LevelStart[static_cast<std::size_t>(i) + 1] - LevelStart[static_cast<std::size_t>(i)]};
 }
-
-cBlaTable::cSkip cBlaTable::Longest(std::int64_t m, cMagnitude Magnitude) const {
-    cSkip Best;
-    if (!MayStart(m)) return Best;
-    const std::uint64_t Offset = static_cast<std::uint64_t>(m - 1);
-    const int First = Config.FirstLevel;
-    // Level j has a stretch from m when 2^j divides m - 1 (every level does for m = 1).
-    const int Aligned = Offset == 0 ? 64 : std::countr_zero(Offset);
-    for (int i = 0; i < Levels() && First + i <= Aligned; ++i) {
-        const std::uint64_t k = Offset >> (First + i);
-        if (k >= LevelStart[static_cast<std::size_t>(i) + 1] - LevelStart[static_cast<std::size_t>(i)]) break;
-        const cStretch& S = Stretches[LevelStart[static_cast<std::size_t>(i)] + k];
-        // Radii shrink from level to level at the same point, so the first invalid one ends the search.
-        const bool Valid = Magnitude.Exponent < S.Re ||
-                           (Magnitude.Exponent == S.Re && Magnitude.Mantissa < static_cast<double>(S.Rm));
-        if (!Valid || S.Rm == 0.0f) break;
-        Best = {&S, std::int64_t{1} << (First + i)};
-    }
-    return Best;
-}

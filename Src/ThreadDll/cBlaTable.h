@@ -33,6 +33,7 @@
 
 #include "cCallStop.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -113,7 +114,28 @@ public:
 
     // The longest stretch from point m that is valid for a difference whose modulus is at most
     // Magnitude; none when m is not a stretch's first point or no stretch from it is valid.
-    cSkip Longest(std::int64_t m, cMagnitude Magnitude) const;
+    // (Here, so that a band's loop calls nothing at a step.)
+    cSkip Longest(std::int64_t m, cMagnitude Magnitude) const {
+        cSkip Best;
+        if (!MayStart(m)) return Best;
+        const std::uint64_t Offset = static_cast<std::uint64_t>(m - 1);
+        const int First = Config.FirstLevel;
+        // Level j has a stretch from m when 2^j divides m - 1 (every level does for m = 1).
+        const int Aligned = Offset == 0 ? 64 : std::countr_zero(Offset);
+        const int Top = std::min(Levels() - 1, Aligned - First);
+        const std::size_t* Start = LevelStart.data();
+        for (int i = 0; i <= Top; ++i) {
+            const std::uint64_t k = Offset >> (First + i);
+            if (k >= Start[i + 1] - Start[i]) break;
+            const cStretch& S = Stretches[Start[i] + k];
+            // Radii shrink from level to level at the same point, so the first invalid one ends the search.
+            const bool Valid = Magnitude.Exponent < S.Re ||
+                               (Magnitude.Exponent == S.Re && Magnitude.Mantissa < static_cast<double>(S.Rm));
+            if (!Valid || S.Rm == 0.0f) break;
+            Best = {&S, std::int64_t{1} << (First + i)};
+        }
+        return Best;
+    }
     // The same for a difference in doubles, bounded by |DzRe| + |DzIm|.
     cSkip Longest(std::int64_t m, double DzRe, double DzIm) const {
         return MayStart(m) ? Longest(m, MagnitudeOf(DzRe, DzIm)) : cSkip{};
