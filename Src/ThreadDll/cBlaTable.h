@@ -194,13 +194,13 @@ public:
         return 2.0 * sizeof(cStretch) / static_cast<double>(std::int64_t{1} << FirstLevel);
     }
 
-private:
     // X * 2^E, exact as ldexp is; a multiplication by the power of two where that is a double.
     static double Scaled(double X, std::int32_t E) {
         if (E < -1022 || E > 1023) return std::ldexp(X, E);
         return X * std::bit_cast<double>(static_cast<std::uint64_t>(E + 1023) << 52);
     }
 
+private:
     cSettings Config;
     cMagnitude Dc;
     std::int64_t FirstMask = 0; // 2^FirstLevel - 1
