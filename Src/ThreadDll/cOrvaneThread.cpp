@@ -200,6 +200,9 @@ Variant cOrvaneThread::CalcOrvaneDeepPart(std::int32_t RowStartIdx, std::int32_t
     const cBlaTable* Table = Held->SkipTable();
     modDeepBand::cBand Band(Points, Dx0, Dy0, xStep, yStep, Table && Table->SkipsAny() ? Table : nullptr);
     Band.Limit = StepLimit;
+    // A periodic orbit lets the band prove pixels inside, and end the pixels about them at once.
+    modDeepInterior::cProven Proven;
+    if (Points.Period > 0) Band.Proven = &Proven;
     modDeepBand::cStopPoll Poll(*Stop);
     for (std::int32_t k = 0; k < RowCount; ++k) {
         modDeepBand::CalcRow(nullptr, Band, std::int64_t{RowStartIdx} + k, Width, &CountBuffer[k * RowPixels],

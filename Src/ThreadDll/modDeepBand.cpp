@@ -96,6 +96,22 @@ double SkipBound(const cBlaTable::cSkip& Skip, double Epsilon, double Bound, dou
     return (A * (1.0 + 0x1p-46)) * Bound + 2.0 * Relative * (A * DzSize + B * DcSize);
 }
 
+// The rounding of a pixel's point C + Dc as the band holds it, against the picture's exact pixel: each
+// of Dx0, the step and their product and sum rounded once, far below 2^-46 of the larger.
+cFloat53Exp32 OwnRoundingOf(const cBand& Band, const cOffset& Dc) {
+    return (Dc.Re.Abs() + Dc.Im.Abs() + Band.Dx0.Abs() + Band.Dy0.Abs()).Scaled(-46);
+}
+
+// At a periodic orbit's end: whether the pixel at z = Zr + Zi i, count n, after Operations skips and
+// steps, is proven inside.
+bool ProvenInside(const cBand& Band, cPixel& P, double Zr, double Zi, std::int64_t n,
+                  std::int64_t Operations) {
+    return Band.Orbit->Period > 0 &&
+           modDeepInterior::Watch(*Band.Orbit, P.Watch, Zr, Zi, n, Operations, Band.Limit, P.Dc.Re, P.Dc.Im,
+                                  OwnRoundingOf(Band, P.Dc), cFloat53Exp32::AbsMax(Band.xStep, Band.yStep),
+                                  *Band.Proven);
+}
+
 } // namespace
 
 cBand::cBand(const modDeepOrbit::cOrbit& Orbit, cFloat53Exp32 Dx0, cFloat53Exp32 Dy0, cFloat53Exp32 xStep,
@@ -255,12 +271,18 @@ std::int32_t Finish(const cBand& Band, cPixel& P, cStopPoll& Poll) {
                          Mdz = std::max(std::fabs(DzRe), std::fabs(DzIm));
             double Kept = Mdz;
             if (Mz < Mdz || m == Last) {
+                const bool AtEnd = m == Last;
                 DzRe = Zr;
                 DzIm = Zi;
                 m = 0;
                 Wr = Wi = 0.0;
                 Bound = RebasedBound(Bound, Mz, Mdz);
                 Kept = Mz;
+                if (AtEnd && Band.Proven && ProvenInside(Band, P, Zr, Zi, n, Skipped + Stepped)) {
+                    Keep();
+                    Poll.Steps(Steps);
+                    return 0;
+                }
             }
             const cBlaTable::cSkip Skip = Table ? Table->Longest(m, DzRe, DzIm) : cBlaTable::cSkip{};
             if (Skip.Stretch) {
@@ -314,6 +336,8 @@ std::int32_t Unsettled(const cBand& Band, const cOffset& Dc, std::int64_t N, cSt
 }
 
 std::int32_t EscapeCount(const cBand& Band, const cOffset& Dc, cStopPoll& Poll) {
+    if (Band.Proven && Band.Orbit->Period > 0 && Band.Proven->Holds(Dc.Re, Dc.Im, OwnRoundingOf(Band, Dc)))
+        return 0;
     cPixel P = StartOf(Band, Dc);
     return Finish(Band, P, Poll);
 }

@@ -5,6 +5,7 @@
 #include "cBlaTable.h"
 #include "cCallStop.h"
 #include "cFloat53Exp32.h"
+#include "modDeepInterior.h"
 #include "modDeepOrbit.h"
 
 #include <cstdint>
@@ -28,6 +29,9 @@ struct cBand {
     bool Wide = false;                    // whether the picture's step is below 2^WideStepExponent
     // The orbit's bilinear approximation, or none: every step is then taken one by one.
     const cBlaTable* Table = nullptr;
+    // Where the orbit keeps a period, the discs of points proven inside so far (modDeepInterior), which
+    // the band's pixels add to and end at once in; none without it. One band's, never shared.
+    modDeepInterior::cProven* Proven = nullptr;
 
     cBand(const modDeepOrbit::cOrbit& Orbit, cFloat53Exp32 Dx0, cFloat53Exp32 Dy0, cFloat53Exp32 xStep,
           cFloat53Exp32 yStep, const cBlaTable* Table = nullptr);
@@ -83,7 +87,8 @@ struct cPixel {
     double Bound = 0.0;
     std::int64_t m = 1, n = 0;
     bool Wide = false;
-    bool Skips = false; // whether the band's table serves this pixel's dc
+    bool Skips = false;            // whether the band's table serves this pixel's dc
+    modDeepInterior::cWatch Watch; // its states at the periodic orbit's end, for the proof of the inside
     // The scalar code's skips and single steps so far (a step taken again in the wide form counts
     // twice), for the benches' account of where a pixel's time goes.
     std::int64_t Skipped = 0, Stepped = 0;

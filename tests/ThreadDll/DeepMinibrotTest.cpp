@@ -7,11 +7,14 @@
 #include "cBlaTable.h"
 #include "cFloat53Exp32.h"
 #include "modDeepBand.h"
+#include "modDeepInterior.h"
 #include "modDeepNucleus.h"
 #include "modDeepOrbit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -207,18 +210,105 @@ TEST(DeepMinibrot, APictureOfTheMinibrotTakesItsNucleusAsTheReference) {
         Inside += Count == 0;
     EXPECT_GT(Inside, 0);
     EXPECT_LT(Inside, static_cast<std::int64_t>(Direct.size()));
-    for (const bool Skips : {false, true}) {
-        const modDeepBand::cBand Band(*Orbit, Dx0, Dy0, Step, Step, Skips ? &Table : nullptr);
-        modDeepBand::cStopPoll Poll(Never);
-        std::int64_t Equal = 0;
-        for (std::size_t i = 0; i < Pixels.size(); ++i) {
-            const std::int32_t Count = modDeepBand::EscapeCount(
-                Band, modDeepBand::OffsetOf(Band, Pixels[i].first, Pixels[i].second), Poll);
-            Equal += Count == Direct[i];
-            EXPECT_LE(std::abs(Count - Direct[i]), 1) << "pixel " << i << ", skips " << Skips;
+    // With the table and without, with the proof of the inside and without, at 2^20 - 1 steps, where
+    // the proof pays: it ends inside pixels, each with a disc of points about it, and never an outside
+    // one. The direct count of 16383 steps holds at 2^20 - 1 for every pixel that escapes; a pixel it
+    // finds inside that the band counts beyond 16383 is counted directly at 2^20 - 1.
+    DirectCount::cPlace Deeper = Place;
+    Deeper.Limit = (1 << 20) - 1;
+    const DirectCount::cDeepPicture Longer(Deeper, Columns, Rows);
+    for (const bool Skips : {false, true})
+        for (const bool Shortcut : {false, true}) {
+            SCOPED_TRACE(std::string(Skips ? "skips" : "steps") + (Shortcut ? ", shortcut" : ""));
+            modDeepBand::cBand Band(*Orbit, Dx0, Dy0, Step, Step, Skips ? &Table : nullptr);
+            Band.Limit = Deeper.Limit;
+            modDeepInterior::cProven Proven;
+            if (Shortcut) Band.Proven = &Proven;
+            modDeepBand::cStopPoll Poll(Never);
+            std::int64_t Equal = 0;
+            for (std::size_t i = 0; i < Pixels.size(); ++i) {
+                const std::int32_t Count = modDeepBand::EscapeCount(
+                    Band, modDeepBand::OffsetOf(Band, Pixels[i].first, Pixels[i].second), Poll);
+                const std::int32_t Truth = Direct[i] == 0 && Count > Place.Limit
+                                               ? Longer.Count(Pixels[i].first, Pixels[i].second)
+                                               : Direct[i];
+                Equal += Count == Truth;
+                EXPECT_LE(std::abs(Count - Truth), 1) << "pixel " << i;
+            }
+            EXPECT_GE(Equal * 100, static_cast<std::int64_t>(Pixels.size()) * 99);
+            if (Shortcut) {
+                EXPECT_GT(Proven.Added(), 0) << "discs proven inside";
+                EXPECT_LE(Proven.Added(), Inside);
+            }
         }
-        EXPECT_GE(Equal * 100, static_cast<std::int64_t>(Pixels.size()) * 99) << "skips " << Skips;
+}
+
+// The proof of the inside is sound on its own: for the minibrot's pixels, at the states their orbits
+// come back to after each period, discs from far below to far above the states' moves prove every
+// pixel the direct count finds outside nothing, and prove pixels inside.
+TEST(DeepMinibrot, TheProofOfTheInsideNeverHoldsOutside) {
+    const std::pair<std::string, std::string> Centre = Nucleus::ByI527();
+    const DirectCount::cPlace Place{"AtTheNucleus", Centre.first, Centre.second, "4e-395", 65535};
+    const std::int32_t Columns = 24, Rows = 12;
+    const DirectCount::cDeepPicture Picture(Place, Columns, Rows);
+    const auto Wide = [](DirectCount::cWide W) { return cFloat53Exp32::FromParts(W.Mantissa, W.Exponent); };
+    const cFloat53Exp32 Step = Wide(Picture.PixelStep()), Dx0 = Wide(Picture.Dx0()),
+                        Dy0 = Wide(Picture.Dy0());
+    const cCallStop Never;
+    const auto Orbit = modDeepOrbit::ComputeNucleus(Picture.ReferenceX(), Picture.ReferenceY(),
+                                                    Picture.ViewBits, Place.Limit, 527, Never);
+    ASSERT_TRUE(Orbit);
+    std::vector<std::pair<std::int32_t, std::int32_t>> Pixels;
+    for (std::int32_t Row = 0; Row < Rows; ++Row)
+        for (std::int32_t Col = 0; Col < Columns; ++Col)
+            Pixels.emplace_back(Col, Row);
+    const std::vector<std::int32_t> Direct = Picture.Counts(Pixels);
+    const modDeepBand::cBand Band(*Orbit, Dx0, Dy0, Step, Step);
+    std::int64_t ProvedInside = 0, Outside = 0, Tried = 0;
+    for (std::size_t i = 0; i < Pixels.size(); ++i) {
+        const modDeepBand::cOffset Dc = modDeepBand::OffsetOf(Band, Pixels[i].first, Pixels[i].second);
+        Outside += Direct[i] != 0;
+        // The pixel's states after each period: z_(k p) from z_0 = 0, the band's own steps in the wide
+        // form (the differences lie far below doubles), without any rebase inside a period.
+        using cWide = cFloat53Exp32;
+        cWide Zr, Zi;
+        bool Proved = false;
+        for (std::int32_t Periods = 1; Periods <= 6 && !Proved; ++Periods) {
+            cWide Dr = Zr, Di = Zi;
+            bool Escaped = false;
+            for (std::size_t m = 0; m < 527 && !Escaped; ++m) {
+                const cWide Wr = Orbit->Wide[m].Re(), Wi = Orbit->Wide[m].Im();
+                const cWide Ar = Wr.Scaled(1) + Dr, Ai = Wi.Scaled(1) + Di;
+                const cWide Nr = (Ar * Dr - Ai * Di) + Dc.Re, Ni = (Ar * Di + Ai * Dr) + Dc.Im;
+                Dr = Nr;
+                Di = Ni;
+                const double Xr = (Orbit->Wide[m + 1].Re() + Dr).ToDouble(),
+                             Xi = (Orbit->Wide[m + 1].Im() + Di).ToDouble();
+                Escaped = Xr * Xr + Xi * Xi >= 4.0;
+            }
+            if (Escaped) break;
+            const cWide Size = cWide::AbsMax(Zr, Zi);
+            Zr = Orbit->Wide[527].Re() + Dr;
+            Zi = Orbit->Wide[527].Im() + Di;
+            if (Periods < 2) continue;
+            for (const int Scale : {-40, -20, -8, -3, 0}) {
+                const cWide Rho = cWide::AbsMax(Size, cWide::AbsMax(Zr, Zi)).Scaled(Scale);
+                const cWide Radius = modDeepInterior::ProveInside(
+                    *Orbit, Dc.Re, Dc.Im, Step.Scaled(-40), {Step.Scaled(2), Step.Scaled(-10)}, Zr.ToDouble(),
+                    Zi.ToDouble(), {Rho, Rho.Scaled(-2), Rho.Scaled(-4)});
+                ++Tried;
+                if (Radius.Mantissa() >= 0.0) {
+                    Proved = true;
+                    EXPECT_EQ(Direct[i], 0)
+                        << "pixel " << i << " proven inside, the direct count is " << Direct[i];
+                }
+            }
+        }
+        ProvedInside += Proved;
     }
+    EXPECT_GT(Outside, 0);
+    EXPECT_GT(Tried, Outside);
+    EXPECT_GT(ProvedInside, 0);
 }
 
 } // namespace
