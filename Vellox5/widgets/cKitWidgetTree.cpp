@@ -20,6 +20,21 @@ double Aligned(float Extent) {
     return std::nearbyint(static_cast<double>(Extent));
 }
 
+// Adds Added to Areas, where it takes the places of the areas that it fills a box with, as that box.
+void AddFillingBoxes(std::vector<cPaintArea>& Areas, cPaintArea Added) {
+    for (auto It = Areas.begin(); It != Areas.end();) {
+        if (!Added.FillsBoxWith(*It)) {
+            ++It;
+            continue;
+        }
+        Added = Added.United(*It);
+        Areas.erase(It);
+        // The larger area may fill a box with one that it did not before.
+        It = Areas.begin();
+    }
+    Areas.push_back(Added);
+}
+
 } // namespace
 
 std::shared_ptr<cWidgetTree> cWidgetTree::Create(std::shared_ptr<cImageStore> Images,
@@ -87,19 +102,7 @@ void cKitWidgetTree::MarkArea(const cPaintArea& Area) {
     // and new rectangles, which share a corner, are painted and not the box around both.
     const bool Held =
         std::any_of(Damage.begin(), Damage.end(), [&](const cPaintArea& D) { return D.United(Added) == D; });
-    if (!Held) {
-        for (auto It = Damage.begin(); It != Damage.end();) {
-            if (!Added.FillsBoxWith(*It)) {
-                ++It;
-                continue;
-            }
-            Added = Added.United(*It);
-            Damage.erase(It);
-            // The larger area may fill a box with one that it did not before.
-            It = Damage.begin();
-        }
-        Damage.push_back(Added);
-    }
+    if (!Held) AddFillingBoxes(Damage, Added);
     while (Damage.size() > MaxDirtyAreas)
         UniteClosestMarks();
     if (First && RepaintNeeded) RepaintNeeded();
@@ -162,19 +165,8 @@ std::vector<cPaintArea> cKitWidgetTree::DirtyAreas() const {
     // Areas widened to whole rows may hold others or overlap them, which would only be painted
     // twice: the box of two that fill it takes their places.
     std::vector<cPaintArea> Kept;
-    for (const cPaintArea& A : Areas) {
-        cPaintArea Box = A;
-        for (auto It = Kept.begin(); It != Kept.end();) {
-            if (!Box.FillsBoxWith(*It)) {
-                ++It;
-                continue;
-            }
-            Box = Box.United(*It);
-            Kept.erase(It);
-            It = Kept.begin();
-        }
-        Kept.push_back(Box);
-    }
+    for (const cPaintArea& A : Areas)
+        AddFillingBoxes(Kept, A);
     return Kept;
 }
 
