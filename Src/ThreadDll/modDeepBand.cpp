@@ -230,7 +230,7 @@ std::int32_t Finish(const cBand& Band, cPixel& P, cStopPoll& Poll) {
     const double* Im = O.Im.data();
     const std::int64_t Last = O.Points() - 1;
     const double BackBelow = Band.Wide ? WideBelow : 0.0;
-    const double DcPart = DcTerm(std::max(std::fabs(P.Dc.ReD), std::fabs(P.Dc.ImD)));
+    const double DcSize = std::max(std::fabs(P.Dc.ReD), std::fabs(P.Dc.ImD)), DcPart = DcTerm(DcSize);
     for (;;) {
         std::int32_t Count = 0;
         if (P.Wide && RunWide(Band, P, Count, Poll)) return Count;
@@ -286,8 +286,7 @@ std::int32_t Finish(const cBand& Band, cPixel& P, cStopPoll& Poll) {
             }
             const cBlaTable::cSkip Skip = Table ? Table->Longest(m, DzRe, DzIm) : cBlaTable::cSkip{};
             if (Skip.Stretch) {
-                Bound = SkipBound(Skip, Table->Settings().Epsilon, Bound, Kept,
-                                  std::max(std::fabs(DcRe), std::fabs(DcIm)));
+                Bound = SkipBound(Skip, Table->Settings().Epsilon, Bound, Kept, DcSize);
                 cBlaTable::Apply(*Skip.Stretch, DzRe, DzIm, DcRe, DcIm);
                 m += Skip.Steps;
                 n += Skip.Steps;
