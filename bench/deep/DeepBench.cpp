@@ -185,6 +185,10 @@ cRun RunPlace(const DirectCount::cPlace& Place, std::size_t SampleSize, bool Ski
     if (Run.Moved) {
         Picture.MoveReference(BetterColumn, Orbit.As<cDeepOrbit>()->GetProperty("BetterRow").ToInt32());
         Orbit = OrbitOf("CalcReferenceOrbit");
+    } else if (Orbit.As<cDeepOrbit>()->GetProperty("Period").ToInt32() > 0) {
+        // The orbit of a minibrot's nucleus in the picture: the bands' differences are from its point.
+        Picture.SetReference(Orbit.As<cDeepOrbit>()->GetProperty("CentreX").ToText(),
+                             Orbit.As<cDeepOrbit>()->GetProperty("CentreY").ToText());
     }
     Run.OrbitSeconds = Seconds(Start);
     Run.OrbitSteps = Orbit.As<cDeepOrbit>()->GetProperty("Steps").ToInt32();

@@ -128,6 +128,13 @@ public:
         return Text;
     }
 
+    // Makes the point X + Y i (texts in base 0, read at the picture's bits) the reference point.
+    void SetReference(const std::string& X, const std::string& Y) {
+        for (const auto& [Into, Text] : {std::pair(RefX.get(), &X), std::pair(RefY.get(), &Y)})
+            if (mpfr_set_str(Into, Text->c_str(), 0, MPFR_RNDN) != 0)
+                throw std::invalid_argument("not a number: " + *Text);
+    }
+
     // Makes pixel (Col, Row), rounded to the picture's bits, the reference point.
     void MoveReference(std::int32_t Col, std::int32_t Row) {
         cBig P(OracleBits);
