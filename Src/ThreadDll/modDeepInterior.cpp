@@ -49,7 +49,7 @@ void cProven::Add(const cDisc& Disc) {
 
 cWide ProveInside(const modDeepOrbit::cOrbit& Orbit, cWide DcRe, cWide DcIm, cWide Own,
                   const std::array<cWide, 2>& CRadii, double ZRe, double ZIm,
-                  const std::array<cWide, 3>& Rhos) {
+                  const std::array<cWide, 3>& Rhos, std::int32_t Periods) {
     const std::int64_t Period = Orbit.Period;
     if (Period <= 0 || Orbit.Points() != Period + 1) return cWide(-1.0);
     // The candidates: each disc about Z for each disc of c (the wider ones first, then the pixel's own).
@@ -66,7 +66,20 @@ cWide ProveInside(const modDeepOrbit::cOrbit& Orbit, cWide DcRe, cWide DcIm, cWi
     const cWide AbsDc = Norm1(DcRe, DcIm);
     const cWide Limit = cWide::FromParts(1.0, 4);
     cWide dRe(ZRe), dIm(ZIm);
-    for (std::int64_t m = 0; m < Period; ++m) {
+    for (std::int64_t Step = 0; Step < Period * Periods; ++Step) {
+        const std::int64_t m = Step % Period;
+        if (Step > 0 && m == 0) {
+            // Past the orbit's end: the disc about Z_(p-1) + d is the disc about 0 + (W_p + d), wider
+            // by W_p's rounding and that of the sum.
+            const modDeepOrbit::cWidePoint& End = Orbit.Wide[static_cast<std::size_t>(Period)];
+            const cWide Sr = End.Re() + dRe, Si = End.Im() + dIm;
+            const cWide Widened = Up(Norm1(End.Re(), End.Im()).Scaled(-52) +
+                                     (Norm1(End.Re(), End.Im()) + Norm1(dRe, dIm)).Scaled(-52));
+            dRe = Sr;
+            dIm = Si;
+            for (std::size_t k = 0; k < Candidates; ++k)
+                R[k] = Up(R[k] + Widened);
+        }
         const modDeepOrbit::cWidePoint& Point = Orbit.Wide[static_cast<std::size_t>(m)];
         const cWide Wr = Point.Re(), Wi = Point.Im();
         const cWide EW = Norm1(Wr, Wi).Scaled(-52);
@@ -107,38 +120,45 @@ bool Watch(const modDeepOrbit::cOrbit& Orbit, cWatch& W, double ZRe, double ZIm,
            std::int64_t Operations, std::int64_t Limit, cWide DcRe, cWide DcIm, cWide Own, cWide PixelStep,
            cProven& Proven) {
     const std::int64_t Period = Orbit.Period;
-    bool Proved = false;
-    if (W.n >= 0 && n - W.n == Period) {
-        const double Moved = std::max(std::fabs(ZRe - W.Re), std::fabs(ZIm - W.Im));
-        const double Size = std::max(std::fabs(ZRe), std::fabs(ZIm));
-        // The states settle towards an attracting cycle: each period's move shorter than the last.
-        // A proof costs about ProofCost skips a step of the period (the wide form, nine discs at once);
-        // it is tried only where the pixel's own skips and steps to the limit would cost more.
-        constexpr double ProofCost = 16.0;
-        const double Left = static_cast<double>(Limit - n) * static_cast<double>(Operations) /
-                            static_cast<double>(std::max<std::int64_t>(n, 1));
-        if (W.Moved > 0.0 && Moved < W.Moved && Moved <= Size * 0x1p-6 && n >= W.NextTry &&
-            Left > ProofCost * static_cast<double>(Period)) {
-            const double Ratio = Moved / W.Moved;
-            // The fixed point lies about Moved Ratio / (1 - Ratio) away; discs a few times that.
-            const double Reach = std::max(Moved / (1.0 - Ratio), Size * 0x1p-40);
-            const cWide Base(Reach);
-            const std::array<cWide, 3> Rhos = {Base.Scaled(1), Base.Scaled(3), Base.Scaled(5)};
-            const std::array<cWide, 2> CRadii = {PixelStep.Abs().Scaled(4), PixelStep.Abs().Scaled(1)};
-            const cWide Radius = ProveInside(Orbit, DcRe, DcIm, Own, CRadii, ZRe, ZIm, Rhos);
-            if (Radius.Mantissa() >= 0.0) {
-                Proven.Add({DcRe, DcIm, Radius});
-                Proved = true;
-            } else {
-                W.NextTry = 2 * n;
-            }
-        }
-        W.Moved = Moved;
-    } else {
-        W.Moved = 0.0;
+    if (W.Kept > 0 && n - W.n != Period) { // a rebase within the period: the watch starts over
+        W.Kept = 0;
+        W.Moved = {};
     }
-    W.Re = ZRe;
-    W.Im = ZIm;
+    bool Proved = false;
+    const double Size = std::max(std::fabs(ZRe), std::fabs(ZIm));
+    // A proof costs about ProofCost skips a step of the period (the wide form, nine discs at once);
+    // it is tried only where the pixel's own skips and steps to the limit would cost more.
+    constexpr double ProofCost = 16.0;
+    const double Left = static_cast<double>(Limit - n) * static_cast<double>(Operations) /
+                        static_cast<double>(std::max<std::int64_t>(n, 1));
+    // The states of a cycle of k periods (the minibrot's cardioid for k = 1, its bulbs beyond) settle
+    // every k periods: each move over k periods shorter than the one before.
+    for (std::int32_t k = 1; k <= cWatch::Cycles && !Proved; ++k) {
+        if (W.Kept < k) break;
+        const std::size_t Back = (W.Next + cWatch::Cycles - static_cast<std::size_t>(k)) % cWatch::Cycles;
+        const double Moved = std::max(std::fabs(ZRe - W.Re[Back]), std::fabs(ZIm - W.Im[Back]));
+        const double Before = W.Moved[static_cast<std::size_t>(k - 1)];
+        W.Moved[static_cast<std::size_t>(k - 1)] = Moved;
+        if (!(Before > 0.0 && Moved < Before && Moved <= Size * 0x1p-3 && n >= W.NextTry &&
+              Left > ProofCost * static_cast<double>(Period * k)))
+            continue;
+        const double Ratio = Moved / Before;
+        // The fixed point lies about Moved Ratio / (1 - Ratio) away; discs a few times that.
+        const cWide Base(std::max(Moved / (1.0 - Ratio), Size * 0x1p-40));
+        const std::array<cWide, 3> Rhos = {Base.Scaled(1), Base.Scaled(3), Base.Scaled(5)};
+        const std::array<cWide, 2> CRadii = {PixelStep.Abs().Scaled(3), PixelStep.Abs().Scaled(1)};
+        const cWide Radius = ProveInside(Orbit, DcRe, DcIm, Own, CRadii, ZRe, ZIm, Rhos, k);
+        if (Radius.Mantissa() >= 0.0) {
+            Proven.Add({DcRe, DcIm, Radius});
+            Proved = true;
+        } else {
+            W.NextTry = 2 * n;
+        }
+    }
+    W.Re[W.Next] = ZRe;
+    W.Im[W.Next] = ZIm;
+    W.Next = (W.Next + 1) % cWatch::Cycles;
+    W.Kept = std::min(W.Kept + 1, cWatch::Cycles);
     W.n = n;
     return Proved;
 }

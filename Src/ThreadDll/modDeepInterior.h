@@ -45,20 +45,24 @@ private:
     std::int64_t Total = 0;
 };
 
-// A pixel's watch: its states just after the reference's last point, period by period.
+// A pixel's watch: its states just after the reference's last point, period by period, the latest
+// Cycles of them, for cycles of 1 to Cycles periods.
 struct cWatch {
-    double Re = 0.0, Im = 0.0; // the last such state
-    std::int64_t n = -1;       // its count, -1 before the first
-    double Moved = 0.0;        // how far the state moved over the period before (max of its parts)
-    std::int64_t NextTry = 0;  // the count from which a proof is tried again
+    static constexpr std::int32_t Cycles = 4;
+    std::array<double, Cycles> Re{}, Im{}; // the states, a ring
+    std::array<double, Cycles> Moved{};    // for each k, how far the state moved over the k periods before
+    std::size_t Next = 0;                  // the ring's next place
+    std::int32_t Kept = 0;                 // states kept in a row, one period apart
+    std::int64_t n = -1;                   // the count of the latest state
+    std::int64_t NextTry = 0;              // the count from which a proof is tried again
 };
 
 // The largest radius about the pixel's point C + Dc (of CRadii, or Own alone: the pixel's own rounding)
-// for which the disc of radius Rho about Z is proven to return inside itself after the orbit's period;
-// a negative value where none is proven. Orbit keeps one period.
+// for which the disc of radius Rho about Z is proven to return inside itself after Periods of the
+// orbit's period; a negative value where none is proven. Orbit keeps one period.
 cFloat53Exp32 ProveInside(const modDeepOrbit::cOrbit& Orbit, cFloat53Exp32 DcRe, cFloat53Exp32 DcIm,
                           cFloat53Exp32 Own, const std::array<cFloat53Exp32, 2>& CRadii, double ZRe,
-                          double ZIm, const std::array<cFloat53Exp32, 3>& Rhos);
+                          double ZIm, const std::array<cFloat53Exp32, 3>& Rhos, std::int32_t Periods = 1);
 
 // At the pixel's state z = ZRe + ZIm i, at count n, just after the reference's last point: true where
 // a proof shows the pixel inside (it is then added to Proven, with the largest disc of c proven);

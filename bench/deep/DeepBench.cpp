@@ -433,6 +433,10 @@ int main(int argc, char** argv) {
     std::vector<DirectCount::cPlace> Places = DirectCount::Places();
     const std::pair<std::string, std::string> Minibrot = Nucleus::ByI527();
     Places.push_back({"Minibrot527", Minibrot.first, Minibrot.second, "1.5e-395", 65535});
+    // A minibrot below 1e-400 at the step limit 2^24 - 1, whose inside the bands prove by the disc
+    // arithmetic of modDeepInterior instead of running every pixel to the limit.
+    const std::pair<std::string, std::string> Deeper = Nucleus::ByI540();
+    Places.push_back({"Minibrot540", Deeper.first, Deeper.second, "1e-405", (1 << 24) - 1});
     for (const DirectCount::cPlace& Place : Places) {
         if (!Wanted.empty() && std::find(Wanted.begin(), Wanted.end(), Place.Name) == Wanted.end()) continue;
         cRun Every, Skipping;

@@ -104,4 +104,10 @@ inline std::pair<std::string, std::string> ByI527() {
     return Find("1e-201", "1", 527, 1600);
 }
 
+// The nucleus of period 540 by i, Newton's method from i + 3e-203 (540 found the same way): a minibrot
+// whose atom measures about 3e-406, below 1e-400.
+inline std::pair<std::string, std::string> ByI540() {
+    return Find("3e-203", "1", 540, 1700);
+}
+
 } // namespace Nucleus

@@ -244,8 +244,8 @@ TEST(DeepMinibrot, APictureOfTheMinibrotTakesItsNucleusAsTheReference) {
 }
 
 // The proof of the inside is sound on its own: for the minibrot's pixels, at the states their orbits
-// come back to after each period, discs from far below to far above the states' moves prove every
-// pixel the direct count finds outside nothing, and prove pixels inside.
+// come back to after each period, discs from far below to far above the states' moves, over one period
+// and over two, prove every pixel the direct count finds outside nothing, and prove pixels inside.
 TEST(DeepMinibrot, TheProofOfTheInsideNeverHoldsOutside) {
     const std::pair<std::string, std::string> Centre = Nucleus::ByI527();
     const DirectCount::cPlace Place{"AtTheNucleus", Centre.first, Centre.second, "4e-395", 65535};
@@ -291,18 +291,20 @@ TEST(DeepMinibrot, TheProofOfTheInsideNeverHoldsOutside) {
             Zr = Orbit->Wide[527].Re() + Dr;
             Zi = Orbit->Wide[527].Im() + Di;
             if (Periods < 2) continue;
-            for (const int Scale : {-40, -20, -8, -3, 0}) {
-                const cWide Rho = cWide::AbsMax(Size, cWide::AbsMax(Zr, Zi)).Scaled(Scale);
-                const cWide Radius = modDeepInterior::ProveInside(
-                    *Orbit, Dc.Re, Dc.Im, Step.Scaled(-40), {Step.Scaled(2), Step.Scaled(-10)}, Zr.ToDouble(),
-                    Zi.ToDouble(), {Rho, Rho.Scaled(-2), Rho.Scaled(-4)});
-                ++Tried;
-                if (Radius.Mantissa() >= 0.0) {
-                    Proved = true;
-                    EXPECT_EQ(Direct[i], 0)
-                        << "pixel " << i << " proven inside, the direct count is " << Direct[i];
+            // Over one period, and over two (the cycles of the minibrot's bulb of period 1054).
+            for (const int Scale : {-40, -20, -8, -3, 0})
+                for (const std::int32_t Cycle : {1, 2}) {
+                    const cWide Rho = cWide::AbsMax(Size, cWide::AbsMax(Zr, Zi)).Scaled(Scale);
+                    const cWide Radius = modDeepInterior::ProveInside(
+                        *Orbit, Dc.Re, Dc.Im, Step.Scaled(-40), {Step.Scaled(2), Step.Scaled(-10)},
+                        Zr.ToDouble(), Zi.ToDouble(), {Rho, Rho.Scaled(-2), Rho.Scaled(-4)}, Cycle);
+                    ++Tried;
+                    if (Radius.Mantissa() >= 0.0) {
+                        Proved = true;
+                        EXPECT_EQ(Direct[i], 0)
+                            << "pixel " << i << " proven inside, the direct count is " << Direct[i];
+                    }
                 }
-            }
         }
         ProvedInside += Proved;
     }
