@@ -18,19 +18,18 @@ cWide Up(cWide V) {
     return V + V.Abs().Scaled(-48);
 }
 
-// sqrt(V) for V >= 0, to within a unit of its last place.
-cWide Root(cWide V) {
-    if (V.IsZero()) return V;
-    const std::int32_t E = V.Exponent();
-    const std::int32_t Half = E >= 0 ? E / 2 : -((-E + 1) / 2); // floor(E / 2)
-    return cWide::FromParts(std::sqrt(V.Mantissa() * (E - 2 * Half == 1 ? 2.0 : 1.0)), Half);
-}
-
 bool Below(cWide A, cWide B) {
     return cWide::AbsLess(A, B);
 }
 
 } // namespace
+
+cWide SquareRoot(cWide V) {
+    if (V.IsZero()) return V;
+    const std::int32_t E = V.Exponent();
+    const std::int32_t Half = E >= 0 ? E / 2 : -((-E + 1) / 2); // floor(E / 2)
+    return cWide::FromParts(std::sqrt(V.Mantissa() * (E - 2 * Half == 1 ? 2.0 : 1.0)), Half);
+}
 
 bool cProven::Holds(cWide DcRe, cWide DcIm, cWide Own) const {
     for (std::size_t i = 0; i < Count; ++i) {
@@ -84,7 +83,7 @@ cWide ProveInside(const modDeepOrbit::cOrbit& Orbit, cWide DcRe, cWide DcIm, cWi
         const cWide Wr = Point.Re(), Wi = Point.Im();
         const cWide EW = Norm1(Wr, Wi).Scaled(-52);
         const cWide Sr = Wr + dRe, Si = Wi + dIm;
-        const cWide AbsS = Up(Root(Sr * Sr + Si * Si)) + Norm1(Sr, Si).Scaled(-52);
+        const cWide AbsS = Up(SquareRoot(Sr * Sr + Si * Si)) + Norm1(Sr, Si).Scaled(-52);
         const cWide A = Up(AbsS + EW).Scaled(1);
         const cWide Ar = Wr.Scaled(1) + dRe, Ai = Wi.Scaled(1) + dIm;
         const cWide AbsD = Norm1(dRe, dIm);

@@ -23,6 +23,9 @@
 
 namespace modDeepInterior {
 
+// sqrt(V) for V >= 0, to within a unit of its last place.
+cFloat53Exp32 SquareRoot(cFloat53Exp32 V);
+
 // The points c = C + dc, |dc - (Re + Im i)| <= R, all proven to have an attracting cycle.
 struct cDisc {
     cFloat53Exp32 Re, Im, R;

@@ -1,6 +1,8 @@
 #include "modDeepNucleus.h"
 
+#include "cBig.h"
 #include "modDeepBand.h"
+#include "modDeepInterior.h"
 
 #include <mpfr.h>
 
@@ -13,14 +15,6 @@ namespace {
 
 using cWide = cFloat53Exp32;
 
-// sqrt(V) for V >= 0, to a few units of its last place.
-cWide Root(cWide V) {
-    if (V.IsZero()) return V;
-    const std::int32_t E = V.Exponent();
-    const std::int32_t Half = E >= 0 ? E / 2 : -((-E + 1) / 2); // floor(E / 2)
-    return cWide::FromParts(std::sqrt(V.Mantissa() * ((E - 2 * Half) == 1 ? 2.0 : 1.0)), Half);
-}
-
 cWide WideOf(mpfr_srcptr V) {
     long E = 0;
     const double M = mpfr_get_d_2exp(&E, V, MPFR_RNDN);
@@ -31,28 +25,6 @@ void Set(mpfr_ptr Into, cWide V) {
     mpfr_set_d(Into, V.Mantissa(), MPFR_RNDN);
     if (!V.IsZero()) mpfr_mul_2si(Into, Into, V.Exponent(), MPFR_RNDN);
 }
-
-std::string TextOf(mpfr_srcptr V) {
-    char* Text = nullptr;
-    if (mpfr_asprintf(&Text, "%Ra", V) < 0)
-        throw std::runtime_error("cOrvaneThread.CalcPictureOrbit: a nucleus cannot be written as text");
-    std::string Copy(Text);
-    mpfr_free_str(Text);
-    return Copy;
-}
-
-// One binary number of the library, released with its scope.
-class cBig {
-public:
-    explicit cBig(mpfr_prec_t Bits) { mpfr_init2(V, Bits); }
-    ~cBig() { mpfr_clear(V); }
-    cBig(const cBig&) = delete;
-    cBig& operator=(const cBig&) = delete;
-    mpfr_ptr operator*() { return V; }
-
-private:
-    mpfr_t V;
-};
 
 // Whether V lies between A and B (in either order).
 bool Within(cWide V, cWide A, cWide B) {
@@ -77,7 +49,7 @@ void Advance(const modDeepOrbit::cOrbit& Orbit, cBall& Ball) {
             return;
         }
         // Every z_(k+1) = z_k^2 + c lies within 2 |Z| R + R^2 + Radius of Z^2 + C.
-        Ball.R = (Root(Norm).Scaled(1) * Ball.R + Ball.R * Ball.R) + Ball.Radius;
+        Ball.R = (modDeepInterior::SquareRoot(Norm).Scaled(1) * Ball.R + Ball.R * Ball.R) + Ball.Radius;
         if (cWide::AbsLess(Outgrown, Ball.R)) Ball.Done = true;
     }
 }
@@ -129,7 +101,8 @@ std::optional<cPoint> Newton(std::string_view CentreX, std::string_view CentreY,
         mpfr_sub(*T, *Ci, *StartI, MPFR_RNDN);
         const cWide MovedI = WideOf(*T);
         if (cWide::AbsLess(Reach, cWide::AbsMax(MovedR, MovedI))) return std::nullopt;
-        if (cWide::AbsLess(cWide::AbsMax(Sr, Si), Settled)) return cPoint{TextOf(*Cr), TextOf(*Ci)};
+        if (cWide::AbsLess(cWide::AbsMax(Sr, Si), Settled))
+            return cPoint{modDeepOrbit::TextOf(*Cr), modDeepOrbit::TextOf(*Ci)};
     }
     return std::nullopt;
 }

@@ -46,8 +46,6 @@ std::int64_t StepBudget() {
         std::clamp(Points, double{1 << 20}, static_cast<double>(modBandContract::MaxStepLimit) + 2.0));
 }
 
-namespace {
-
 std::string TextOf(mpfr_srcptr V) {
     char* Text = nullptr;
     if (mpfr_asprintf(&Text, "%Ra", V) < 0)
@@ -56,6 +54,8 @@ std::string TextOf(mpfr_srcptr V) {
     mpfr_free_str(Text);
     return Copy;
 }
+
+namespace {
 
 void CheckLimits(std::int32_t PrecisionBits, std::int32_t StepLimit) {
     if (PrecisionBits < DeepBand::MinPrecisionBits || PrecisionBits > DeepBand::MaxPrecisionBits)

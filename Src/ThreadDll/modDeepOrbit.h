@@ -6,6 +6,8 @@
 #include "cCallStop.h"
 #include "cFloat53Exp32.h"
 
+#include <mpfr.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,6 +55,9 @@ struct cOrbit {
     // Whether Limit needs more points than this orbit keeps, which Extend adds.
     bool Extends(std::int64_t Limit) const { return !Serves(Limit); }
 };
+
+// V as the binary library's exact hexadecimal text ("%Ra"), which base 0 reads back to the same number.
+std::string TextOf(mpfr_srcptr V);
 
 // The most orbit points one orbit keeps: an eighth of the machine's memory for the points and their
 // skip table (at most 24 bytes per point), so that an orbit of a point of the set at the highest step
