@@ -4,6 +4,7 @@
 #include "modDeepBand.h"
 #include "modDeepNucleus.h"
 #include "modDeepOrbit.h"
+#include "modDeepRecount.h"
 #include "modPalettes.h"
 #include "modRowKernel.h"
 
@@ -203,11 +204,19 @@ Variant cOrvaneThread::CalcOrvaneDeepPart(std::int32_t RowStartIdx, std::int32_t
     // A periodic orbit lets the band prove pixels inside, and end the pixels about them at once.
     modDeepInterior::cProven Proven;
     if (Points.Period > 0) Band.Proven = &Proven;
+    // The band's recounts wait for its other pixels and then take every core, so that a row of them
+    // does not hold this worker alone while the others are idle.
+    std::vector<modDeepBand::cWaiting> Waiting;
+    Band.Waiting = &Waiting;
     modDeepBand::cStopPoll Poll(*Stop);
-    for (std::int32_t k = 0; k < RowCount; ++k) {
+    for (std::int32_t k = 0; k < RowCount; ++k)
         modDeepBand::CalcRow(nullptr, Band, std::int64_t{RowStartIdx} + k, Width, &CountBuffer[k * RowPixels],
                              Poll);
+    const std::vector<std::int32_t> Recounted = modDeepRecount::CountAll(Band, Waiting, *Stop);
+    for (std::size_t i = 0; i < Waiting.size(); ++i)
+        CountBuffer[static_cast<std::size_t>(Waiting[i].Row - RowStartIdx) * RowPixels +
+                    static_cast<std::size_t>(Waiting[i].Col)] = static_cast<std::uint32_t>(Recounted[i]);
+    for (std::int32_t k = 0; k < RowCount; ++k)
         ColourRow(Palette, k, Width);
-    }
     return BandResult(RowStartIdx, RowCount);
 }

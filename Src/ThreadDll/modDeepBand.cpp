@@ -330,6 +330,10 @@ std::int32_t Finish(const cBand& Band, cPixel& P, cStopPoll& Poll) {
 
 std::int32_t Unsettled(const cBand& Band, const cOffset& Dc, std::int64_t N, cStopPoll& Poll) {
     if (!modDeepRecount::CanRecount(Band)) return static_cast<std::int32_t>(N); // out by the plain test
+    if (Band.Waiting && Dc.Col >= 0) {
+        Band.Waiting->push_back({Dc.Col, Dc.Row});
+        return 0;
+    }
     return Dc.Col >= 0 ? modDeepRecount::Count(Band, Dc.Col, Dc.Row, Poll)
                        : modDeepRecount::Count(Band, Dc, Poll);
 }

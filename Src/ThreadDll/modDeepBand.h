@@ -21,6 +21,11 @@ constexpr std::int32_t DoubleFromExponent = -960;
 // ... and a pixel in doubles returns to the wide form when its difference falls below 2^-1000.
 constexpr double WideBelow = 0x1p-1000;
 
+// A pixel of a band, by its column and row, whose direct recount waits (see cBand::Waiting).
+struct cWaiting {
+    std::int64_t Col = 0, Row = 0;
+};
+
 // What every pixel of a band shares.
 struct cBand {
     const modDeepOrbit::cOrbit* Orbit = nullptr;
@@ -32,6 +37,11 @@ struct cBand {
     // Where the orbit keeps a period, the discs of points proven inside so far (modDeepInterior), which
     // the band's pixels add to and end at once in; none without it. One band's, never shared.
     modDeepInterior::cProven* Proven = nullptr;
+    // Where set, a pixel of a column and row that needs the direct recount is not recounted at once
+    // but listed here and counted 0 meanwhile, for the caller to recount once the band's other pixels
+    // are done, on every core (modDeepRecount::CountAll): a band's recounts may hold a worker for
+    // seconds, all of them on one row by the real axis. None: each is recounted where it is found.
+    std::vector<cWaiting>* Waiting = nullptr;
 
     cBand(const modDeepOrbit::cOrbit& Orbit, cFloat53Exp32 Dx0, cFloat53Exp32 Dy0, cFloat53Exp32 xStep,
           cFloat53Exp32 yStep, const cBlaTable* Table = nullptr);

@@ -1,6 +1,7 @@
 #include "modDeepRecount.h"
 
 #include "cBig.h"
+#include "modEveryCore.h"
 
 #include <mpfr.h>
 
@@ -85,6 +86,18 @@ std::int32_t Count(const modDeepBand::cBand& Band, const modDeepBand::cOffset& D
     PointOf(*Cr, O.CentreRe, O.PrecisionBits, Dc.Re, 0, cFloat53Exp32());
     PointOf(*Ci, O.CentreIm, O.PrecisionBits, Dc.Im, 0, cFloat53Exp32());
     return Iterate(*Cr, *Ci, Bits, Band.Limit, Poll);
+}
+
+std::vector<std::int32_t> CountAll(const modDeepBand::cBand& Band,
+                                   const std::vector<modDeepBand::cWaiting>& Pixels, const cCallStop& Stop) {
+    std::vector<std::int32_t> Counts(Pixels.size());
+    modEveryCore::OnEveryCore(Pixels.size(), modEveryCore::Cores(), [&](std::size_t k) {
+        // A poll of each pixel's own: the threads share no count.
+        Stop.ThrowIfRequested();
+        modDeepBand::cStopPoll Poll(Stop);
+        Counts[k] = Count(Band, Pixels[k].Col, Pixels[k].Row, Poll);
+    });
+    return Counts;
 }
 
 } // namespace modDeepRecount

@@ -7,6 +7,7 @@
 #include "modDeepBand.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace modDeepRecount {
 
@@ -24,6 +25,11 @@ std::int32_t Count(const modDeepBand::cBand& Band, std::int64_t Col, std::int64_
 // The same for the point C + Dc of a pixel that is no column and row of the band.
 std::int32_t Count(const modDeepBand::cBand& Band, const modDeepBand::cOffset& Dc,
                    modDeepBand::cStopPoll& Poll);
+
+// The counts of the band's pixels Pixels, each as Count gives it, in their order, on every core; the
+// stop is asked before each. For the recounts a band put off (cBand::Waiting).
+std::vector<std::int32_t> CountAll(const modDeepBand::cBand& Band,
+                                   const std::vector<modDeepBand::cWaiting>& Pixels, const cCallStop& Stop);
 
 // Recounts begun in this process, for the benchmarks that show how rare they are.
 std::int64_t Begun();

@@ -10,44 +10,12 @@
 #include "modDeepReference.h"
 
 #include "modDeepBand.h"
+#include "modEveryCore.h"
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace modDeepReference {
-
-namespace {
-
-// Runs Work(k) for k from 0 to Count - 1, each k on whichever of Threads threads is free next; the
-// first exception of any of them leaves here once all have ended (the others stop taking work).
-template <class F> void OnEveryCore(std::size_t Count, unsigned Threads, F Work) {
-    std::atomic<std::size_t> Next{0};
-    std::exception_ptr Failure;
-    std::mutex FailureLock;
-    const auto Run = [&] {
-        try {
-            for (std::size_t k; (k = Next.fetch_add(1, std::memory_order_relaxed)) < Count;)
-                Work(k);
-        } catch (...) {
-            const std::lock_guard Hold(FailureLock);
-            if (!Failure) Failure = std::current_exception();
-            Next.store(Count, std::memory_order_relaxed);
-        }
-    };
-    {
-        std::vector<std::jthread> Running;
-        for (unsigned t = 1; t < std::min<std::size_t>(Threads, Count); ++t)
-            Running.emplace_back(Run);
-        Run();
-    }
-    if (Failure) std::rethrow_exception(Failure);
-}
-
-} // namespace
 
 cChoice Choose(const modDeepOrbit::cOrbit& Orbit, const cPicture& Picture, const cCallStop& Stop) {
     if (!Orbit.Escaped || Picture.Columns <= 0 || Picture.Rows <= 0) return {};
@@ -69,7 +37,7 @@ cChoice Choose(const modDeepOrbit::cOrbit& Orbit, const cPicture& Picture, const
                                            Across),
                  static_cast<std::int32_t>((std::int64_t{r} * Picture.Rows + Picture.Rows / 2) / Down)});
     std::vector<std::int32_t> Counts(Grid.size());
-    OnEveryCore(Grid.size(), std::max(1u, std::thread::hardware_concurrency()), [&](std::size_t k) {
+    modEveryCore::OnEveryCore(Grid.size(), modEveryCore::Cores(), [&](std::size_t k) {
         // Each pixel polls on its own (a poll's count is no matter for threads to share), and asks the
         // stop before it starts.
         Stop.ThrowIfRequested();

@@ -9,6 +9,7 @@
 
 #include "cDeepOrbit.h"
 #include "modDeepBand.h"
+#include "modDeepRecount.h"
 #include "modPalettes.h"
 
 #include <algorithm>
@@ -155,6 +156,43 @@ TEST_F(WorkerBand, KeepsTheCountsItColoursBeside) {
         Escaped += Counts[c] != 0;
     }
     EXPECT_GT(Escaped, 0) << "the deep band shows no escaping point";
+}
+
+// A deep band just past the doubles by the seahorse valley, where about one pixel in sixty needs the
+// direct recount: the worker puts them off to the band's end and recounts them on every core, and every
+// count is the one the scalar deep iteration gives recounting each where it finds it.
+TEST_F(WorkerBand, PutsOffTheDirectRecountsOfADeepBandToTheSameCounts) {
+    constexpr std::int32_t Rows = 8, Width = 1920, Limit = 8191;
+    const double Step = 9.094947017729282e-14 / Width;
+    const auto Wide = [](double V) { return cFloat53Exp32(V); };
+    const Variant Orbit = Worker().CalcReferenceOrbit("-0.743643887037151", "0.131825904205330", 80, Limit);
+    const std::int64_t Before = modDeepRecount::Begun();
+    const auto Band = modBandContract::ResultOf(Worker().CalcOrvaneDeepPart(
+        536, Rows, Width, Orbit, Wide(-960 * Step), Wide(-540 * Step), Wide(Step), Wide(Step), Limit));
+    const std::int64_t Recounted = modDeepRecount::Begun() - Before;
+    const modDeepBand::cBand Deep(Orbit.As<cDeepOrbit>()->Points(), Wide(-960 * Step), Wide(-540 * Step),
+                                  Wide(Step), Wide(Step), nullptr);
+    ASSERT_EQ(Deep.Waiting, nullptr);
+    std::vector<std::uint32_t> Scalar(Width);
+    const cCallStop NeverStop;
+    modDeepBand::cStopPoll Poll(NeverStop);
+    std::int32_t Mismatches = 0;
+    for (std::int32_t k = 0; k < Rows; ++k) {
+        modDeepBand::CalcRowScalar(nullptr, Deep, 536 + k, Width, Scalar.data(), Poll);
+        const auto* Counts =
+            reinterpret_cast<const std::uint32_t*>(Band.pCounts + std::intptr_t{Band.RowStride} * k);
+        for (std::int32_t c = 0; c < Width; ++c)
+            if ((Counts[c] != Scalar[c] ||
+                 Worker().RowBuffer[static_cast<std::size_t>(k) * cOrvaneThread::RowPixels + c] !=
+                     Palette[Counts[c] & 255u]) &&
+                ++Mismatches <= 5)
+                ADD_FAILURE() << "band row " << k << ", column " << c << ": count " << Counts[c]
+                              << ", the scalar iteration's " << Scalar[c];
+    }
+    EXPECT_EQ(Mismatches, 0);
+    // The scalar rows recount the same pixels once more, one by one.
+    EXPECT_EQ(modDeepRecount::Begun() - Before, 2 * Recounted);
+    EXPECT_GT(Recounted, 1) << "the band needs no recount to put off";
 }
 
 TEST_F(WorkerBand, KeepsOneAlignedAddress) {
