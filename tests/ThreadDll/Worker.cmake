@@ -5,11 +5,12 @@ orvane_add_test(modOrvaneTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/modOrvaneTest.cp
 orvane_add_test(modBandContractTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/modBandContractTest.cpp
                 LIBS OrvaneBandContract LABELS worker)
 
-# The worker object is compiled in, so that its members can be watched directly.
+# The worker object is compiled in, so that its members can be watched directly. Its deep bands
+# recount on every core, so it runs under the thread checker too.
 orvane_add_test(cOrvaneThreadTest
                 SOURCES ${CMAKE_CURRENT_LIST_DIR}/cOrvaneThreadTest.cpp
                         ${PROJECT_SOURCE_DIR}/Src/ThreadDll/cOrvaneThread.cpp
-                LIBS OrvaneThreadCore OrvaneKitInterface LABELS worker)
+                LIBS OrvaneThreadCore OrvaneKitInterface LABELS worker threads)
 
 # A library built only to be refused: it describes itself with another kit interface version.
 add_library(OrvaneThreadWrongVersion MODULE ${CMAKE_CURRENT_LIST_DIR}/WrongVersionLibrary.cpp)
