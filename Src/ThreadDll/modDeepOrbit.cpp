@@ -36,6 +36,20 @@ cWidePoint WideOf(mpfr_ptr Re, mpfr_ptr Im) {
     return P;
 }
 
+// Keeps the point Re + Im i as its nearest doubles, their remainders and its wide form. V minus its
+// nearest double needs at most V's bits less 53, so Rest (of V's bits) holds it exactly.
+void Keep(cOrbit& Orbit, mpfr_ptr Re, mpfr_ptr Im, mpfr_ptr Rest) {
+    const auto Split = [Rest](mpfr_ptr V, std::vector<double>& High, std::vector<double>& Low) {
+        const double D = mpfr_get_d(V, MPFR_RNDN);
+        mpfr_sub_d(Rest, V, D, MPFR_RNDN);
+        High.push_back(D);
+        Low.push_back(mpfr_get_d(Rest, MPFR_RNDN));
+    };
+    Split(Re, Orbit.Re, Orbit.ReLow);
+    Split(Im, Orbit.Im, Orbit.ImLow);
+    Orbit.Wide.push_back(WideOf(Re, Im));
+}
+
 } // namespace
 
 std::int64_t StepBudget() {
@@ -72,12 +86,7 @@ void CheckLimits(std::int32_t PrecisionBits, std::int32_t StepLimit) {
 void Iterate(cOrbit& Orbit, mpfr_ptr Cr, mpfr_ptr Ci, mpfr_ptr Zr, mpfr_ptr Zi, std::int64_t n,
              std::int64_t MaxPoints, const cCallStop& Stop) {
     const mpfr_prec_t Bits = mpfr_get_prec(Zr);
-    cBig Zr2(Bits), Zi2(Bits), Norm(Bits);
-    const auto Keep = [&Orbit](mpfr_ptr Re, mpfr_ptr Im) {
-        Orbit.Re.push_back(mpfr_get_d(Re, MPFR_RNDN));
-        Orbit.Im.push_back(mpfr_get_d(Im, MPFR_RNDN));
-        Orbit.Wide.push_back(WideOf(Re, Im));
-    };
+    cBig Zr2(Bits), Zi2(Bits), Norm(Bits), Rest(Bits);
     for (;; ++n) {
         mpfr_sqr(*Zr2, Zr, MPFR_RNDN);
         mpfr_sqr(*Zi2, Zi, MPFR_RNDN);
@@ -98,15 +107,15 @@ void Iterate(cOrbit& Orbit, mpfr_ptr Cr, mpfr_ptr Ci, mpfr_ptr Zr, mpfr_ptr Zi, 
         mpfr_add(Zi, Zi, Ci, MPFR_RNDN);
         mpfr_sub(Zr, *Zr2, *Zi2, MPFR_RNDN);
         mpfr_add(Zr, Zr, Cr, MPFR_RNDN);
-        Keep(Zr, Zi);
+        Keep(Orbit, Zr, Zi, *Rest);
     }
     Orbit.CentreRe = TextOf(Cr);
     Orbit.CentreIm = TextOf(Ci);
     Orbit.LastRe = TextOf(Zr);
     Orbit.LastIm = TextOf(Zi);
     Orbit.PrecisionBits = static_cast<std::int32_t>(Bits);
-    Orbit.Re.shrink_to_fit();
-    Orbit.Im.shrink_to_fit();
+    for (std::vector<double>* V : {&Orbit.Re, &Orbit.Im, &Orbit.ReLow, &Orbit.ImLow})
+        V->shrink_to_fit();
     Orbit.Wide.shrink_to_fit();
 }
 
@@ -114,23 +123,19 @@ std::shared_ptr<cOrbit> Computed(std::string_view CentreX, std::string_view Cent
                                  std::int32_t PrecisionBits, std::int32_t StepLimit, const cCallStop& Stop,
                                  std::int64_t MaxPoints) {
     CheckLimits(PrecisionBits, StepLimit);
-    cBig Cr(PrecisionBits), Ci(PrecisionBits), Zr(PrecisionBits), Zi(PrecisionBits);
+    cBig Cr(PrecisionBits), Ci(PrecisionBits), Zr(PrecisionBits), Zi(PrecisionBits), Rest(PrecisionBits);
     Read(*Cr, CentreX, "the centre's real part");
     Read(*Ci, CentreY, "the centre's imaginary part");
 
     auto Orbit = std::make_shared<cOrbit>();
     Orbit->StepLimit = StepLimit;
     // Point 0 is 0, Point 1 is Z_0 = C.
-    for (int k = 0; k < 2; ++k) {
-        Orbit->Re.push_back(k == 0 ? 0.0 : mpfr_get_d(*Cr, MPFR_RNDN));
-        Orbit->Im.push_back(k == 0 ? 0.0 : mpfr_get_d(*Ci, MPFR_RNDN));
-    }
     mpfr_set_zero(*Zr, 1);
     mpfr_set_zero(*Zi, 1);
-    Orbit->Wide.push_back(WideOf(*Zr, *Zi));
+    Keep(*Orbit, *Zr, *Zi, *Rest);
     mpfr_set(*Zr, *Cr, MPFR_RNDN);
     mpfr_set(*Zi, *Ci, MPFR_RNDN);
-    Orbit->Wide.push_back(WideOf(*Zr, *Zi));
+    Keep(*Orbit, *Zr, *Zi, *Rest);
     Iterate(*Orbit, *Cr, *Ci, *Zr, *Zi, 0, std::max<std::int64_t>(MaxPoints, 2), Stop);
     return Orbit;
 }
@@ -172,11 +177,13 @@ std::shared_ptr<const cOrbit> Extend(const cOrbit& From, std::int32_t StepLimit,
     Read(*Zi, From.LastIm, "the last point's imaginary part");
     auto Orbit = std::make_shared<cOrbit>();
     const std::int64_t Points = std::min<std::int64_t>(std::int64_t{StepLimit} + 2, MaxPoints);
-    for (std::vector<double>* V : {&Orbit->Re, &Orbit->Im})
+    for (std::vector<double>* V : {&Orbit->Re, &Orbit->Im, &Orbit->ReLow, &Orbit->ImLow})
         V->reserve(static_cast<std::size_t>(Points));
     Orbit->Wide.reserve(static_cast<std::size_t>(Points));
     Orbit->Re = From.Re;
     Orbit->Im = From.Im;
+    Orbit->ReLow = From.ReLow;
+    Orbit->ImLow = From.ImLow;
     Orbit->Wide = From.Wide;
     Orbit->StepLimit = StepLimit;
     Iterate(*Orbit, *Cr, *Ci, *Zr, *Zi, From.Steps() - 1, MaxPoints, Stop);

@@ -27,7 +27,10 @@ struct cWidePoint {
 // The points are kept with one in front: Point k is Z_(k-1), Point 0 is 0. A pixel's iteration that
 // starts over from 0 (rebasing) then continues along the same points as one that follows C.
 struct cOrbit {
-    std::vector<double> Re, Im;   // nearest doubles of the points
+    std::vector<double> Re, Im; // nearest doubles of the points
+    // Each point less its double, rounded to nearest: Re + ReLow holds a point to about 106 bits, for
+    // the finer recount of the pixels whose differences in doubles cannot settle their escape tests.
+    std::vector<double> ReLow, ImLow;
     std::vector<cWidePoint> Wide; // the same points, each part rounded once to 53 bits, any exponent
     bool Escaped = false;         // whether |Z_n|^2 >= 4 was reached (by the last point)
     // Whether the orbit stopped at the step budget before reaching Z_StepLimit.
@@ -46,7 +49,7 @@ struct cOrbit {
     std::int32_t Points() const { return static_cast<std::int32_t>(Re.size()); }
     // Orbit points Z_n kept (Points() - 1).
     std::int32_t Steps() const { return Points() - 1; }
-    static constexpr std::int32_t BytesPerPoint = 2 * sizeof(double) + sizeof(cWidePoint);
+    static constexpr std::int32_t BytesPerPoint = 4 * sizeof(double) + sizeof(cWidePoint);
 
     // Whether the bands count right with this orbit at Limit: at its own limit or a lower one, and at
     // any limit once it escaped, stopped at the budget (a pixel outliving the orbit starts over from

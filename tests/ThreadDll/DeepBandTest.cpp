@@ -27,6 +27,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -145,6 +146,58 @@ TEST(ReferenceOrbit, KeepsThePointsToTheEscapeOrTheLimit) {
     cBig Expected(7000);
     mpfr_set_str(Expected.get(), "-3e-2000", 10, MPFR_RNDN);
     EXPECT_TRUE(IsRoundingOf(Tiny->Wide[1].Im(), Expected.get()));
+}
+
+// Each point's double and remainder hold it to 2^-106 of itself: the double is the point's nearest and
+// the remainder the nearest double of what it leaves, in the orbit that Compute makes and in the one
+// that Extend carries on to a higher limit alike.
+TEST(ReferenceOrbit, KeepsEachPointToTwiceTheBitsOfDoubles) {
+    const cCallStop Never;
+    constexpr std::int32_t Bits = 200, Limit = 2047;
+    const char *X = "-0.7436438870371587", *Y = "0.1318259042053120";
+    const auto Short = modDeepOrbit::Compute(X, Y, Bits, 1023, Never);
+    const auto Orbit = modDeepOrbit::Extend(*Short, Limit, Never);
+    const auto Whole = modDeepOrbit::Compute(X, Y, Bits, Limit, Never);
+    ASSERT_EQ(Orbit->Points(), Limit + 2);
+    EXPECT_EQ(Orbit->ReLow, Whole->ReLow);
+    EXPECT_EQ(Orbit->ImLow, Whole->ImLow);
+    ASSERT_EQ(Orbit->ReLow.size(), Orbit->Re.size());
+    ASSERT_EQ(Orbit->ImLow.size(), Orbit->Im.size());
+    cBig Cr(Bits), Ci(Bits), Zr(Bits), Zi(Bits), T(Bits), Rest(Bits);
+    mpfr_set_str(Cr.get(), X, 10, MPFR_RNDN);
+    mpfr_set_str(Ci.get(), Y, 10, MPFR_RNDN);
+    mpfr_set_zero(Zr.get(), 1);
+    mpfr_set_zero(Zi.get(), 1);
+    std::int32_t NonZero = 0;
+    for (std::int32_t k = 0; k < Orbit->Points(); ++k) {
+        for (const auto& [Z, High, Low] : {std::tuple(Zr.get(), Orbit->Re[k], Orbit->ReLow[k]),
+                                           std::tuple(Zi.get(), Orbit->Im[k], Orbit->ImLow[k])}) {
+            ASSERT_EQ(High, mpfr_get_d(Z, MPFR_RNDN)) << "point " << k;
+            mpfr_sub_d(Rest.get(), Z, High, MPFR_RNDN);
+            ASSERT_EQ(Low, mpfr_get_d(Rest.get(), MPFR_RNDN)) << "point " << k;
+            mpfr_sub_d(Rest.get(), Rest.get(), Low, MPFR_RNDN);
+            mpfr_abs(Rest.get(), Rest.get(), MPFR_RNDN);
+            mpfr_abs(T.get(), Z, MPFR_RNDN);
+            mpfr_mul_2si(T.get(), T.get(), -106, MPFR_RNDN);
+            ASSERT_LE(mpfr_cmp(Rest.get(), T.get()), 0) << "point " << k;
+            NonZero += Low != 0.0;
+        }
+        // Z <- Z^2 + C as the orbit takes it (from Point 1 = C on).
+        if (k == 0) {
+            mpfr_set(Zr.get(), Cr.get(), MPFR_RNDN);
+            mpfr_set(Zi.get(), Ci.get(), MPFR_RNDN);
+            continue;
+        }
+        mpfr_sqr(T.get(), Zr.get(), MPFR_RNDN);
+        mpfr_sqr(Rest.get(), Zi.get(), MPFR_RNDN);
+        mpfr_mul(Zi.get(), Zi.get(), Zr.get(), MPFR_RNDN);
+        mpfr_mul_2ui(Zi.get(), Zi.get(), 1, MPFR_RNDN);
+        mpfr_add(Zi.get(), Zi.get(), Ci.get(), MPFR_RNDN);
+        mpfr_sub(Zr.get(), T.get(), Rest.get(), MPFR_RNDN);
+        mpfr_add(Zr.get(), Zr.get(), Cr.get(), MPFR_RNDN);
+    }
+    // The points are no doubles: nearly every one leaves a remainder.
+    EXPECT_GT(NonZero, Orbit->Points());
 }
 
 TEST(ReferenceOrbit, RefusesBadValuesNamingThem) {
