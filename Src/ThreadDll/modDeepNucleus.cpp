@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace modDeepNucleus {
 
@@ -32,6 +34,52 @@ bool Within(cWide V, cWide A, cWide B) {
     const cWide Lo = AFirst ? A : B, Hi = AFirst ? B : A;
     const cWide FromLo = V - Lo, ToHi = Hi - V;
     return (FromLo.IsZero() || FromLo.Mantissa() > 0.0) && (ToHi.IsZero() || ToHi.Mantissa() > 0.0);
+}
+
+// Newton's first step from the orbit's own centre, z_p / (dz_p/dc), from the orbit's kept points: the
+// derivative in the wide form as Newton takes it, over the very points (Point n is z_n, each part
+// rounded once to 53 bits as Newton rounds them), so that it costs no step in binary numbers.
+std::optional<std::pair<cWide, cWide>> FirstStep(const modDeepOrbit::cOrbit& Orbit, std::int32_t Period) {
+    if (Orbit.Points() <= Period) return std::nullopt;
+    const cWide One(1.0);
+    cWide Dr, Di;
+    for (std::int32_t n = 0; n < Period; ++n) {
+        const modDeepOrbit::cWidePoint& Z = Orbit.Wide[static_cast<std::size_t>(n)];
+        const cWide Wr = Z.Re(), Wi = Z.Im();
+        const cWide NewDr = (Wr * Dr - Wi * Di).Scaled(1) + One;
+        Di = (Wr * Di + Wi * Dr).Scaled(1);
+        Dr = NewDr;
+    }
+    const cWide Norm = Dr * Dr + Di * Di;
+    if (Norm.IsZero()) return std::nullopt;
+    const cWide Inverse =
+        cWide::FromParts(1.0 / Norm.Mantissa(), -static_cast<std::int64_t>(Norm.Exponent()));
+    const modDeepOrbit::cWidePoint& End = Orbit.Wide[static_cast<std::size_t>(Period)];
+    const cWide Wr = End.Re(), Wi = End.Im();
+    return std::pair((Wr * Dr + Wi * Di) * Inverse, (Wi * Dr - Wr * Di) * Inverse);
+}
+
+// The first period of Orbit, whose centre Newton's method leaves in place: the orbit of the nucleus
+// that ComputeNucleus would compute again, Point Period its last. A periodic orbit is never computed
+// on, so its last state is that point as kept.
+std::shared_ptr<const modDeepOrbit::cOrbit> FirstPeriod(const modDeepOrbit::cOrbit& Orbit,
+                                                        std::int32_t Period) {
+    auto Periodic = std::make_shared<modDeepOrbit::cOrbit>(Orbit);
+    const auto Points = static_cast<std::size_t>(Period) + 1;
+    for (std::vector<double>* Part : {&Periodic->Re, &Periodic->Im, &Periodic->ReLow, &Periodic->ImLow}) {
+        Part->resize(Points);
+        Part->shrink_to_fit();
+    }
+    Periodic->Wide.resize(Points);
+    Periodic->Wide.shrink_to_fit();
+    Periodic->Escaped = Periodic->Truncated = false;
+    Periodic->Period = Period;
+    cBig Last(Orbit.PrecisionBits);
+    Set(*Last, Periodic->Wide.back().Re());
+    Periodic->LastRe = modDeepOrbit::TextOf(*Last);
+    Set(*Last, Periodic->Wide.back().Im());
+    Periodic->LastIm = modDeepOrbit::TextOf(*Last);
+    return Periodic;
 }
 
 } // namespace
@@ -125,6 +173,13 @@ std::shared_ptr<const modDeepOrbit::cOrbit> PictureOrbit(std::string_view Centre
             if (Ball.Period > 0 && Ball.Period <= StepLimit) {
                 // Settled to far below a pixel; no farther than the picture reaches.
                 const cWide Pixel = cWide::AbsMax(Picture.xStep, Picture.yStep);
+                // A middle that is the nucleus already (a place given by its nucleus) keeps its own
+                // orbit: Newton's first step, from the points at hand, leaves it in place. Over a
+                // period of a million steps that saves Newton's steps and the nucleus's orbit, each
+                // as long as the middle's in binary numbers.
+                const auto Step = FirstStep(*Orbit, Ball.Period);
+                if (Step && cWide::AbsLess(cWide::AbsMax(Step->first, Step->second), Pixel.Scaled(-48)))
+                    return FirstPeriod(*Orbit, Ball.Period);
                 const std::optional<cPoint> Nucleus =
                     Newton(CentreX, CentreY, Bits, Ball.Period, Pixel.Scaled(-48), Radius.Scaled(1), Stop);
                 if (Nucleus) {
@@ -150,7 +205,8 @@ std::shared_ptr<const modDeepOrbit::cOrbit> PictureOrbit(std::string_view Centre
             }
         }
         if (!Orbit->Truncated || Orbit->Points() >= Budget) return Orbit;
-        Stretch *= 4;
+        // Twofold, so that a long period's orbit is computed at most twice as far as the period.
+        Stretch *= 2;
         Orbit = modDeepOrbit::Extend(*Orbit, StepLimit, Stop, std::min(Stretch, Budget));
     }
 }

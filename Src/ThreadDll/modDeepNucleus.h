@@ -49,9 +49,10 @@ std::optional<cPoint> Newton(std::string_view CentreX, std::string_view CentreY,
                              const cCallStop& Stop);
 
 // The reference orbit of the picture whose middle is (CentreX, CentreY): the middle's orbit, computed in
-// stretches that grow fourfold from 2^16 points while it lasts, as modDeepOrbit::Compute makes it;
+// stretches that grow twofold from 2^16 points while it lasts, as modDeepOrbit::Compute makes it;
 // or, where a nucleus is found in the picture before the orbit escapes, the nucleus's orbit of one
-// period (modDeepOrbit::ComputeNucleus).
+// period (modDeepOrbit::ComputeNucleus; the middle's own first period where the middle is the
+// nucleus to Newton's settling).
 std::shared_ptr<const modDeepOrbit::cOrbit> PictureOrbit(std::string_view CentreX, std::string_view CentreY,
                                                          std::int32_t Bits, std::int32_t StepLimit,
                                                          const modDeepReference::cPicture& Picture,

@@ -243,6 +243,44 @@ TEST(DeepMinibrot, APictureOfTheMinibrotTakesItsNucleusAsTheReference) {
         }
 }
 
+// A picture centred on the nucleus keeps its middle's own orbit, cut after one period: Newton's first
+// step leaves the middle in place, so neither Newton's steps nor the nucleus's orbit are computed again
+// in binary numbers (over periods of a million steps, seconds each). The orbit is point for point the
+// one ComputeNucleus makes for the middle, and serves every limit.
+TEST(DeepMinibrot, APictureCentredOnTheNucleusKeepsItsMiddlesFirstPeriod) {
+    const std::pair<std::string, std::string> Centre = Nucleus::ByI527();
+    const DirectCount::cPlace Place{"AtTheNucleus", Centre.first, Centre.second, "1e-395", 16383};
+    const std::int32_t Columns = 16, Rows = 9;
+    const DirectCount::cDeepPicture Picture(Place, Columns, Rows);
+    const auto Wide = [](DirectCount::cWide W) { return cFloat53Exp32::FromParts(W.Mantissa, W.Exponent); };
+    const cFloat53Exp32 Step = Wide(Picture.PixelStep());
+    const modDeepReference::cPicture Shape{
+        Wide(Picture.Dx0()), Wide(Picture.Dy0()), Step, Step, Columns, Rows};
+    const cCallStop Never;
+    const std::int32_t Bits = Picture.ViewBits + 32;
+    const auto Orbit = modDeepNucleus::PictureOrbit(Picture.ReferenceX(), Picture.ReferenceY(), Bits,
+                                                    Place.Limit, Shape, Never);
+    ASSERT_EQ(Orbit->Period, 527);
+    ASSERT_EQ(Orbit->Points(), 528);
+    EXPECT_FALSE(Orbit->Escaped || Orbit->Truncated);
+    EXPECT_TRUE(Orbit->Serves((1 << 30) - 1));
+    EXPECT_EQ(Orbit->PrecisionBits, Bits);
+    EXPECT_EQ(Orbit->CentreRe, Picture.ReferenceX());
+    EXPECT_EQ(Orbit->CentreIm, Picture.ReferenceY());
+    const auto Nucleus = modDeepOrbit::ComputeNucleus(Picture.ReferenceX(), Picture.ReferenceY(), Bits,
+                                                      Place.Limit, 527, Never);
+    ASSERT_TRUE(Nucleus);
+    EXPECT_TRUE(Orbit->Re == Nucleus->Re && Orbit->Im == Nucleus->Im);
+    EXPECT_TRUE(Orbit->ReLow == Nucleus->ReLow && Orbit->ImLow == Nucleus->ImLow);
+    bool SameWide = Orbit->Wide.size() == Nucleus->Wide.size();
+    for (std::size_t k = 0; SameWide && k < Nucleus->Wide.size(); ++k)
+        SameWide = Orbit->Wide[k].ReMantissa == Nucleus->Wide[k].ReMantissa &&
+                   Orbit->Wide[k].ImMantissa == Nucleus->Wide[k].ImMantissa &&
+                   Orbit->Wide[k].ReExponent == Nucleus->Wide[k].ReExponent &&
+                   Orbit->Wide[k].ImExponent == Nucleus->Wide[k].ImExponent;
+    EXPECT_TRUE(SameWide);
+}
+
 // The proof of the inside is sound on its own: for the minibrot's pixels, at the states their orbits
 // come back to after each period, discs from far below to far above the states' moves, over one period
 // and over two, prove every pixel the direct count finds outside nothing, and prove pixels inside.
