@@ -1,9 +1,12 @@
 #include "modDeepRecount.h"
 
 #include "cBig.h"
+#include "modDeepFineCount.h"
 #include "modEveryCore.h"
 
 #include <mpfr.h>
+
+#include <time.h>
 
 #include <atomic>
 #include <stdexcept>
@@ -13,7 +16,26 @@ namespace modDeepRecount {
 
 namespace {
 
-std::atomic<std::int64_t> Recounts{0};
+std::atomic<std::int64_t> Recounts{0}, Directly{0}, FinerNanoseconds{0}, DirectNanoseconds{0};
+
+// Adds the calling thread's processor time over its life to Into: the benchmarks' account of what the
+// recounts cost, whatever else the machine runs.
+class cThreadTime {
+public:
+    explicit cThreadTime(std::atomic<std::int64_t>& Into) : Into(Into), Start(Now()) {}
+    ~cThreadTime() { Into.fetch_add(Now() - Start, std::memory_order_relaxed); }
+    cThreadTime(const cThreadTime&) = delete;
+    cThreadTime& operator=(const cThreadTime&) = delete;
+
+private:
+    static std::int64_t Now() {
+        timespec T{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+        return std::int64_t{T.tv_sec} * 1000000000 + T.tv_nsec;
+    }
+    std::atomic<std::int64_t>& Into;
+    const std::int64_t Start;
+};
 
 // Into <- V exactly (Into has at least 53 bits).
 void Exact(mpfr_ptr Into, cFloat53Exp32 V) {
@@ -37,7 +59,8 @@ void PointOf(mpfr_ptr Into, const std::string& Centre, std::int32_t CentreBits, 
 
 std::int32_t Iterate(mpfr_ptr Cr, mpfr_ptr Ci, std::int32_t Bits, std::int32_t Limit,
                      modDeepBand::cStopPoll& Poll) {
-    Recounts.fetch_add(1, std::memory_order_relaxed);
+    Directly.fetch_add(1, std::memory_order_relaxed);
+    const cThreadTime Time(DirectNanoseconds);
     cBig Zr(Bits), Zi(Bits), Zr2(Bits), Zi2(Bits), Norm(Bits);
     mpfr_set(*Zr, Cr, MPFR_RNDN);
     mpfr_set(*Zi, Ci, MPFR_RNDN);
@@ -58,18 +81,8 @@ std::int32_t Iterate(mpfr_ptr Cr, mpfr_ptr Ci, std::int32_t Bits, std::int32_t L
     }
 }
 
-} // namespace
-
-std::int64_t Begun() {
-    return Recounts.load(std::memory_order_relaxed);
-}
-
-bool CanRecount(const modDeepBand::cBand& Band) {
-    return !Band.Orbit->CentreRe.empty() && !Band.Orbit->CentreIm.empty() && Band.Orbit->PrecisionBits > 0;
-}
-
-std::int32_t Count(const modDeepBand::cBand& Band, std::int64_t Col, std::int64_t Row,
-                   modDeepBand::cStopPoll& Poll) {
+std::int32_t Direct(const modDeepBand::cBand& Band, std::int64_t Col, std::int64_t Row,
+                    modDeepBand::cStopPoll& Poll) {
     const modDeepOrbit::cOrbit& O = *Band.Orbit;
     const std::int32_t Bits = O.PrecisionBits + ExtraBits;
     cBig Cr(Bits), Ci(Bits);
@@ -78,8 +91,47 @@ std::int32_t Count(const modDeepBand::cBand& Band, std::int64_t Col, std::int64_
     return Iterate(*Cr, *Ci, Bits, Band.Limit, Poll);
 }
 
+} // namespace
+
+std::int64_t Begun() {
+    return Recounts.load(std::memory_order_relaxed);
+}
+
+std::int64_t Direct() {
+    return Directly.load(std::memory_order_relaxed);
+}
+
+double FinerSeconds() {
+    return 1e-9 * static_cast<double>(FinerNanoseconds.load(std::memory_order_relaxed));
+}
+
+double DirectSeconds() {
+    return 1e-9 * static_cast<double>(DirectNanoseconds.load(std::memory_order_relaxed));
+}
+
+bool CanRecount(const modDeepBand::cBand& Band) {
+    return !Band.Orbit->CentreRe.empty() && !Band.Orbit->CentreIm.empty() && Band.Orbit->PrecisionBits > 0;
+}
+
+std::int32_t Count(const modDeepBand::cBand& Band, std::int64_t Col, std::int64_t Row,
+                   modDeepBand::cStopPoll& Poll) {
+    Recounts.fetch_add(1, std::memory_order_relaxed);
+    if (modDeepFineCount::Serves(Band)) {
+        const cThreadTime Time(FinerNanoseconds);
+        const std::int32_t Fine = modDeepFineCount::Count(Band, {{Col, Row}}, Poll)[0];
+        if (Fine != modDeepFineCount::Open) return Fine;
+    }
+    return Direct(Band, Col, Row, Poll);
+}
+
 std::int32_t Count(const modDeepBand::cBand& Band, const modDeepBand::cOffset& Dc,
                    modDeepBand::cStopPoll& Poll) {
+    Recounts.fetch_add(1, std::memory_order_relaxed);
+    if (modDeepFineCount::Serves(Band)) {
+        const cThreadTime Time(FinerNanoseconds);
+        const std::int32_t Fine = modDeepFineCount::Count(Band, Dc, Poll);
+        if (Fine != modDeepFineCount::Open) return Fine;
+    }
     const modDeepOrbit::cOrbit& O = *Band.Orbit;
     const std::int32_t Bits = O.PrecisionBits + ExtraBits;
     cBig Cr(Bits), Ci(Bits);
@@ -90,12 +142,24 @@ std::int32_t Count(const modDeepBand::cBand& Band, const modDeepBand::cOffset& D
 
 std::vector<std::int32_t> CountAll(const modDeepBand::cBand& Band,
                                    const std::vector<modDeepBand::cWaiting>& Pixels, const cCallStop& Stop) {
-    std::vector<std::int32_t> Counts(Pixels.size());
-    modEveryCore::OnEveryCore(Pixels.size(), modEveryCore::Cores(), [&](std::size_t k) {
+    Recounts.fetch_add(static_cast<std::int64_t>(Pixels.size()), std::memory_order_relaxed);
+    // The finer count of them all on this thread, in lanes: it costs little beside the band.
+    std::vector<std::int32_t> Counts(Pixels.size(), modDeepFineCount::Open);
+    if (modDeepFineCount::Serves(Band) && !Pixels.empty()) {
+        const cThreadTime Time(FinerNanoseconds);
+        modDeepBand::cStopPoll Poll(Stop);
+        Counts = modDeepFineCount::Count(Band, Pixels, Poll);
+    }
+    std::vector<std::size_t> Open;
+    for (std::size_t k = 0; k < Counts.size(); ++k)
+        if (Counts[k] == modDeepFineCount::Open) Open.push_back(k);
+    // The direct recounts of what it leaves open, on the helpers that all bands share.
+    modEveryCore::OnSharedCores(Open.size(), [&](std::size_t j) {
         // A poll of each pixel's own: the threads share no count.
         Stop.ThrowIfRequested();
         modDeepBand::cStopPoll Poll(Stop);
-        Counts[k] = Count(Band, Pixels[k].Col, Pixels[k].Row, Poll);
+        const modDeepBand::cWaiting& P = Pixels[Open[j]];
+        Counts[Open[j]] = Direct(Band, P.Col, P.Row, Poll);
     });
     return Counts;
 }

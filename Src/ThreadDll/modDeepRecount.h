@@ -1,8 +1,9 @@
 #pragma once
-// The direct recount of a deep pixel whose count the band's differences cannot settle: z <- z^2 + c
-// from z = c in binary numbers, 64 bits more than the reference orbit's, from the pixel's point as
-// the band defines it. The bands call it only for the rare pixels whose bound on the rounding error
-// of their difference leaves an escape test open (see modDeepBand.cpp).
+// The recount of a deep pixel whose count the band's differences cannot settle: first the finer count
+// in twice the bits of doubles (modDeepFineCount), and where its own bound leaves a test open too, the
+// direct count, z <- z^2 + c from z = c in binary numbers, 64 bits more than the reference orbit's,
+// from the pixel's point as the band defines it. The bands call it only for the rare pixels whose
+// bound on the rounding error of their difference leaves an escape test open (see modDeepBand.cpp).
 
 #include "modDeepBand.h"
 
@@ -26,12 +27,19 @@ std::int32_t Count(const modDeepBand::cBand& Band, std::int64_t Col, std::int64_
 std::int32_t Count(const modDeepBand::cBand& Band, const modDeepBand::cOffset& Dc,
                    modDeepBand::cStopPoll& Poll);
 
-// The counts of the band's pixels Pixels, each as Count gives it, in their order, on every core; the
-// stop is asked before each. For the recounts a band put off (cBand::Waiting).
+// The counts of the band's pixels Pixels, each as Count gives it, in their order: the finer counts on
+// the calling thread, the direct ones on it and the helpers that all bands of the process share
+// (modEveryCore::OnSharedCores); the stop is asked before each. For the recounts a band put off
+// (cBand::Waiting).
 std::vector<std::int32_t> CountAll(const modDeepBand::cBand& Band,
                                    const std::vector<modDeepBand::cWaiting>& Pixels, const cCallStop& Stop);
 
-// Recounts begun in this process, for the benchmarks that show how rare they are.
+// Recounts begun in this process, and of them those that took the direct count, for the benchmarks
+// that show how rare they are.
 std::int64_t Begun();
+std::int64_t Direct();
+// The processor time that the finer counts and the direct ones took so far, on all threads together.
+double FinerSeconds();
+double DirectSeconds();
 
 } // namespace modDeepRecount

@@ -110,7 +110,8 @@ struct cRun {
     std::int32_t OrbitSteps = 0, BytesPerStep = 0;
     std::int64_t Agree = 0, Sampled = 0, Interior = 0;
     // Pixels whose counts the bands left to the direct recount (first pass included).
-    std::int64_t Recounts = 0;
+    std::int64_t Recounts = 0, DirectRecounts = 0;
+    double FinerSeconds = 0, DirectSeconds = 0; // the recounts' processor time
     bool Moved = false;
     // The picture, the sampled pixels and their direct counts.
     std::vector<std::uint32_t> Pixels;
@@ -163,7 +164,9 @@ cRun RunPlace(const DirectCount::cPlace& Place, std::size_t SampleSize, bool Ski
     std::vector<std::uint32_t>& Pixels = Run.Pixels;
     Pixels.assign(static_cast<std::size_t>(Width) * Height, 0);
 
-    const std::int64_t RecountsBefore = modDeepRecount::Begun();
+    const std::int64_t RecountsBefore = modDeepRecount::Begun(), DirectBefore = modDeepRecount::Direct();
+    const double FinerBefore = modDeepRecount::FinerSeconds(),
+                 DirectSecondsBefore = modDeepRecount::DirectSeconds();
     const auto Start = cClock::now();
     auto Reference = std::make_unique<cOrvaneThread>();
     // The orbit of the middle pixel with the picture, as the view asks for it; where it names a deeper
@@ -228,6 +231,9 @@ cRun RunPlace(const DirectCount::cPlace& Place, std::size_t SampleSize, bool Ski
         T.join();
     Run.PictureSeconds = Seconds(Start);
     Run.Recounts = modDeepRecount::Begun() - RecountsBefore;
+    Run.DirectRecounts = modDeepRecount::Direct() - DirectBefore;
+    Run.FinerSeconds = modDeepRecount::FinerSeconds() - FinerBefore;
+    Run.DirectSeconds = modDeepRecount::DirectSeconds() - DirectSecondsBefore;
 
     std::mt19937 Random(22);
     std::vector<std::pair<std::int32_t, std::int32_t>>& Sample = Run.Sample;
@@ -468,14 +474,17 @@ int main(int argc, char** argv) {
                     ResidentMiB("VmHWM:"));
         const auto Parts = [&](const char* Mode, const cRun& Run) {
             std::printf("%-18s %8s   %s: orbit %.2f s, table %.2f s, bands %.2f s; %.1f%% of the sample "
-                        "never escapes; %lld pixels recounted directly (%.3f%%)\n",
+                        "never escapes; %lld pixels recounted (%.3f%%), %lld of them directly; the recounts "
+                        "took %.2f s "
+                        "of the cores finer and %.2f s directly\n",
                         "", "", Mode, Run.OrbitSeconds, Run.TableSeconds,
                         Run.PictureSeconds - Run.OrbitSeconds - Run.TableSeconds,
                         Run.Sampled
                             ? 100.0 * static_cast<double>(Run.Interior) / static_cast<double>(Run.Sampled)
                             : 0.0,
                         static_cast<long long>(Run.Recounts),
-                        100.0 * static_cast<double>(Run.Recounts) / (static_cast<double>(Width) * Height));
+                        100.0 * static_cast<double>(Run.Recounts) / (static_cast<double>(Width) * Height),
+                        static_cast<long long>(Run.DirectRecounts), Run.FinerSeconds, Run.DirectSeconds);
         };
         if (Off) Parts("steps", Every);
         if (On) Parts("skips", Skipping);

@@ -7,6 +7,7 @@
 #include "cBlaTable.h"
 #include "cFloat53Exp32.h"
 #include "modDeepBand.h"
+#include "modDeepFineCount.h"
 #include "modDeepOrbit.h"
 #include "modDeepRecount.h"
 #include "modDeepReference.h"
@@ -276,7 +277,7 @@ TEST_P(DeepPicture, CountsAgreeWithTheDirectCount) {
     const bool Moved = Better.Column >= 0;
     if (Moved) Picture.MoveReference(Better.Column, Better.Row);
     std::int32_t OrbitSteps = 0;
-    std::int64_t Recounts = modDeepRecount::Begun();
+    std::int64_t Recounts = modDeepRecount::Begun(), DirectRecounts = modDeepRecount::Direct();
     std::vector<std::int32_t> Deep = DeepCounts(Picture, OrbitSteps);
     // The reference's orbit lasts as long as every pixel: to the limit where a pixel is inside.
     for (const std::int32_t Count : Deep)
@@ -292,9 +293,11 @@ TEST_P(DeepPicture, CountsAgreeWithTheDirectCount) {
     for (const bool Skips : {false, true}) {
         if (Skips) {
             Recounts = modDeepRecount::Begun();
+            DirectRecounts = modDeepRecount::Direct();
             Deep = DeepCounts(Picture, OrbitSteps, true);
         }
         Recounts = modDeepRecount::Begun() - Recounts;
+        DirectRecounts = modDeepRecount::Direct() - DirectRecounts;
         cCompared Result;
         std::int64_t Distinct = 0, Escaped = 0;
         for (std::size_t i = 0; i < Pixels.size(); ++i) {
@@ -317,8 +320,8 @@ TEST_P(DeepPicture, CountsAgreeWithTheDirectCount) {
         std::cout << GetParam().Name << (Skips ? " with skips: " : ": ") << Result.Equal << " of "
                   << Result.Pixels << " equal, " << Result.OffByOne << " one step off, " << Result.Worse
                   << " further (" << Result.IllConditioned
-                  << " of them change their direct count 2^-45 steps aside); " << Recounts
-                  << " recounted directly; " << Escaped << " escape; reference "
+                  << " of them change their direct count 2^-45 steps aside); " << Recounts << " recounted, "
+                  << DirectRecounts << " of them directly; " << Escaped << " escape; reference "
                   << (Moved ? "moved to the deepest pixel" : "at the centre") << ", its orbit " << OrbitSteps
                   << " steps at " << Picture.ViewBits << " bits\n";
         EXPECT_EQ(Result.Worse, 0);
@@ -525,6 +528,91 @@ TEST(DeepBandVector, AgreesWithTheScalarCodeAtEveryWidth) {
         }
         if (Target != 0) hwy::SetSupportedTargetsForTest(0);
     }
+}
+
+// The finer count of the pixels that the bound of doubles leaves open, just past the doubles by the
+// seahorse valley (the orbit at 120 bits, 1.8 % of the pixels open): it settles nearly all of them,
+// each at the direct count of its exact point, with the same counts on every instruction set and for
+// a pixel counted alone as in lanes with others.
+TEST(DeepFineCount, SettlesMostOpenPixelsAtTheDirectCount) {
+    const cCallStop Never;
+    DirectCount::cDeepPicture Picture(DirectCount::Places()[0], 1920, 1080);
+    ASSERT_EQ(std::string(Picture.Place.Name), "SeahorseFirstDeep");
+    const auto Orbit = modDeepOrbit::Compute(Picture.ReferenceX(), Picture.ReferenceY(), Picture.ViewBits,
+                                             Picture.Place.Limit, Never);
+    const auto Wide = [](DirectCount::cWide W) { return cFloat53Exp32::FromParts(W.Mantissa, W.Exponent); };
+    modDeepBand::cBand Band(*Orbit, Wide(Picture.Dx0()), Wide(Picture.Dy0()), Wide(Picture.PixelStep()),
+                            Wide(Picture.PixelStep()));
+    ASSERT_TRUE(modDeepFineCount::Serves(Band));
+    std::vector<modDeepBand::cWaiting> Waiting;
+    Band.Waiting = &Waiting;
+    std::vector<std::uint32_t> Row(1920);
+    modDeepBand::cStopPoll Poll(Never);
+    for (std::int32_t r = 500; r < 506; ++r)
+        modDeepBand::CalcRowScalar(nullptr, Band, r, 1920, Row.data(), Poll);
+    Band.Waiting = nullptr;
+    ASSERT_GT(Waiting.size(), 100u);
+    std::vector<std::pair<std::int32_t, std::int32_t>> Pixels;
+    for (const modDeepBand::cWaiting& W : Waiting)
+        Pixels.emplace_back(static_cast<std::int32_t>(W.Col), static_cast<std::int32_t>(W.Row));
+    const std::vector<std::int32_t> Direct = Picture.Counts(Pixels);
+    const std::vector<std::int32_t> Fine = modDeepFineCount::Count(Band, Waiting, Poll);
+    std::size_t Settled = 0;
+    for (std::size_t i = 0; i < Waiting.size(); ++i) {
+        if (Fine[i] == modDeepFineCount::Open) continue;
+        ++Settled;
+        EXPECT_EQ(Fine[i], Direct[i]) << "pixel (" << Waiting[i].Col << ", " << Waiting[i].Row << ")";
+    }
+    std::cout << Settled << " of " << Waiting.size()
+              << " pixels open in doubles settled by the finer count\n";
+    EXPECT_GE(Settled * 10, Waiting.size() * 9);
+    for (const std::int64_t Target : TargetsToCheck()) {
+        if (Target != 0) hwy::SetSupportedTargetsForTest(Target);
+        EXPECT_EQ(modDeepFineCount::Count(Band, Waiting, Poll), Fine)
+            << (Target == 0 ? "dispatched" : hwy::TargetName(Target));
+        if (Target != 0) hwy::SetSupportedTargetsForTest(0);
+    }
+    for (std::size_t i = 0; i < Waiting.size(); i += 17)
+        EXPECT_EQ(modDeepFineCount::Count(Band, {Waiting[i]}, Poll)[0], Fine[i]) << "alone, pixel " << i;
+}
+
+// A pixel whose escape test no bound can settle goes on to the direct count, and one that the finer
+// count settles does not. Against the orbit of C = 1 (Z_0 = 1, Z_1 = 2), the pixel c = 1 - 3 * 2^-60
+// has z_1 = 2 - 9 * 2^-60 + 9 * 2^-120, inside by far less than doubles tell apart (its double is 2,
+// which the plain test would count out at 1), and escapes at 2; the pixel c = 1 + 2^-30 escapes at 1
+// by a margin of 2^-26.
+TEST(DeepFineCount, LeavesWhatItCannotSettleToTheDirectCount) {
+    const cCallStop Never;
+    const auto Orbit = modDeepOrbit::Compute("1", "0", 64, 1023, Never);
+    const cFloat53Exp32 Step = cFloat53Exp32::FromParts(1.0, -60);
+    const modDeepBand::cBand Band(*Orbit, cFloat53Exp32::FromParts(-3.0, -60), cFloat53Exp32(), Step, Step);
+    ASSERT_TRUE(modDeepFineCount::Serves(Band));
+    modDeepBand::cStopPoll Poll(Never);
+    const std::int64_t Far = (std::int64_t{1} << 30) + 3; // c = 1 + 2^-30
+    EXPECT_EQ(modDeepFineCount::Count(Band, {{0, 0}, {Far, 0}}, Poll),
+              (std::vector<std::int32_t>{modDeepFineCount::Open, 1}));
+    std::int64_t Before = modDeepRecount::Direct();
+    EXPECT_EQ(modDeepRecount::Count(Band, 0, 0, Poll), 2);
+    EXPECT_EQ(modDeepRecount::Direct() - Before, 1);
+    Before = modDeepRecount::Direct();
+    EXPECT_EQ(modDeepRecount::Count(Band, Far, 0, Poll), 1);
+    EXPECT_EQ(modDeepRecount::Direct() - Before, 0);
+    // The band's own recount of the first takes the same way.
+    Before = modDeepRecount::Direct();
+    EXPECT_EQ(modDeepBand::EscapeCount(Band, modDeepBand::OffsetOf(Band, 0, 0), Poll), 2);
+    EXPECT_EQ(modDeepRecount::Direct() - Before, 1);
+}
+
+// A requested stop ends a finer count, as it ends a band.
+TEST(DeepFineCount, StopsWhenAsked) {
+    const cCallStop Never;
+    const auto Orbit = modDeepOrbit::Compute("-1", "0", 64, 65535, Never); // inside: every step
+    const cFloat53Exp32 Step = cFloat53Exp32::FromParts(1.0, -60);
+    const modDeepBand::cBand Band(*Orbit, cFloat53Exp32(), cFloat53Exp32(), Step, Step);
+    std::atomic<std::uint64_t> Cancellations{1};
+    const cCallStop Stop(Cancellations, 0);
+    modDeepBand::cStopPoll Poll(Stop);
+    EXPECT_THROW(modDeepFineCount::Count(Band, {{1, 1}}, Poll), cCallStop::cStopped);
 }
 
 } // namespace
