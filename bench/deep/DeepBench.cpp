@@ -17,7 +17,8 @@
 // Printed per place: the reference orbit's steps, bits and bytes per step, the table's bytes per step,
 // the picture's time without and with skips, the direct count's estimated time, the ratio of each to
 // it, the samples' agreement, and the resident size (now and at its peak).
-// Run: build/release/bench_deep [place name ...] [--sample N] [--skips on|off|both] [--window].
+// Run: build/release/bench_deep [place name ...] [--sample N] [--skips on|off|both] [--window]; the
+// minibrot of period 1537380 runs only when named.
 //
 // With --window each place is shown besides by the real view in a shown window of 1920 x 1080, as the
 // user opens it (the step limit, then the rectangle), under an X server (xvfb-run with a screen of at
@@ -443,8 +444,29 @@ int main(int argc, char** argv) {
     // arithmetic of modDeepInterior instead of running every pixel to the limit.
     const std::pair<std::string, std::string> Deeper = Nucleus::ByI540();
     Places.push_back({"Minibrot540", Deeper.first, Deeper.second, "1e-405", (1 << 24) - 1});
+    // A minibrot below 1e-400 whose surroundings escape after 10^7 steps and more: the nucleus of period
+    // 1537380 = 195 x 7884 by the tip of the minibrot of period 7884 by the centre of Width1_8e157 (the
+    // copy of the period-195 minibrot nearest -2 in that copy, about 3.4e-402 across), a picture 2e-401
+    // wide at the step limit 2^24 - 1. Its pictures recount so many pixels directly, each 16 million
+    // steps in binary numbers, that it runs only when named.
+    const DirectCount::cPlace Tip{
+        "Minibrot1537380",
+        "-1.999966194450370304184346885063505796755312415407248515117619229448015842423426843813761297788"
+        "689138122870464065609498643538105757447721664856724960928039200953321766549157947326487146840909"
+        "114453856673602688755539385639800530826823430801441311210189664982007733934315547037564753045237"
+        "498373511566799236854187789017070507738064947471998617741554673179957601119960132425686242781832"
+        "5759727853106884478827708286522342759161825049010629680838430e+00",
+        "-3.001382436790938324072497303977592498734683119077333527017425728012047497561482358118564729928"
+        "841407551922418650497818162547852894554814331685441119374423815143622604380982885761461774137343"
+        "126586885371551617789636130489674106471510680112031606723815723183685254678265927831190098739656"
+        "024400826894481427134884422581212863979220986604744964652506854181967065897226293864949471405940"
+        "1530576188841007299108585276852997935019195849644911182744783e-34",
+        "2e-401", (1 << 24) - 1};
+    Places.push_back(Tip);
     for (const DirectCount::cPlace& Place : Places) {
-        if (!Wanted.empty() && std::find(Wanted.begin(), Wanted.end(), Place.Name) == Wanted.end()) continue;
+        const bool Named = std::find(Wanted.begin(), Wanted.end(), Place.Name) != Wanted.end();
+        if (!Wanted.empty() && !Named) continue;
+        if (std::string(Place.Name) == Tip.Name && !Named) continue;
         cRun Every, Skipping;
         if (Off) Every = RunPlace(Place, SampleSize, false);
         if (On) Skipping = RunPlace(Place, SampleSize, true);
