@@ -12,13 +12,13 @@
 //
 // The bound. Let W~ be the orbit as the binary numbers computed it and d_n = z_n - W~_m the exact
 // difference of the exact point's iterate: d <- (2 W~ + d) d + dc - r_m, where r_m is the orbit's own
-// rounding at its step (each of its five operations rounded to its P bits, |r| < 2^(5-P) while |Z|^2 <
-// 4). With e = d - dz and t = W~ - W (the point's remainder rounded, at most 2^-106 |W|), a step gives
-// e' = e (2 z + e) + 2 t (dz + e) + (dc's rounding) - r - (the step's roundings), where z = W + dz.
-// Each sum here costs at most 2 u^2 (u = 2^-53) of its operands' magnitudes and each product 8 u^2 of
-// theirs; over the step's four products and six sums that is below 2^-100 (|2 W + dz| + |dz|) |dz| +
-// 2^-103 |dc| in the plane, which the bound takes four times over. Hence Bound, a bound of |e| in the
-// plane: at the start the rounding of dc (the exact sum of the band's offset and the product of the
+// rounding at its step (each of its five operations rounded to its P bits, the orbit's IterationBits,
+// |r| < 2^(5-P) while |Z|^2 < 4). With e = d - dz and t = W~ - W (the point's remainder rounded, at most
+// 2^-106 |W|), a step gives e' = e (2 z + e) + 2 t (dz + e) + (dc's rounding) - r - (the step's roundings),
+// where z = W + dz. Each sum here costs at most 2 u^2 (u = 2^-53) of its operands' magnitudes and each
+// product 8 u^2 of theirs; over the step's four products and six sums that is below 2^-100 (|2 W + dz| +
+// |dz|) |dz| + 2^-103 |dc| in the plane, which the bound takes four times over. Hence Bound, a bound of |e|
+// in the plane: at the start the rounding of dc (the exact sum of the band's offset and the product of the
 // step, in two doubles) and of the exact point that the direct recount takes (its binary sum, rounded
 // to its bits); each step (2 |z| + Bound) Bound plus the terms above, |z| taken from the escape test's
 // doubles with room for what they leave out; a rebase adds its sum's rounding and the point's
@@ -339,7 +339,7 @@ cStart StartOf(const modDeepBand::cBand& Band, double ReHigh, double ReLow, doub
     const double PointRounding = std::ldexp(2.0 * Dc + C + 1.0, 1 - O.PrecisionBits - 64);
     S.Bound = (OwnRounding + PointRounding) * (1.0 + 0x1p-45) + Tiny;
     // Each step adds that again, the step's rounding of dc, and the orbit's rounding at its step.
-    S.DcPart = (S.Bound + 0x1p-100 * Dc + std::ldexp(1.0, 5 - O.PrecisionBits)) * (1.0 + 0x1p-45) + Tiny;
+    S.DcPart = (S.Bound + 0x1p-100 * Dc + std::ldexp(1.0, 5 - O.IterationBits)) * (1.0 + 0x1p-45) + Tiny;
     return S;
 }
 
@@ -347,9 +347,9 @@ cStart StartOf(const modDeepBand::cBand& Band, double ReHigh, double ReLow, doub
 
 bool Serves(const modDeepBand::cBand& Band) {
     const modDeepOrbit::cOrbit& O = *Band.Orbit;
-    return !Band.Wide && O.PrecisionBits > 0 && O.Points() >= 2 && O.ReLow.size() == O.Re.size() &&
-           O.ImLow.size() == O.Im.size() && IsDouble(Band.Dx0) && IsDouble(Band.Dy0) &&
-           IsDouble(Band.xStep) && IsDouble(Band.yStep);
+    return !Band.Wide && O.PrecisionBits > 0 && O.IterationBits >= O.PrecisionBits && O.Points() >= 2 &&
+           O.ReLow.size() == O.Re.size() && O.ImLow.size() == O.Im.size() && IsDouble(Band.Dx0) &&
+           IsDouble(Band.Dy0) && IsDouble(Band.xStep) && IsDouble(Band.yStep);
 }
 
 std::vector<std::int32_t> Count(const modDeepBand::cBand& Band,

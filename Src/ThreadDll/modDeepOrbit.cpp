@@ -113,7 +113,8 @@ void Iterate(cOrbit& Orbit, mpfr_ptr Cr, mpfr_ptr Ci, mpfr_ptr Zr, mpfr_ptr Zi, 
     Orbit.CentreIm = TextOf(Ci);
     Orbit.LastRe = TextOf(Zr);
     Orbit.LastIm = TextOf(Zi);
-    Orbit.PrecisionBits = static_cast<std::int32_t>(Bits);
+    Orbit.PrecisionBits = static_cast<std::int32_t>(mpfr_get_prec(Cr));
+    Orbit.IterationBits = static_cast<std::int32_t>(Bits);
     for (std::vector<double>* V : {&Orbit.Re, &Orbit.Im, &Orbit.ReLow, &Orbit.ImLow})
         V->shrink_to_fit();
     Orbit.Wide.shrink_to_fit();
@@ -123,7 +124,8 @@ std::shared_ptr<cOrbit> Computed(std::string_view CentreX, std::string_view Cent
                                  std::int32_t PrecisionBits, std::int32_t StepLimit, const cCallStop& Stop,
                                  std::int64_t MaxPoints) {
     CheckLimits(PrecisionBits, StepLimit);
-    cBig Cr(PrecisionBits), Ci(PrecisionBits), Zr(PrecisionBits), Zi(PrecisionBits), Rest(PrecisionBits);
+    const std::int32_t Bits = PrecisionBits + IterationExtraBits;
+    cBig Cr(PrecisionBits), Ci(PrecisionBits), Zr(Bits), Zi(Bits), Rest(Bits);
     Read(*Cr, CentreX, "the centre's real part");
     Read(*Ci, CentreY, "the centre's imaginary part");
 
@@ -169,8 +171,8 @@ std::shared_ptr<const cOrbit> Extend(const cOrbit& From, std::int32_t StepLimit,
         throw std::invalid_argument(
             "cOrvaneThread.CalcLongerOrbit: the orbit already serves the step limit " +
             std::to_string(StepLimit));
-    const std::int32_t Bits = From.PrecisionBits;
-    cBig Cr(Bits), Ci(Bits), Zr(Bits), Zi(Bits);
+    const std::int32_t Bits = std::max(From.IterationBits, From.PrecisionBits);
+    cBig Cr(From.PrecisionBits), Ci(From.PrecisionBits), Zr(Bits), Zi(Bits);
     Read(*Cr, From.CentreRe, "the centre's real part");
     Read(*Ci, From.CentreIm, "the centre's imaginary part");
     Read(*Zr, From.LastRe, "the last point's real part");

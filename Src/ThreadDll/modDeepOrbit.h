@@ -16,6 +16,10 @@
 
 namespace modDeepOrbit {
 
+// Bits beyond the centre's that the orbit is iterated in: its own rounding stays far below what the
+// finer count of a pixel (twice the bits of doubles) can tell, at the first places past doubles too.
+constexpr std::int32_t IterationExtraBits = 64;
+
 // One orbit point in the wide form, for differences too small for doubles.
 struct cWidePoint {
     double ReMantissa, ImMantissa;
@@ -43,6 +47,9 @@ struct cOrbit {
     // binary library's texts.
     std::string CentreRe, CentreIm, LastRe, LastIm;
     std::int32_t PrecisionBits = 0;
+    // The bits of the iteration (PrecisionBits + IterationExtraBits): each of its steps rounds Z_(n+1)
+    // by less than 2^(5 - IterationBits) while |Z_n|^2 < 4.
+    std::int32_t IterationBits = 0;
 
     // Points kept: 0 followed by Z_0 to Z_n, where Z_n is the first with |Z_n|^2 >= 4, or Z_L; a pixel
     // never needs Z_(L+1), as no count tests it.
@@ -68,12 +75,12 @@ std::string TextOf(mpfr_srcptr V);
 // 16 GiB, more than any picture short of the highest limits needs.
 std::int64_t StepBudget();
 
-// Computes the orbit Z_0 = C = CentreX + CentreY i, Z_(n+1) = Z_n^2 + C at PrecisionBits bits (every
-// operation rounded to nearest), until |Z_n|^2 >= 4 or Z_StepLimit. The centre's texts are read
-// exactly as the binary library reads numbers in base 0 ("0x1.8p-3", "-1.25e-40"); a text that is no
-// number, a precision outside 53 to 2^24 or a step limit that the band contract refuses fails with a message
-// naming it. Keeps at most MaxPoints points (Truncated when that stops it). Polls Stop every 1024
-// steps and throws cCallStop::cStopped once it is requested.
+// Computes the orbit Z_0 = C = CentreX + CentreY i (read at PrecisionBits bits), Z_(n+1) = Z_n^2 + C at
+// IterationExtraBits more (every operation rounded to nearest), until |Z_n|^2 >= 4 or Z_StepLimit. The
+// centre's texts are read exactly as the binary library reads numbers in base 0 ("0x1.8p-3", "-1.25e-40"); a
+// text that is no number, a precision outside 53 to 2^24 or a step limit that the band contract refuses fails
+// with a message naming it. Keeps at most MaxPoints points (Truncated when that stops it). Polls Stop every
+// 1024 steps and throws cCallStop::cStopped once it is requested.
 std::shared_ptr<const cOrbit> Compute(std::string_view CentreX, std::string_view CentreY,
                                       std::int32_t PrecisionBits, std::int32_t StepLimit,
                                       const cCallStop& Stop, std::int64_t MaxPoints = StepBudget());

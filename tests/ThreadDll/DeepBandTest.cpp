@@ -164,7 +164,10 @@ TEST(ReferenceOrbit, KeepsEachPointToTwiceTheBitsOfDoubles) {
     EXPECT_EQ(Orbit->ImLow, Whole->ImLow);
     ASSERT_EQ(Orbit->ReLow.size(), Orbit->Re.size());
     ASSERT_EQ(Orbit->ImLow.size(), Orbit->Im.size());
-    cBig Cr(Bits), Ci(Bits), Zr(Bits), Zi(Bits), T(Bits), Rest(Bits);
+    // The centre at its bits, the orbit at the bits it was iterated in.
+    const std::int32_t Iterated = Orbit->IterationBits;
+    ASSERT_EQ(Iterated, Bits + modDeepOrbit::IterationExtraBits);
+    cBig Cr(Bits), Ci(Bits), Zr(Iterated), Zi(Iterated), T(Iterated), Rest(Iterated);
     mpfr_set_str(Cr.get(), X, 10, MPFR_RNDN);
     mpfr_set_str(Ci.get(), Y, 10, MPFR_RNDN);
     mpfr_set_zero(Zr.get(), 1);
