@@ -122,17 +122,36 @@ bool cSdlBackend::PumpEvents() {
     return PointerMoved;
 }
 
-cMessageLoop::cBackend::cPainted cSdlBackend::PaintDirty() {
+std::vector<std::shared_ptr<cSdlForm>> cSdlBackend::LiveForms() const {
     std::vector<std::shared_ptr<cSdlForm>> Live;
     for (const auto& [Id, Weak] : Forms)
         if (auto Form = Weak.lock()) Live.push_back(std::move(Form));
-    cPainted Painted = cPainted::Nothing;
-    for (const auto& Form : Live)
-        Painted = std::max(Painted, Form->PaintIfNeeded());
+    return Live;
+}
 
+void cSdlBackend::PassIfEventsQueued() {
     // Painting and handlers may have queued SDL events (a resize, an injected event), and the display
     // library may have read events off the connection into its own queue, where poll() cannot see them.
     SDL_PumpEvents();
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) RequestPass();
+}
+
+cMessageLoop::cBackend::cPainted cSdlBackend::PaintDirty() {
+    cPainted Painted = cPainted::Nothing;
+    for (const auto& Form : LiveForms())
+        Painted = std::max(Painted, Form->PaintIfNeeded());
+    PassIfEventsQueued();
     return Painted;
+}
+
+cMessageLoop::cBackend::cAhead cSdlBackend::PaintAhead(std::int64_t MaxPixels) {
+    cAhead Ahead{false, false};
+    for (const auto& Form : LiveForms()) {
+        const std::int64_t Painted = MaxPixels > 0 ? Form->PaintAhead(MaxPixels) : 0;
+        MaxPixels -= Painted;
+        Ahead.Painted = Ahead.Painted || Painted > 0;
+        Ahead.Left = Ahead.Left || Form->Marked();
+    }
+    if (Ahead.Painted) PassIfEventsQueued();
+    return Ahead;
 }

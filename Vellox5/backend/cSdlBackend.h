@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 class cSdlForm;
 class cSdlVideo;
@@ -23,6 +24,7 @@ public:
     int DisplayFd() override;
     bool PumpEvents() override;
     cPainted PaintDirty() override;
+    cAhead PaintAhead(std::int64_t MaxPixels) override;
 
     // Registers a window for its events and painting; the first one plugs the backend into the loop.
     void AddForm(const std::shared_ptr<cSdlForm>& Form);
@@ -41,6 +43,9 @@ public:
     cMessageLoop& Loop() const { return *MessageLoop; }
 
 private:
+    std::vector<std::shared_ptr<cSdlForm>> LiveForms() const;
+    // Has the loop run another pass when SDL holds events that poll() cannot see.
+    void PassIfEventsQueued();
     // The fd of the connection behind Window's driver, or -1.
     static int ConnectionFd(struct SDL_Window* Window);
 

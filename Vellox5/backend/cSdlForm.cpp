@@ -338,6 +338,15 @@ void cSdlForm::CheckSize() {
         cMessageLoop::Deliver("ResizeWithDimensions", [&] { Handler(Units.x, Units.y); });
 }
 
+std::int64_t cSdlForm::PaintAhead(std::int64_t MaxPixels) {
+    if (!IsShown || !Tree->NeedsPaint()) return 0;
+    return Presenter->PaintAhead(*Tree, MaxPixels);
+}
+
+bool cSdlForm::Marked() const {
+    return IsShown && Tree->NeedsPaint();
+}
+
 cMessageLoop::cBackend::cPainted cSdlForm::PaintIfNeeded() {
     using cPainted = cMessageLoop::cBackend::cPainted;
     if (!IsShown) return cPainted::Nothing;

@@ -51,6 +51,11 @@ public:
     void HandleEvent(const SDL_Event& Event);
     // Reports a new size or scale, then repaints when the tree asks for it or the frame is stale.
     cMessageLoop::cBackend::cPainted PaintIfNeeded();
+    // Paints about MaxPixels of the marks of a shown window whose frame holds its last paint (the
+    // rest stays marked); the pixels painted, 0 where it paints nothing ahead.
+    std::int64_t PaintAhead(std::int64_t MaxPixels);
+    // Whether a shown window has marks that no paint has taken.
+    bool Marked() const;
 
     // Only Create makes one.
     struct cToken {};

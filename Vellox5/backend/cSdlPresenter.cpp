@@ -274,6 +274,48 @@ cMessageLoop::cBackend::cPainted cSdlPresenter::Paint(cWidgetTree& Tree) {
     return All ? cPainted::WholeWindow : cPainted::Part;
 }
 
+std::int64_t cSdlPresenter::PaintAhead(cWidgetTree& Tree, std::int64_t MaxPixels) {
+    if (!UsesWindowSurface || WindowSurface == nullptr || !FrameHoldsTree || !FrameFits() ||
+        SDL_GetWindowSurface(Window) != WindowSurface)
+        return 0;
+    const cPaintArea Whole{0, 0, FrameWidth, FrameHeight};
+    const double Scale = Tree.Scale();
+    std::vector<cPaintArea> Marks;
+    std::int64_t Marked = 0;
+    for (const cPaintArea& Mark : Tree.DirtyAreas())
+        if (const cPaintArea Pixels = InPixels(Mark, Scale, Whole); !Pixels.Empty()) {
+            Marks.push_back(Pixels);
+            Marked += Pixels.Size();
+        }
+    // Less than a slice waits for the held paint: many small paints would cost more than the
+    // rows they show (each is a round trip to the display).
+    if (Marked < MaxPixels) return 0;
+    std::vector<cPaintArea> Units, Areas, Left;
+    std::int64_t Painted = 0;
+    for (const cPaintArea& Pixels : Marks) {
+        const cPaintArea Unit = InUnits(Pixels, Scale);
+        if (Painted >= MaxPixels) {
+            Left.push_back(Unit);
+            continue;
+        }
+        // Whole rows of the area, each row painted as in a paint of all of it.
+        const std::int64_t RowPixels = std::max<std::int64_t>(1, Pixels.Size() / Unit.Height);
+        const auto Rows = static_cast<std::int32_t>(
+            std::clamp<std::int64_t>((MaxPixels - Painted) / RowPixels, 1, Unit.Height));
+        const cPaintArea Part{Unit.x, Unit.y, Unit.Width, Rows};
+        if (Rows < Unit.Height)
+            Left.push_back(cPaintArea{Unit.x, Unit.y + Rows, Unit.Width, Unit.Height - Rows});
+        Units.push_back(Part);
+        Areas.push_back(InPixels(Part, Scale, Whole));
+        Painted += Areas.back().Size();
+    }
+    if (Units.empty()) return 0;
+    PaintIntoWindowSurface(Tree, Areas, Units, Scale);
+    for (const cPaintArea& Rest : Left)
+        Tree.MarkArea(Rest);
+    return Painted;
+}
+
 void cSdlPresenter::PaintOnto(cairo_surface_t* Target, double Scale,
                               const std::function<void(cairo_t*)>& Paint) {
     cairo_t* Context = cairo_create(Target);

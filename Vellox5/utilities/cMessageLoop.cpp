@@ -51,6 +51,9 @@ struct cMessageLoop::cState {
     // Whether a pass is under way (the loop runs), as against a caller's code before or between runs.
     bool InPass = false;
     std::int32_t ResultsAwaited = 0;
+    // Whether the last pass painted a slice ahead and marks are left for the next, which then does
+    // not sleep.
+    bool AheadLeft = false;
     cPaintTally Tally;
 
     void Wake() const {
@@ -142,7 +145,7 @@ bool cMessageLoop::PaintPending() const {
 }
 
 void cMessageLoop::ResultExpected() {
-    ++State->ResultsAwaited;
+    if (State->ResultsAwaited++ == 0) State->Pacer.AwaitingBegins(cClock::now());
 }
 
 void cMessageLoop::ResultsSettled(std::int32_t Count) {
@@ -196,7 +199,7 @@ void cMessageLoop::RunPass(cClock::time_point Deadline) {
     const bool TasksWaiting = S.TasksQueued.load(std::memory_order_acquire);
     const bool PaintDue = S.Pacer.Due(cClock::now(), S.ResultsAwaited > 0, false);
     int TimeoutMs = -1;
-    if (TasksWaiting || S.QuitRequested || PaintDue || S.SpinForTask()) {
+    if (TasksWaiting || S.QuitRequested || PaintDue || S.AheadLeft || S.SpinForTask()) {
         TimeoutMs = 0;
     } else if (WakeAt != cClock::time_point::max()) {
         const auto Left = WakeAt - cClock::now();
@@ -256,9 +259,29 @@ void cMessageLoop::RunPass(cClock::time_point Deadline) {
         S.Pacer.Painting();
         return;
     }
-    if (S.Pacer.Decide(cClock::now(), S.ResultsAwaited > 0, PointerMoved) == cPaintPacer::cAction::Skip)
+    S.AheadLeft = false;
+    if (S.Pacer.Decide(cClock::now(), S.ResultsAwaited > 0, PointerMoved) == cPaintPacer::cAction::Skip) {
+        if (S.Pacer.PaintsAhead(cClock::now(), S.ResultsAwaited > 0,
+                                S.TasksQueued.load(std::memory_order_acquire)))
+            PaintAhead();
         return;
+    }
     PaintWindows();
+}
+
+void cMessageLoop::PaintAhead() {
+    cState& S = *State;
+    const auto Begin = cClock::now();
+    const cBackend::cAhead Ahead = S.Backend->PaintAhead(cPaintPacer::AheadPixels);
+    if (!Ahead.Painted) {
+        if (!Ahead.Left) S.Pacer.Painting();
+        return;
+    }
+    const auto Cost = cClock::now() - Begin;
+    S.Pacer.PaintedAhead(Begin, Cost, Ahead.Left);
+    S.AheadLeft = Ahead.Left;
+    ++S.Tally.Paints;
+    S.Tally.Time += Cost;
 }
 
 void cMessageLoop::PaintWindows() {

@@ -30,6 +30,15 @@ public:
         // Repaints whatever was marked with Refresh; called after a batch of events when cPaintPacer
         // says the pass paints or looks at the windows.
         virtual cPainted PaintDirty() = 0;
+        // What a paint ahead did: whether it put something on a window, and whether marks are left.
+        struct cAhead {
+            bool Painted = false;
+            bool Left = true;
+        };
+        // Paints about MaxPixels of what is marked, the marks' first rows first, in windows that can
+        // show part of their frame alone and hold at least that many marked; the rest stays marked.
+        // A backend that shows only whole frames paints nothing ahead.
+        virtual cAhead PaintAhead(std::int64_t /*MaxPixels*/) { return {}; }
     };
 
     // The loop of the calling thread, which becomes its user-interface thread.
@@ -96,6 +105,8 @@ private:
     void RunPass(std::chrono::steady_clock::time_point Deadline);
     // Has the backend paint what is marked, and tallies a paint that put something on a window.
     void PaintWindows();
+    // Paints a slice of what is marked while a held paint waits (cPaintPacer's rules).
+    void PaintAhead();
     // See cMessageLoop.cpp.
     struct cState;
     std::unique_ptr<cState> State;

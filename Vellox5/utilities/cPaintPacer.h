@@ -17,9 +17,23 @@
 // |                                                       | for its next call waits for the paint         |
 // | the same, while paints follow each other              | Paint when Hold has passed, or sooner when    |
 // |                                                       | the screen would go MaxRowsGap without one    |
+// | the same, no task waiting in the pass (the loop would  | Paint ahead: about AheadPixels of the marks,  |
+// | otherwise wait for the next result), at least         | first rows first, the rest still held; then   |
+// | AheadPixels marked, and painting took less than       | the next slice, until a task comes            |
+// | AheadShare of the time since results were awaited     |                                               |
 // | marked before the loop ran (a window shown first)      | the hold starts with the loop's first pass    |
 // | a widget asks for its marks now (PaintNow: a finished  | Paint at once, inside the handler that asks,  |
 // | picture before it is announced)                       | whatever is awaited                           |
+//
+// Painting ahead uses the loop's time between results, which a held paint would leave idle: a
+// result that comes meanwhile waits for one slice only (a fraction of a millisecond), and a
+// picture's end finds most of its rows on the screen already, so its last paint, which the caption
+// waits for, is of the last rows alone and not of the whole window. Marks of less than a slice (a
+// band's rows at a raised limit) are left to the hold, since a paint costs a round trip to the display
+// besides its pixels. Painting ahead stops while the paints since the results began to be awaited
+// took AheadShare of that time: they run beside the workers, and on a machine whose cores the
+// workers fill they take their time from them. Where a window can only show its whole frame (a renderer's),
+// nothing is painted ahead.
 //
 // Hold is three times the cost of the last paint, so that painting takes at most a quarter of a
 // picture's time, but at least a display's frame, and at most MaxRowsGap less that cost, so that
@@ -41,6 +55,7 @@
 // Loop thread only. Times are given by the caller, so the pacing does not depend on a clock.
 
 #include <chrono>
+#include <cstdint>
 
 class cPaintPacer {
 public:
@@ -52,11 +67,29 @@ public:
     // What a pass may add to a paint's deadline: the loop's wake-up, rounded up to a millisecond, and
     // the results it delivers before it paints.
     static constexpr cClock::duration PassSlack = std::chrono::milliseconds(8);
+    // The pixels of one slice painted ahead: a megabyte of the frame, a few tenths of a millisecond
+    // of painting and sending.
+    static constexpr std::int64_t AheadPixels = std::int64_t{1} << 18;
+    // The largest share of the time since results began to be awaited that paints may have taken for
+    // a slice to be painted ahead: with a slice over it and the held paints, painting stays within a
+    // quarter of a picture's time.
+    static constexpr int AheadShareDivisor = 5;
 
     // What a pass does with the windows: nothing, look at them (they paint what is marked and what
     // they need for themselves), or paint what is marked.
     enum class cAction { Skip, Look, Paint };
     cAction Decide(cClock::time_point Now, bool ResultsAwaited, bool PointerMoved) const;
+    // Whether a pass that Decide told to skip paints a slice ahead: a paint is held for the results
+    // awaited, and no task waits.
+    bool PaintsAhead(cClock::time_point Now, bool ResultsAwaited, bool TasksWaiting) const {
+        return IsPending && ResultsAwaited && !TasksWaiting &&
+               AheadShareDivisor * AwaitedPaint < Now - AwaitedSince;
+    }
+    // Results began to be awaited at Now (none were before).
+    void AwaitingBegins(cClock::time_point Now) {
+        AwaitedSince = Now;
+        AwaitedPaint = cClock::duration::zero();
+    }
 
     // A paint was asked for at Now; the first request since the last paint starts the hold. A request
     // made while the loop is not running is held from the first pass that sees it.
@@ -79,6 +112,14 @@ public:
     void Painted(cClock::time_point Began, cClock::duration Cost, bool WhileResultsAwaited) {
         LastBegan = WhileResultsAwaited ? Began : cClock::time_point::min();
         LastCost = Cost;
+        if (WhileResultsAwaited) AwaitedPaint += Cost;
+    }
+
+    // A slice painted ahead began at Began and took Cost; with no marks Left the held paint is done.
+    // It put rows on the screen as a paint does: the gaps are kept from it.
+    void PaintedAhead(cClock::time_point Began, cClock::duration Cost, bool Left) {
+        if (!Left) IsPending = false;
+        Painted(Began, Cost, true);
     }
 
 private:
@@ -90,4 +131,7 @@ private:
     // When the last paint that put something on a window while results were awaited began; long ago
     // before the first and after one made while none were.
     cClock::time_point LastBegan = cClock::time_point::min();
+    // Since when results are awaited, and the paints made since then.
+    cClock::time_point AwaitedSince{};
+    cClock::duration AwaitedPaint = cClock::duration::zero();
 };

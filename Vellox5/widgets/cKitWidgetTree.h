@@ -69,7 +69,7 @@ public:
 
     // Marks Area of the window for painting; the first mark after a paint calls RepaintNeeded.
     // An area that has no pixel in the window marks nothing.
-    void MarkArea(const cPaintArea& Area);
+    void MarkArea(const cPaintArea& Area) override;
     // Marks the whole window.
     void MarkDirty();
     // Core is leaving the tree (or going): it is no longer hovered or pressed.

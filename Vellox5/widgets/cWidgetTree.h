@@ -78,4 +78,7 @@ public:
     virtual void PaintMore(cairo_t* Target, const cPaintArea& Area) { PaintArea(Target, Area); }
     // Paints the whole window.
     void Paint(cairo_t* Target) { PaintArea(Target, WholeWindow()); }
+    // Marks Area of the window (in its units) for painting again: what a paint of part of the marks
+    // leaves for a later one.
+    virtual void MarkArea(const cPaintArea& Area) = 0;
 };

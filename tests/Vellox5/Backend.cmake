@@ -39,6 +39,8 @@ if(TARGET Vellox5 AND TARGET Ignis AND TARGET OrvaneThread AND TARGET X11::X11)
                             ${PROJECT_SOURCE_DIR}/tests/e2e/cX11Session.cpp ${PROJECT_SOURCE_DIR}/tests/e2e/cProgramRun.cpp
                     LIBS OrvaneKitInterface X11::X11 SDL2::SDL2 PkgConfig::CAIRO DISPLAY LABELS kit)
     target_include_directories(Vellox5PaintOnScreenTest PRIVATE ${PROJECT_SOURCE_DIR}/tests/e2e)
+    # Its worker waits while the loop paints.
+    add_dependencies(Vellox5PaintOnScreenTest KitTestWorker)
     add_test(NAME Vellox5PaintOnScreenWaylandTest
              COMMAND xvfb-run -a -s "-screen 0 1200x900x24 -noreset" $<TARGET_FILE:Vellox5PaintOnScreenTest>)
     set_tests_properties(Vellox5PaintOnScreenWaylandTest PROPERTIES

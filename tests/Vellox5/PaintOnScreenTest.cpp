@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -43,7 +44,15 @@ bool OnWayland() {
     return Backend != nullptr && std::string(Backend) == "wayland";
 }
 
-constexpr int WindowWidth = 400, WindowHeight = 300;
+// On X11 the window holds more pixels than the loop paints in one slice ahead, so that a refresh of
+// the whole picture while a worker computes is painted in several; the compositor's output at scale 2
+// holds the smaller window.
+int WindowWidth() {
+    return OnWayland() ? 400 : 800;
+}
+int WindowHeight() {
+    return OnWayland() ? 300 : 600;
+}
 
 // A widget that paints through a function, and whose mouse events go to functions.
 class cwPainted : public cWidget {
@@ -62,7 +71,7 @@ protected:
         Root = KitLoader::LoadKit(ProgramFolder());
         Graphics = Root->Graphics();
         Forms = Graphics->FormSet();
-        Form = Forms->CreateForm(2, "Paint on screen", false, WindowWidth, WindowHeight, 0);
+        Form = Forms->CreateForm(2, "Paint on screen", false, WindowWidth(), WindowHeight(), 0);
         Picture = std::make_shared<cwPainted>(*Graphics);
         Selection = std::make_shared<cwPainted>(*Graphics);
         Button = std::make_shared<cwPainted>(*Graphics);
@@ -225,6 +234,53 @@ protected:
         Screens.push_back(Whole.Pixels);
     }
 
+    // While a worker's result is awaited the loop paints the marks ahead in its idle time, slice by slice
+    // on X11 (and holds them for a frame where a window shows whole frames only): rows of the picture and a
+    // rubber band's move are on the screen before the worker is done, as a whole paint shows them.
+    void PaintWhileAWorkerComputes() {
+        auto Worker = Root->ThreadHost()->CreateWorker("TestWorker_1", ProgramFolder() + "KitTestWorker.so",
+                                                       "cKitTestWorker", 0);
+        bool Done = false;
+        cSubscriptions Finished;
+        Finished.Add(Worker->Events.MethodFinished,
+                     [&](const std::string&, const Variant&, const std::string&, const std::string&,
+                         std::int32_t) { Done = true; });
+        // The worker's call holds until the gate opens.
+        std::atomic<int> Gate = 0;
+        struct cOpens {
+            std::atomic<int>& Gate;
+            ~cOpens() { Gate = 2; }
+        } Opens{Gate};
+        const std::uint32_t Window = Form->NativeWindowId();
+        Push(MouseButtonEvent(Window, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 40));
+        Push(MouseMotionEvent(Window, SDL_BUTTON_LMASK, 300, 200));
+        Settle();
+        const Variant Address[] = {Variant(reinterpret_cast<std::intptr_t>(&Gate))};
+        Worker->CallAsync("Gate", Address);
+        ASSERT_TRUE(Forms->RunMessageLoopUntil([&] { return Gate == 1; }, 10)) << "the worker never began";
+
+        // The whole picture anew, marked in three refreshes, and the rubber band moved as the rows came.
+        const auto Rows = static_cast<std::int32_t>(Picture->W->PixelHeight());
+        const float RowsPerUnit = Picture->W->PixelHeight() / Picture->W->UnitHeight();
+        const double Before = Paints();
+        for (const auto& [From, To] :
+             {std::pair{0, Rows / 3}, {Rows / 3, 2 * Rows / 3}, {2 * Rows / 3, Rows}}) {
+            Fill(From, To, 0x3C);
+            Picture->W->RefreshArea(0, static_cast<float>(From) / RowsPerUnit, Picture->W->UnitWidth(),
+                                    static_cast<float>(To - From) / RowsPerUnit);
+        }
+        Selection->W->Move(Selection->W->Left(), Selection->W->Top(), 150, 120);
+        ASSERT_TRUE(
+            Forms->RunMessageLoopUntil([&] { return !Forms->GetProperty("PaintPending").ToBool(); }, 10));
+        if (!OnWayland()) {
+            EXPECT_GT(Paints() - Before, 1) << "the window was painted in one paint, not in slices";
+        }
+        // The result awaited all along: the screen is what was painted meanwhile.
+        Gate = 2;
+        ASSERT_TRUE(Forms->RunMessageLoopUntil([&] { return Done; }, 10));
+        ExpectAsAWholePaint("rows and a rubber band's move painted while a worker computed");
+    }
+
     cX11Session X;
     std::string RuntimeDir;
     std::optional<cProgramRun> Compositor;
@@ -294,6 +350,8 @@ TEST_F(PaintOnScreen, EveryRefreshShowsWhatAWholePaintShows) {
     ASSERT_GE(Screens.size(), 3u);
     EXPECT_NE(Screens[1], Screens[2]) << "the press showed nothing";
     EXPECT_NE(Screens[Screens.size() - 2], Screens.back()) << "another background showed nothing";
+
+    PaintWhileAWorkerComputes();
 }
 
 } // namespace

@@ -35,9 +35,18 @@ public:
         Log.push_back("paint");
         return cPainted::WholeWindow;
     }
+    // Paints one of AheadSlices slices ahead; with none, it paints nothing ahead, as a backend of
+    // whole frames.
+    cAhead PaintAhead(std::int64_t) override {
+        if (AheadSlices == 0) return {};
+        Log.push_back("ahead");
+        --AheadSlices;
+        return {true, AheadSlices > 0};
+    }
     long Paints() const { return std::count(Log.begin(), Log.end(), "paint"); }
 
     bool Input = false;
+    int AheadSlices = 0;
 
 private:
     std::vector<std::string>& Log;
@@ -228,6 +237,18 @@ TEST_F(LoopOnARecordingDisplay, APaintHeldForAwaitedResultsHappensWhenItsHoldRun
     // The result never comes and nothing else happens: only the hold's end can wake the loop.
     EXPECT_TRUE(Loop->RunUntil([&] { return Backend.Paints() == 1; }, 60s));
     EXPECT_EQ(Loop->ResultsAwaited(), 1);
+    Loop->ResultsSettled(1);
+}
+
+// With nothing to deliver, the loop paints a held paint ahead, a slice a pass, long before its hold
+// would end, and the paint is no longer pending once no mark is left.
+TEST_F(LoopOnARecordingDisplay, AHeldPaintIsPaintedAheadSliceBySliceWhileResultsAreAwaited) {
+    Backend.AheadSlices = 3;
+    Loop->ResultExpected();
+    Loop->RequestPaint();
+    EXPECT_TRUE(Loop->RunUntil([&] { return !Loop->PaintPending(); }, 10s));
+    EXPECT_EQ(std::count(Log.begin(), Log.end(), "ahead"), 3);
+    EXPECT_EQ(Backend.Paints(), 0) << "the hold ran out before the slices were painted";
     Loop->ResultsSettled(1);
 }
 

@@ -48,6 +48,7 @@ public:
     void MouseWheel(std::int32_t Delta, std::int32_t Shift, float x, float y) override;
     void MouseLeftWindow() override { Calls.push_back("left window"); }
     bool NeedsPaint() const override { return Dirty; }
+    void MarkArea(const cPaintArea&) override { Dirty = true; }
     // Every mark is of the whole window.
     cPaintArea DirtyArea() const override { return Dirty ? WholeWindow() : cPaintArea{}; }
     cPaintArea WholeWindow() const override { return {0, 0, std::max(Width, 0), std::max(Height, 0)}; }
