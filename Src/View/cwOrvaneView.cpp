@@ -128,6 +128,11 @@ void cwOrvaneView::W_DblClick() {
 void cwOrvaneView::Recalculate() {
     UpdateHistoryButtons();
     StartTime = std::chrono::steady_clock::now();
+    // Bands put off belong to the picture before.
+    PutOff.clear();
+    DealTick = {};
+    DealTimer.reset();
+    Spread.Start(StartTime, ThreadCount);
 
     // An empty surface (a minimised window) has no rows to deal: the workers only drop what they
     // still have for the previous picture, and no picture is announced.
@@ -264,7 +269,7 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
         const auto Next = static_cast<std::int32_t>(NextFreeBandRow);
         NextFreeBandRow += DeepPicture ? modBandContract::DeepBandRows : BandRows;
         if (DeepPicture)
-            DealDeepBand(*Sender, Next);
+            DealNextDeepBand(Sender, Next);
         else
             Sender->CalcBand(Band(Next, BandRows));
         RefreshFreshRows();
@@ -360,6 +365,40 @@ void cwOrvaneView::DealDeepBand(cOrvaneThreadWrapper& Worker, std::int32_t RowSt
                               DeepxStep, DeepyStep, PictureStepLimit);
 }
 
+void cwOrvaneView::DealNextDeepBand(const std::shared_ptr<cOrvaneThreadWrapper>& Sender, std::int32_t Row) {
+    const auto Now = std::chrono::steady_clock::now();
+    std::int32_t Worker = 0;
+    while (Worker < ThreadCount && ThreadPool->ThreadInstances->Item(Worker).ToObject().get() != Sender.get())
+        ++Worker;
+    const auto Delay = Spread.DelayAfter(Worker, Sender->LastBand().RowCount, Now);
+    if (Delay <= std::chrono::milliseconds(0)) {
+        DealDeepBand(*Sender, Row);
+        return;
+    }
+    PutOff.push_back({Now + Delay, Sender, Row});
+    if (!DealTimer) {
+        DealTimer = KitRoot->NewTimer(1, true, Variant());
+        DealTick = DealTimer->Events.Timer.Subscribe(std::bind_front(&cwOrvaneView::DealTimer_Timer, this));
+    }
+}
+
+void cwOrvaneView::DealTimer_Timer() {
+    const auto Now = std::chrono::steady_clock::now();
+    // Dealing may not change the list: the due ones are taken out first.
+    std::vector<cPutOff> Due;
+    std::erase_if(PutOff, [&](cPutOff& P) {
+        if (P.Due > Now) return false;
+        Due.push_back(std::move(P));
+        return true;
+    });
+    if (PutOff.empty()) {
+        DealTick = {};
+        DealTimer.reset();
+    }
+    for (const cPutOff& P : Due)
+        DealDeepBand(*P.Worker, P.Row);
+}
+
 std::int64_t cwOrvaneView::FirstDeepBandRow(std::int32_t Worker) const {
     std::int64_t Row = 0;
     for (std::int32_t I = 0; I < Worker; ++I)
@@ -417,6 +456,7 @@ void cwOrvaneView::ThreadPool_OrbitFinished(const std::shared_ptr<cOrvaneThreadW
     TablePending = false;
     Orbit = Finished;
     TableBound = PictureBound * 2.0;
+    Spread.Start(std::chrono::steady_clock::now(), ThreadCount);
     for (std::int32_t I = 0; I < ThreadCount; ++I)
         DealFirstDeepBand(
             dynamic_cast<cOrvaneThreadWrapper&>(*ThreadPool->ThreadInstances->Item(I).ToObject()), I);

@@ -4,6 +4,7 @@
 // event "OrvaneSetDone", and turns mouse drags and the history buttons' clicks into new pictures.
 
 #include "Kit.h"
+#include "View/cDeepBandSpread.h"
 #include "View/cExactRect.h"
 #include "View/cwNotice.h"
 #include "View/modKeys.h"
@@ -218,6 +219,11 @@ private:
     // The first image row of worker Worker's first deep band, and that band dealt to it.
     std::int64_t FirstDeepBandRow(std::int32_t Worker) const;
     void DealFirstDeepBand(cOrvaneThreadWrapper& Worker, std::int32_t WorkerIdx);
+    // Deals the next deep band, at Row, to Sender, which handed its last in: now, or when
+    // cDeepBandSpread says, by the timer.
+    void DealNextDeepBand(const std::shared_ptr<cOrvaneThreadWrapper>& Sender, std::int32_t Row);
+    // Deals the bands put off that are due.
+    void DealTimer_Timer();
 
     // Starts the picture of Coords from row 0 on every worker; may interrupt one being computed.
     void Recalculate();
@@ -315,6 +321,16 @@ private:
     cSubscription CycleTick;
     // At a raised limit, the first row of the band that the next free worker is given.
     std::int64_t NextFreeBandRow = 0;
+    // The deep bands put off to spread the workers' deliveries, and the timer that deals them.
+    struct cPutOff {
+        std::chrono::steady_clock::time_point Due;
+        std::shared_ptr<cOrvaneThreadWrapper> Worker;
+        std::int32_t Row;
+    };
+    cDeepBandSpread Spread;
+    std::vector<cPutOff> PutOff;
+    std::shared_ptr<cTickTimer> DealTimer;
+    cSubscription DealTick;
     bool DeepPath = false;
     bool FinishedDeepPath = false;
     // The deep picture: its reference point as exact text and as a number, the bits of its orbit, the
