@@ -2,7 +2,7 @@
 // best instruction set that Highway was compiled for here. This file is compiled once for each
 // instruction set (see HWY_TARGET_INCLUDE below).
 //
-// Each lane runs exactly the scalar steps of modDeepBand::Finish: the gather of the orbit point W, z =
+// Each lane runs exactly the scalar steps of modDeepBand::Finish: the load of the orbit point W, z =
 // W + dz, the escape test, the rebasing test and dz <- ((2 W + dz) dz) + dc as separate IEEE
 // operations in the same order (the build has no fused multiply-add; max, abs and the square root are
 // exact or correctly rounded), and so is the pixel's bound on its rounding error; so every lane computes
@@ -16,8 +16,14 @@
 // not do is handed to the scalar code, with the pixel's state: the wide form again where a step in
 // doubles falls below 2^-1000 (that step taken again from the state before it), and the skips of a
 // bilinear approximation table (a band with a table takes the scalar code for all of its pixels).
-// Several vectors are in flight so that one's gather, multiply and add chain hides behind the
-// others'. A lane whose pixel is done writes it and takes the row's next pixel in place.
+// A step in doubles costs a few cycles a lane, so what bounds it is how long one step waits for the
+// last, not the arithmetic: each lane's state goes on without waiting for its escape test (the rare step
+// that a lane leaves in puts the state before it back), the orbit's point for the next step is loaded
+// while this one decides on a rebase (after a rebase it is point 1, the same for every lane), from the
+// orbit's points copied side by side for the row, and the tests of the orbit's last point and of the
+// step limit are left out for as many passes as no lane can reach them in. Several vectors are in
+// flight so that one's chain of loads, multiplies and adds hides behind the others'. A lane whose pixel
+// is done writes it and takes the row's next pixel in place.
 
 #include "modDeepBand.h"
 #include "modDeepRecount.h"
@@ -27,6 +33,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #undef HWY_TARGET_INCLUDE
@@ -386,6 +393,224 @@ void RunWideInLanes(const cBand& Band, std::vector<cPixel>& Pixels, std::vector<
         Poll);
 }
 
+// The larger of |A| and |B|, as max(|A|, |B|) gives it: one instruction where the processor has it.
+HWY_INLINE V MaxOfAbs(V A, V B) {
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+    // The range operation's larger magnitude with the sign cleared: exact, as the maximum is.
+    return V{_mm512_range_pd(A.raw, B.raw, 0x0B)};
+#else
+    return hn::Max(hn::Abs(A), hn::Abs(B));
+#endif
+}
+
+// The orbit's first points for a row's lanes in doubles as pairs side by side, Re and Im of point m at
+// 2 m and 2 m + 1, so that a lane loads its point in one piece of 16 bytes: where the processor gathers,
+// two gathers of 8 bytes a lane take longer. Only as many points are copied as the row's lanes come
+// to (so a row costs the copy of no more points than its steps reach), and at most Cap of them: past
+// them (a long orbit) the lanes gather from the orbit's own parts.
+class cPointPairs {
+public:
+    static constexpr std::int64_t Cap = std::int64_t{1} << 17; // 2 MiB
+    explicit cPointPairs(const modDeepOrbit::cOrbit& O)
+        : Re(O.Re.data()), Im(O.Im.data()), Size(std::min<std::int64_t>(O.Points(), Cap)),
+          Pairs(std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(2 * Size))) {}
+    // Copies points up to Upto - 1 where they are not yet; false where that passes Cap.
+    bool Cover(std::int64_t Upto) {
+        if (Upto <= Ready) return true;
+        if (Upto > Size) return false;
+        const std::int64_t To = std::min(Size, std::max({Upto, 2 * Ready, std::int64_t{4096}}));
+        for (std::int64_t k = Ready; k < To; ++k) {
+            Pairs[static_cast<std::size_t>(2 * k)] = Re[k];
+            Pairs[static_cast<std::size_t>(2 * k + 1)] = Im[k];
+        }
+        Ready = To;
+        return true;
+    }
+    const double* Data() const { return Pairs.get(); }
+
+private:
+    const double* Re;
+    const double* Im;
+    std::int64_t Size, Ready = 0;
+    std::unique_ptr<double[]> Pairs;
+};
+
+// Where the lanes load the orbit's points from: the pairs, and the orbit's own parts.
+struct cPointSource {
+    const double* Pairs;
+    const double* Re;
+    const double* Im;
+};
+
+// The orbit's points at Point in the lanes: from the pairs where Paired, else by two gathers.
+template <bool Paired> HWY_INLINE void PointsAt(const cPointSource& S, VI Point, V& Wr, V& Wi) {
+    const D d;
+    if constexpr (!Paired) {
+        Wr = hn::GatherIndex(d, S.Re, Point);
+        Wi = hn::GatherIndex(d, S.Im, Point);
+    } else {
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+        // Each lane's pair in its place of two vectors of four pairs, then the parts apart.
+        const DI di;
+        HWY_ALIGN std::int64_t At[8];
+        hn::Store(Point, di, At);
+        const auto Pair = [&](std::size_t i) { return _mm_loadu_pd(S.Pairs + 2 * At[i]); };
+        __m512d Low = _mm512_castpd128_pd512(Pair(0)), High = _mm512_castpd128_pd512(Pair(4));
+        Low = _mm512_insertf64x2(Low, Pair(1), 1);
+        High = _mm512_insertf64x2(High, Pair(5), 1);
+        Low = _mm512_insertf64x2(Low, Pair(2), 2);
+        High = _mm512_insertf64x2(High, Pair(6), 2);
+        Low = _mm512_insertf64x2(Low, Pair(3), 3);
+        High = _mm512_insertf64x2(High, Pair(7), 3);
+        Wr = V{_mm512_permutex2var_pd(Low, _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0), High)};
+        Wi = V{_mm512_permutex2var_pd(Low, _mm512_set_epi64(15, 13, 11, 9, 7, 5, 3, 1), High)};
+#else
+        const VI Twice = hn::Add(Point, Point);
+        Wr = hn::GatherIndex(d, S.Pairs, Twice);
+        Wi = hn::GatherIndex(d, S.Pairs + 1, Twice);
+#endif
+    }
+}
+
+// One vector's lanes of pixels in doubles, the state of modDeepBand::Finish that changes every step:
+// dz, the bound E, the point m (Point) and the orbit's point there, loaded a step ahead. A lane
+// without a pixel holds a difference of NaN, whose escape and rebasing tests never pass.
+struct cLanes {
+    V DzR, DzI, E, Wr, Wi;
+    VI Point;
+};
+
+// What a step of the lanes reads of their pixels and does not change: dc and DcTerm of it.
+struct cLaneDc {
+    const double* Re;
+    const double* Im;
+    const double* Part;
+};
+
+// What the steps in doubles compare with: 4, the constants of DoubtOf, RebasedBound and StepBound, the
+// difference below which a step is taken again in the wide form, the orbit's point 1 (which follows a
+// rebase), the orbit's last point, the limit.
+struct cStepConstants {
+    V Four, DoubtFloor, RebaseUnit, Grow, StepUnit, BackBelow, FirstR, FirstI;
+    VI LastM, Limit, One;
+};
+
+// The lanes that leave the steps in doubles, in the order the scalar code tells them: the escape test
+// out or open (the state before the step kept), the step limit passed, and a difference fallen below
+// 2^-1000 (the state before the step kept: the step is taken again in the wide form).
+struct cExits {
+    M Open, Over, Back;
+};
+
+// One step of Finish in every lane of L. Checked: whether a lane may be at the orbit's last point or
+// pass the limit (Live tells the lanes with a pixel, Steps their n), which the caller rules out for
+// runs of passes; Wide: whether a difference may fall below 2^-1000. Returns whether a lane leaves,
+// with X telling which; the others take the new state. The state does not wait for the escape test:
+// only the rare step that a lane leaves in puts the state before it back. And the next step's point is
+// loaded before this step's rebasing test decides on it (after a rebase it is point 1), so that the
+// load's latency overlaps with the step instead of adding to it.
+template <bool Checked, bool Wide, bool Paired>
+HWY_INLINE bool StepLanes(const cStepConstants& K, const cPointSource& S, const cLaneDc& Dc, M Live, VI Steps,
+                          cLanes& L, cExits& X) {
+    const D d;
+    const DI di;
+    VI Ahead = hn::Add(L.Point, K.One);
+    // At the last point the step rebases, and the point loaded ahead goes unused.
+    if constexpr (Checked) Ahead = hn::Min(Ahead, K.LastM);
+    V NextR, NextI;
+    PointsAt<Paired>(S, Ahead, NextR, NextI);
+    const V Zr = hn::Add(L.Wr, L.DzR), Zi = hn::Add(L.Wi, L.DzI);
+    const V Norm = hn::Add(hn::Mul(Zr, Zr), hn::Mul(Zi, Zi));
+    const V E = L.E;
+    const V Doubt = hn::Add(hn::Mul(hn::Add(E, K.Four), E), K.DoubtFloor);
+    // Out, or open: the scalar code tells which. (Not below 4 is at least 4 where no NaN is involved.)
+    const M Open = hn::Ge(hn::Add(Norm, Doubt), K.Four);
+    const V Mz = MaxOfAbs(Zr, Zi), Mdz = MaxOfAbs(L.DzR, L.DzI);
+    M Rebase = hn::Lt(Mz, Mdz);
+    if constexpr (Checked) Rebase = hn::Or(Rebase, hn::RebindMask(d, hn::Eq(L.Point, K.LastM)));
+    const V DzR0 = hn::IfThenElse(Rebase, Zr, L.DzR), DzI0 = hn::IfThenElse(Rebase, Zi, L.DzI);
+    const V E0 = hn::IfThenElse(Rebase, hn::Add(E, hn::Mul(K.RebaseUnit, hn::Add(Mz, Mdz))), E);
+    const V Kept = hn::IfThenElse(Rebase, Mz, Mdz);
+    const V Wr = hn::IfThenZeroElse(Rebase, L.Wr), Wi = hn::IfThenZeroElse(Rebase, L.Wi);
+    VI Point = hn::Add(hn::IfThenZeroElse(hn::RebindMask(di, Rebase), L.Point), K.One);
+    const V Ar = hn::Add(hn::Add(Wr, Wr), DzR0), Ai = hn::Add(hn::Add(Wi, Wi), DzI0);
+    V NewR = hn::Add(hn::Sub(hn::Mul(Ar, DzR0), hn::Mul(Ai, DzI0)), hn::Load(d, Dc.Re));
+    V NewI = hn::Add(hn::Add(hn::Mul(Ar, DzI0), hn::Mul(Ai, DzR0)), hn::Load(d, Dc.Im));
+    V NewE = hn::Add(hn::Add(hn::Mul(hn::Mul(hn::Sqrt(Norm), K.Grow), E0), hn::Mul(E0, E0)),
+                     hn::Add(hn::Mul(hn::Mul(Mz, Kept), K.StepUnit), hn::Load(d, Dc.Part)));
+    NextR = hn::IfThenElse(Rebase, K.FirstR, NextR);
+    NextI = hn::IfThenElse(Rebase, K.FirstI, NextI);
+    M Over = hn::FirstN(d, 0), Back = hn::FirstN(d, 0);
+    if constexpr (Checked)
+        Over = hn::AndNot(Open, hn::And(Live, hn::RebindMask(d, hn::Gt(hn::Add(Steps, K.One), K.Limit))));
+    if constexpr (Wide) Back = hn::AndNot(hn::Or(Open, Over), hn::Lt(MaxOfAbs(NewR, NewI), K.BackBelow));
+    const M Before = hn::Or(Open, Back);
+    const bool Leaves = !hn::AllFalse(d, hn::Or(Before, Over));
+    if (HWY_UNLIKELY(Leaves)) {
+        X = {Open, Over, Back};
+        NewR = hn::IfThenElse(Before, L.DzR, NewR);
+        NewI = hn::IfThenElse(Before, L.DzI, NewI);
+        NewE = hn::IfThenElse(Before, L.E, NewE);
+        NextR = hn::IfThenElse(Before, L.Wr, NextR);
+        NextI = hn::IfThenElse(Before, L.Wi, NextI);
+        Point = hn::IfThenElse(hn::RebindMask(di, Before), L.Point, Point);
+    }
+    L.DzR = NewR;
+    L.DzI = NewI;
+    L.E = NewE;
+    L.Wr = NextR;
+    L.Wi = NextI;
+    L.Point = Point;
+    return Leaves;
+}
+
+// Passes over the vectors of L, one step of every lane each, until a lane leaves (returned: the bits of
+// the vectors it leaves from, X telling which lanes) or At passes are done; Done counts them. Live and
+// Steps: each vector's lanes with a pixel and their n before the first pass. The states are locals
+// meanwhile, so that they stay in registers.
+template <bool Wide, bool Paired>
+HWY_INLINE unsigned RunPasses(const cStepConstants& K, const cPointSource& S, const cLaneDc (&Dc)[Vectors],
+                              const M (&Live)[Vectors], const VI (&Steps)[Vectors], cLanes (&L)[Vectors],
+                              cExits (&X)[Vectors], std::int64_t At, std::int64_t& Done) {
+    const DI di;
+    cLanes Local[Vectors];
+#pragma GCC unroll 8
+    for (std::size_t v = 0; v < Vectors; ++v)
+        Local[v] = L[v];
+    // Passes in which no lane comes to the orbit's last point and no pixel to the step limit need
+    // neither test: a lane's point rises by one a pass at most (a rebase sets it to 1).
+    VI Room = hn::Set(di, At);
+#pragma GCC unroll 8
+    for (std::size_t v = 0; v < Vectors; ++v) {
+        Room = hn::Min(Room, hn::Sub(K.LastM, Local[v].Point));
+        Room = hn::Min(Room, hn::IfThenElse(hn::RebindMask(di, Live[v]), hn::Sub(K.Limit, Steps[v]), Room));
+    }
+    const std::int64_t Passes = hn::GetLane(hn::MinOfLanes(di, Room));
+    unsigned Left = 0;
+    Done = 0;
+    if (Passes == 0) {
+#pragma GCC unroll 8
+        for (std::size_t v = 0; v < Vectors; ++v)
+            Left |= static_cast<unsigned>(
+                        StepLanes<true, Wide, Paired>(K, S, Dc[v], Live[v], Steps[v], Local[v], X[v]))
+                    << v;
+        Done = 1;
+    } else {
+        while (Done < Passes && Left == 0) {
+#pragma GCC unroll 8
+            for (std::size_t v = 0; v < Vectors; ++v)
+                Left |= static_cast<unsigned>(
+                            StepLanes<false, Wide, Paired>(K, S, Dc[v], Live[v], Steps[v], Local[v], X[v]))
+                        << v;
+            ++Done;
+        }
+    }
+#pragma GCC unroll 8
+    for (std::size_t v = 0; v < Vectors; ++v)
+        L[v] = Local[v];
+    return Left;
+}
+
 void RowPixels(const std::uint32_t* Palette, const cBand& Band, std::int64_t Row, std::int32_t Width,
                std::uint32_t* Out, cStopPoll& Poll) {
     const D d;
@@ -428,6 +653,7 @@ void RowPixels(const std::uint32_t* Palette, const cBand& Band, std::int64_t Row
                     Waiting.push_back({P, Starting[Index].Col});
             },
             Poll);
+    if (Waiting.empty()) return;
     std::size_t Next = 0;
 
     HWY_ALIGN double DzR[Vectors][Lanes], DzI[Vectors][Lanes], DcR[Vectors][Lanes], DcI[Vectors][Lanes];
@@ -435,7 +661,7 @@ void RowPixels(const std::uint32_t* Palette, const cBand& Band, std::int64_t Row
     HWY_ALIGN std::int64_t Ms[Vectors][Lanes], Ns[Vectors][Lanes];
     std::int32_t Cols[Vectors][Lanes];
     std::size_t Busy = 0;
-    // Gives lane i of vector v the next waiting pixel, or none (column -1, a state that stays put).
+    // Gives lane i of vector v the next waiting pixel, or none (column -1, a difference of NaN).
     const auto Take = [&](std::size_t v, std::size_t i) {
         if (Next < Waiting.size()) {
             const cWaiting& W = Waiting[Next++];
@@ -450,7 +676,8 @@ void RowPixels(const std::uint32_t* Palette, const cBand& Band, std::int64_t Row
             Cols[v][i] = W.Col;
             ++Busy;
         } else {
-            DzR[v][i] = DzI[v][i] = DcR[v][i] = DcI[v][i] = Bounds[v][i] = DcParts[v][i] = 0.0;
+            DzR[v][i] = DzI[v][i] = std::numeric_limits<double>::quiet_NaN();
+            DcR[v][i] = DcI[v][i] = Bounds[v][i] = DcParts[v][i] = 0.0;
             Ms[v][i] = Ns[v][i] = 0;
             Cols[v][i] = -1;
         }
@@ -459,18 +686,20 @@ void RowPixels(const std::uint32_t* Palette, const cBand& Band, std::int64_t Row
         for (std::size_t i = 0; i < Lanes; ++i)
             Take(v, i);
 
-    V vDzR[Vectors], vDzI[Vectors], vDcR[Vectors], vDcI[Vectors], vE[Vectors], vDcPart[Vectors];
-    VI vM[Vectors], vN[Vectors];
+    cLanes L[Vectors];
     M Live[Vectors];
+    VI Steps[Vectors];
+    cLaneDc Dc[Vectors];
+    for (std::size_t v = 0; v < Vectors; ++v)
+        Dc[v] = {DcR[v], DcI[v], DcParts[v]};
     const auto Load = [&](std::size_t v) {
-        vDzR[v] = hn::Load(d, DzR[v]);
-        vDzI[v] = hn::Load(d, DzI[v]);
-        vDcR[v] = hn::Load(d, DcR[v]);
-        vDcI[v] = hn::Load(d, DcI[v]);
-        vE[v] = hn::Load(d, Bounds[v]);
-        vDcPart[v] = hn::Load(d, DcParts[v]);
-        vM[v] = hn::Load(di, Ms[v]);
-        vN[v] = hn::Load(di, Ns[v]);
+        L[v].DzR = hn::Load(d, DzR[v]);
+        L[v].DzI = hn::Load(d, DzI[v]);
+        L[v].E = hn::Load(d, Bounds[v]);
+        L[v].Point = hn::Load(di, Ms[v]);
+        L[v].Wr = hn::GatherIndex(d, Re, L[v].Point);
+        L[v].Wi = hn::GatherIndex(d, Im, L[v].Point);
+        Steps[v] = hn::Load(di, Ns[v]);
         HWY_ALIGN double Owned[Lanes];
         for (std::size_t i = 0; i < Lanes; ++i)
             Owned[i] = Cols[v][i] >= 0 ? 1.0 : 0.0;
@@ -479,82 +708,66 @@ void RowPixels(const std::uint32_t* Palette, const cBand& Band, std::int64_t Row
     for (std::size_t v = 0; v < Vectors; ++v)
         Load(v);
 
-    const V Four = hn::Set(d, 4.0), Zero = hn::Zero(d);
-    // The constants of DoubtOf, RebasedBound and StepBound.
-    const V DoubtFloor = hn::Set(d, 0x1p-44), RebaseUnit = hn::Set(d, 0x1p-50),
-            Grow = hn::Set(d, 2.0 + 0x1p-47), StepUnit = hn::Set(d, 0x1p-46);
-    const V BackBelow = hn::Set(d, Band.Wide ? WideBelow : 0.0);
-    const VI LastM = hn::Set(di, Last), Limit = hn::Set(di, Band.Limit), One = hn::Set(di, 1);
-    std::int64_t Passes = 0;
+    cPointPairs Pairs(O);
+    bool Paired = true;
+    const cPointSource Source{Pairs.Data(), Re, Im};
+    const cStepConstants K{hn::Set(d, 4.0),
+                           hn::Set(d, 0x1p-44),
+                           hn::Set(d, 0x1p-50),
+                           hn::Set(d, 2.0 + 0x1p-47),
+                           hn::Set(d, 0x1p-46),
+                           hn::Set(d, Band.Wide ? WideBelow : 0.0),
+                           hn::Set(d, Last >= 1 ? Re[1] : 0.0),
+                           hn::Set(d, Last >= 1 ? Im[1] : 0.0),
+                           hn::Set(di, Last),
+                           hn::Set(di, Band.Limit),
+                           hn::Set(di, 1)};
+    cExits X[Vectors];
+    // Passes between polls of the stop.
+    constexpr std::int64_t PollPasses = 1024;
+    std::int64_t UntilPoll = PollPasses;
     while (Busy > 0) {
-        M Escaped[Vectors], Over[Vectors], Back[Vectors];
-        bool AnyDone = false;
-#pragma GCC unroll 4
-        for (std::size_t v = 0; v < Vectors; ++v) {
-            // The state before this step, for a lane whose step is taken again in the wide form.
-            const V BeforeR = vDzR[v], BeforeI = vDzI[v], BeforeE = vE[v];
-            const VI BeforeM = vM[v], BeforeN = vN[v];
-            V Wr = hn::GatherIndex(d, Re, vM[v]);
-            V Wi = hn::GatherIndex(d, Im, vM[v]);
-            const V Zr = hn::Add(Wr, vDzR[v]), Zi = hn::Add(Wi, vDzI[v]);
-            const V Norm = hn::Add(hn::Mul(Zr, Zr), hn::Mul(Zi, Zi));
-            const V E = vE[v];
-            const V Doubt = hn::Add(hn::Mul(hn::Add(E, Four), E), DoubtFloor);
-            // Out, or open: the scalar code below tells which.
-            Escaped[v] = hn::And(Live[v], hn::Not(hn::Lt(hn::Add(Norm, Doubt), Four)));
-            const V Mz = hn::Max(hn::Abs(Zr), hn::Abs(Zi)), Mdz = hn::Max(hn::Abs(vDzR[v]), hn::Abs(vDzI[v]));
-            const M Rebase = hn::Or(hn::Lt(Mz, Mdz), hn::RebindMask(d, hn::Eq(vM[v], LastM)));
-            const V DzR0 = hn::IfThenElse(Rebase, Zr, vDzR[v]), DzI0 = hn::IfThenElse(Rebase, Zi, vDzI[v]);
-            const V E0 = hn::IfThenElse(Rebase, hn::Add(E, hn::Mul(RebaseUnit, hn::Add(Mz, Mdz))), E);
-            const V Kept = hn::IfThenElse(Rebase, Mz, Mdz);
-            Wr = hn::IfThenElse(Rebase, Zero, Wr);
-            Wi = hn::IfThenElse(Rebase, Zero, Wi);
-            const VI M0 = hn::IfThenZeroElse(hn::RebindMask(di, Rebase), vM[v]);
-            const V Ar = hn::Add(hn::Add(Wr, Wr), DzR0), Ai = hn::Add(hn::Add(Wi, Wi), DzI0);
-            const V NewR = hn::Add(hn::Sub(hn::Mul(Ar, DzR0), hn::Mul(Ai, DzI0)), vDcR[v]);
-            const V NewI = hn::Add(hn::Add(hn::Mul(Ar, DzI0), hn::Mul(Ai, DzR0)), vDcI[v]);
-            const V NewE = hn::Add(hn::Add(hn::Mul(hn::Mul(hn::Sqrt(Norm), Grow), E0), hn::Mul(E0, E0)),
-                                   hn::Add(hn::Mul(hn::Mul(Mz, Kept), StepUnit), vDcPart[v]));
-            // An escaped lane keeps its state: its count is the steps before this test.
-            const auto Stays = hn::RebindMask(di, Escaped[v]);
-            vDzR[v] = hn::IfThenElse(Escaped[v], vDzR[v], NewR);
-            vDzI[v] = hn::IfThenElse(Escaped[v], vDzI[v], NewI);
-            vE[v] = hn::IfThenElse(Escaped[v], vE[v], NewE);
-            vM[v] = hn::IfThenElse(Stays, vM[v], hn::Add(M0, One));
-            vN[v] = hn::IfThenElse(Stays, vN[v], hn::Add(vN[v], One));
-            Over[v] = hn::AndNot(Escaped[v], hn::And(Live[v], hn::RebindMask(d, hn::Gt(vN[v], Limit))));
-            Back[v] =
-                hn::AndNot(hn::Or(Escaped[v], Over[v]),
-                           hn::And(Live[v], hn::Lt(hn::Max(hn::Abs(vDzR[v]), hn::Abs(vDzI[v])), BackBelow)));
-            const auto BackI = hn::RebindMask(di, Back[v]);
-            vDzR[v] = hn::IfThenElse(Back[v], BeforeR, vDzR[v]);
-            vDzI[v] = hn::IfThenElse(Back[v], BeforeI, vDzI[v]);
-            vE[v] = hn::IfThenElse(Back[v], BeforeE, vE[v]);
-            vM[v] = hn::IfThenElse(BackI, BeforeM, vM[v]);
-            vN[v] = hn::IfThenElse(BackI, BeforeN, vN[v]);
-            AnyDone = AnyDone || !hn::AllFalse(d, hn::Or(hn::Or(Escaped[v], Over[v]), Back[v]));
+        if (Paired) {
+            // The pairs as far as the lanes' points may come before the next poll, and one ahead.
+            VI Furthest = L[0].Point;
+            for (std::size_t v = 1; v < Vectors; ++v)
+                Furthest = hn::Max(Furthest, L[v].Point);
+            Paired =
+                Pairs.Cover(std::min(Last + 1, hn::GetLane(hn::MaxOfLanes(di, Furthest)) + UntilPoll + 2));
         }
-        if ((++Passes & 1023) == 0) Poll.Steps(1024 * static_cast<std::int64_t>(Vectors * Lanes));
-        if (HWY_LIKELY(!AnyDone)) continue;
+        std::int64_t Done = 0;
+        const unsigned Left =
+            Band.Wide ? (Paired ? RunPasses<true, true>(K, Source, Dc, Live, Steps, L, X, UntilPoll, Done)
+                                : RunPasses<true, false>(K, Source, Dc, Live, Steps, L, X, UntilPoll, Done))
+                      : (Paired ? RunPasses<false, true>(K, Source, Dc, Live, Steps, L, X, UntilPoll, Done)
+                                : RunPasses<false, false>(K, Source, Dc, Live, Steps, L, X, UntilPoll, Done));
+        for (std::size_t v = 0; v < Vectors; ++v)
+            Steps[v] = hn::Add(Steps[v], hn::Set(di, Done));
+        UntilPoll -= Done;
+        if (UntilPoll == 0) {
+            Poll.Steps(PollPasses * static_cast<std::int64_t>(Vectors * Lanes));
+            UntilPoll = PollPasses;
+        }
+        if (Left == 0) continue;
         for (std::size_t v = 0; v < Vectors; ++v) {
-            const M Done = hn::Or(hn::Or(Escaped[v], Over[v]), Back[v]);
-            if (hn::AllFalse(d, Done)) continue;
-            std::uint8_t EscapedBits[8] = {}, OverBits[8] = {}, BackBits[8] = {};
-            hn::StoreMaskBits(d, Escaped[v], EscapedBits);
-            hn::StoreMaskBits(d, Over[v], OverBits);
-            hn::StoreMaskBits(d, Back[v], BackBits);
-            hn::Store(vDzR[v], d, DzR[v]);
-            hn::Store(vDzI[v], d, DzI[v]);
-            hn::Store(vM[v], di, Ms[v]);
-            hn::Store(vN[v], di, Ns[v]);
-            hn::Store(vDcR[v], d, DcR[v]);
-            hn::Store(vDcI[v], d, DcI[v]);
-            hn::Store(vE[v], d, Bounds[v]);
+            if (!((Left >> v) & 1)) continue;
+            std::uint8_t OpenBits[8] = {}, OverBits[8] = {}, BackBits[8] = {};
+            hn::StoreMaskBits(d, X[v].Open, OpenBits);
+            hn::StoreMaskBits(d, X[v].Over, OverBits);
+            hn::StoreMaskBits(d, X[v].Back, BackBits);
+            hn::Store(L[v].DzR, d, DzR[v]);
+            hn::Store(L[v].DzI, d, DzI[v]);
+            hn::Store(L[v].Point, di, Ms[v]);
+            hn::Store(L[v].E, d, Bounds[v]);
+            // A lane that leaves with its state before the last pass's step has the n before it.
+            hn::Store(hn::Sub(Steps[v], hn::IfThenElseZero(hn::RebindMask(di, hn::Or(X[v].Open, X[v].Back)),
+                                                           hn::Set(di, 1))),
+                      di, Ns[v]);
             for (std::size_t i = 0; i < Lanes; ++i) {
                 const unsigned Bit = 1u << i;
-                if (!((EscapedBits[0] | OverBits[0] | BackBits[0]) & Bit)) continue;
+                if (!((OpenBits[0] | OverBits[0] | BackBits[0]) & Bit)) continue;
                 std::int32_t Count = 0;
-                if (EscapedBits[0] & Bit) {
+                if (OpenBits[0] & Bit) {
                     // Out, or open where |z|^2 lies within the doubt of 4: the test again, as the scalar
                     // code takes it.
                     const std::int64_t m = Ms[v][i];
@@ -590,7 +803,7 @@ void RowPixels(const std::uint32_t* Palette, const cBand& Band, std::int64_t Row
                 --Busy;
                 Take(v, i);
             }
-            // The lanes just given a pixel have their values in the arrays, as the others do.
+            // Every lane from the arrays: the ones just given a pixel, and the others as they stood.
             Load(v);
         }
     }

@@ -46,15 +46,16 @@ int RunPlace(const DirectCount::cPlace& Place, std::int32_t Rows, std::int32_t R
     const cCallStop Never;
     const auto Centre = modDeepOrbit::Compute(Picture.ReferenceX(), Picture.ReferenceY(), Picture.ViewBits,
                                               Place.Limit, Never);
-    const modDeepReference::cChoice Better = modDeepReference::Choose(
-        *Centre, {Wide(Picture.Dx0()), Wide(Picture.Dy0()), Wide(Picture.PixelStep()), Wide(Picture.PixelStep()),
-                  Width, Height},
-        Never);
+    const modDeepReference::cChoice Better =
+        modDeepReference::Choose(*Centre,
+                                 {Wide(Picture.Dx0()), Wide(Picture.Dy0()), Wide(Picture.PixelStep()),
+                                  Wide(Picture.PixelStep()), Width, Height},
+                                 Never);
     auto Orbit = Centre;
     if (Better.Column >= 0) {
         Picture.MoveReference(Better.Column, Better.Row);
-        Orbit = modDeepOrbit::Compute(Picture.ReferenceX(), Picture.ReferenceY(), Picture.ViewBits, Place.Limit,
-                                      Never);
+        Orbit = modDeepOrbit::Compute(Picture.ReferenceX(), Picture.ReferenceY(), Picture.ViewBits,
+                                      Place.Limit, Never);
     }
     const cFloat53Exp32 Step = Wide(Picture.PixelStep());
     modDeepBand::cBand Band(*Orbit, Wide(Picture.Dx0()), Wide(Picture.Dy0()), Step, Step);
@@ -78,7 +79,8 @@ int RunPlace(const DirectCount::cPlace& Place, std::int32_t Rows, std::int32_t R
         auto Start = cClock::now();
         for (std::size_t k = 0; k < RowsRun.size(); ++k)
             for (std::int32_t Col = 0; Col < Width; ++Col) {
-                modDeepBand::cPixel P = modDeepBand::StartOf(Band, modDeepBand::OffsetOf(Band, Col, RowsRun[k]));
+                modDeepBand::cPixel P =
+                    modDeepBand::StartOf(Band, modDeepBand::OffsetOf(Band, Col, RowsRun[k]));
                 Scalar[k * Width + Col] = static_cast<std::uint32_t>(modDeepBand::Finish(Band, P, Poll));
                 Stepped += P.Stepped;
             }

@@ -380,6 +380,11 @@ std::vector<cRowCase> RowCases() {
     // vector code hands them to the wide form and back again all the way.
     Cases.push_back({"InAndOutOfTheWideForm", modDeepOrbit::Compute("0", "0", 64, 1023, Never),
                      cFloat53Exp32(-1.0), cFloat53Exp32(0.0), cFloat53Exp32::FromParts(1.0, -1100)});
+    // The orbit of -0.75 + 0.1i escapes at step 32 with |z| = 2.7: of the pixels about it whose z is still
+    // inside the circle there, those that have not rebased rebase at the orbit's last point and go on.
+    Cases.push_back({"PastTheOrbitsEnd", modDeepOrbit::Compute("-0.75", "0.1", 64, 2047, Never),
+                     cFloat53Exp32::FromParts(-1.0, -14), cFloat53Exp32::FromParts(-1.0, -16),
+                     cFloat53Exp32::FromParts(1.0, -16)});
     return Cases;
 }
 
