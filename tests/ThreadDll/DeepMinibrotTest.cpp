@@ -25,6 +25,26 @@ namespace {
 
 constexpr std::int32_t DefaultLimit = 1023;
 
+cFloat53Exp32 WideNumber(DirectCount::cWide W) {
+    return cFloat53Exp32::FromParts(W.Mantissa, W.Exponent);
+}
+
+// The picture as the worker's first pass takes it.
+modDeepReference::cPicture ShapeOf(const DirectCount::cDeepPicture& Picture) {
+    const cFloat53Exp32 Step = WideNumber(Picture.PixelStep());
+    return {WideNumber(Picture.Dx0()), WideNumber(Picture.Dy0()), Step, Step, Picture.Columns, Picture.Rows};
+}
+
+// Whether two orbits keep the same points in the wide form, to the bit.
+bool SameWidePoints(const modDeepOrbit::cOrbit& A, const modDeepOrbit::cOrbit& B) {
+    if (A.Wide.size() != B.Wide.size()) return false;
+    for (std::size_t k = 0; k < A.Wide.size(); ++k)
+        if (A.Wide[k].ReMantissa != B.Wide[k].ReMantissa || A.Wide[k].ImMantissa != B.Wide[k].ImMantissa ||
+            A.Wide[k].ReExponent != B.Wide[k].ReExponent || A.Wide[k].ImExponent != B.Wide[k].ImExponent)
+            return false;
+    return true;
+}
+
 struct cCounts {
     std::vector<std::int32_t> Deep, Direct;
 };
@@ -136,13 +156,7 @@ TEST(DeepOrbit, ExtendingAnOrbitGivesTheOrbitOfTheHigherLimit) {
             EXPECT_EQ(Longer->Points(), Case.MaxPoints);
         }
         EXPECT_TRUE(Longer->Re == Fresh->Re && Longer->Im == Fresh->Im);
-        bool SameWide = true;
-        for (std::size_t k = 0; k < Fresh->Wide.size(); ++k)
-            SameWide = SameWide && Longer->Wide[k].ReMantissa == Fresh->Wide[k].ReMantissa &&
-                       Longer->Wide[k].ImMantissa == Fresh->Wide[k].ImMantissa &&
-                       Longer->Wide[k].ReExponent == Fresh->Wide[k].ReExponent &&
-                       Longer->Wide[k].ImExponent == Fresh->Wide[k].ImExponent;
-        EXPECT_TRUE(SameWide);
+        EXPECT_TRUE(SameWidePoints(*Longer, *Fresh));
         EXPECT_EQ(Longer->LastRe, Fresh->LastRe);
         EXPECT_EQ(Longer->LastIm, Fresh->LastIm);
         EXPECT_TRUE(Longer->Serves((1 << 30) - 1) == (Case.Escapes || Case.Truncated));
@@ -162,13 +176,12 @@ TEST(DeepMinibrot, APictureOfTheMinibrotTakesItsNucleusAsTheReference) {
                                     DirectCount::Offset(Centre.second, -0.5, -397), "1e-395", 16383};
     const std::int32_t Columns = 16, Rows = 9;
     const DirectCount::cDeepPicture Picture(Place, Columns, Rows);
-    const auto Wide = [](DirectCount::cWide W) { return cFloat53Exp32::FromParts(W.Mantissa, W.Exponent); };
+    const auto Wide = WideNumber;
     const cFloat53Exp32 Step = Wide(Picture.PixelStep());
-    const modDeepReference::cPicture Shape{
-        Wide(Picture.Dx0()), Wide(Picture.Dy0()), Step, Step, Columns, Rows};
     const cCallStop Never;
-    const auto Orbit = modDeepNucleus::PictureOrbit(Picture.ReferenceX(), Picture.ReferenceY(),
-                                                    Picture.ViewBits + 32, Place.Limit, Shape, Never);
+    const auto Orbit =
+        modDeepNucleus::PictureOrbit(Picture.ReferenceX(), Picture.ReferenceY(), Picture.ViewBits + 32,
+                                     Place.Limit, ShapeOf(Picture), Never);
     ASSERT_EQ(Orbit->Period, 527);
     EXPECT_EQ(Orbit->Points(), 528);
     EXPECT_FALSE(Orbit->Escaped || Orbit->Truncated);
@@ -252,14 +265,10 @@ TEST(DeepMinibrot, APictureCentredOnTheNucleusKeepsItsMiddlesFirstPeriod) {
     const DirectCount::cPlace Place{"AtTheNucleus", Centre.first, Centre.second, "1e-395", 16383};
     const std::int32_t Columns = 16, Rows = 9;
     const DirectCount::cDeepPicture Picture(Place, Columns, Rows);
-    const auto Wide = [](DirectCount::cWide W) { return cFloat53Exp32::FromParts(W.Mantissa, W.Exponent); };
-    const cFloat53Exp32 Step = Wide(Picture.PixelStep());
-    const modDeepReference::cPicture Shape{
-        Wide(Picture.Dx0()), Wide(Picture.Dy0()), Step, Step, Columns, Rows};
     const cCallStop Never;
     const std::int32_t Bits = Picture.ViewBits + 32;
     const auto Orbit = modDeepNucleus::PictureOrbit(Picture.ReferenceX(), Picture.ReferenceY(), Bits,
-                                                    Place.Limit, Shape, Never);
+                                                    Place.Limit, ShapeOf(Picture), Never);
     ASSERT_EQ(Orbit->Period, 527);
     ASSERT_EQ(Orbit->Points(), 528);
     EXPECT_FALSE(Orbit->Escaped || Orbit->Truncated);
@@ -272,13 +281,7 @@ TEST(DeepMinibrot, APictureCentredOnTheNucleusKeepsItsMiddlesFirstPeriod) {
     ASSERT_TRUE(Nucleus);
     EXPECT_TRUE(Orbit->Re == Nucleus->Re && Orbit->Im == Nucleus->Im);
     EXPECT_TRUE(Orbit->ReLow == Nucleus->ReLow && Orbit->ImLow == Nucleus->ImLow);
-    bool SameWide = Orbit->Wide.size() == Nucleus->Wide.size();
-    for (std::size_t k = 0; SameWide && k < Nucleus->Wide.size(); ++k)
-        SameWide = Orbit->Wide[k].ReMantissa == Nucleus->Wide[k].ReMantissa &&
-                   Orbit->Wide[k].ImMantissa == Nucleus->Wide[k].ImMantissa &&
-                   Orbit->Wide[k].ReExponent == Nucleus->Wide[k].ReExponent &&
-                   Orbit->Wide[k].ImExponent == Nucleus->Wide[k].ImExponent;
-    EXPECT_TRUE(SameWide);
+    EXPECT_TRUE(SameWidePoints(*Orbit, *Nucleus));
 }
 
 // The proof of the inside is sound on its own: for the minibrot's pixels, at the states their orbits
