@@ -287,9 +287,6 @@ std::int64_t cSdlPresenter::PaintAhead(cWidgetTree& Tree, std::int64_t MaxPixels
             Marks.push_back(Pixels);
             Marked += Pixels.Size();
         }
-    // Less than a slice waits for the held paint: many small paints would cost more than the
-    // rows they show (each is a round trip to the display).
-    if (Marked < MaxPixels) return 0;
     std::vector<cPaintArea> Units, Areas, Left;
     std::int64_t Painted = 0;
     for (const cPaintArea& Pixels : Marks) {

@@ -41,9 +41,9 @@ public:
     // Paints what Tree marked (all of it into a frame of a new output size), uploads that area alone
     // and shows the frame; says what it painted. A zero-sized frame shows nothing.
     cMessageLoop::cBackend::cPainted Paint(cWidgetTree& Tree);
-    // Where the window shows part of its frame alone (X11), the frame holds the last paint and at
-    // least MaxPixels are marked: paints and shows whole rows of the first marks, about MaxPixels of
-    // them, and marks the rest again; says how many pixels it painted (0 where it paints nothing).
+    // Where the window shows part of its frame alone (X11) and the frame holds the last paint: paints
+    // and shows whole rows of the first marks, about MaxPixels of them and at least one row, and
+    // marks the rest again; says how many pixels it painted (0 where it paints nothing ahead).
     std::int64_t PaintAhead(cWidgetTree& Tree, std::int64_t MaxPixels);
     // Shows the last frame again, after the window was uncovered.
     void Present();

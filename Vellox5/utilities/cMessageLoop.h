@@ -36,7 +36,7 @@ public:
             bool Left = true;
         };
         // Paints about MaxPixels of what is marked, the marks' first rows first, in windows that can
-        // show part of their frame alone and hold at least that many marked; the rest stays marked.
+        // show part of their frame alone; the rest stays marked.
         // A backend that shows only whole frames paints nothing ahead.
         virtual cAhead PaintAhead(std::int64_t /*MaxPixels*/) { return {}; }
     };

@@ -18,9 +18,9 @@
 // | the same, while paints follow each other              | Paint when Hold has passed, or sooner when    |
 // |                                                       | the screen would go MaxRowsGap without one    |
 // | the same, no task waiting in the pass (the loop would  | Paint ahead: about AheadPixels of the marks,  |
-// | otherwise wait for the next result), at least         | first rows first, the rest still held; then   |
-// | AheadPixels marked, and painting took less than       | the next slice, until a task comes            |
-// | AheadShare of the time since results were awaited     |                                               |
+// | otherwise wait for the next result), and painting     | first rows first, the rest still held; then   |
+// | took less than a fifth of the time since results      | the next slice, until a task comes            |
+// | began to be awaited                                   |                                               |
 // | marked before the loop ran (a window shown first)      | the hold starts with the loop's first pass    |
 // | a widget asks for its marks now (PaintNow: a finished  | Paint at once, inside the handler that asks,  |
 // | picture before it is announced)                       | whatever is awaited                           |
@@ -28,12 +28,12 @@
 // Painting ahead uses the loop's time between results, which a held paint would leave idle: a
 // result that comes meanwhile waits for one slice only (a fraction of a millisecond), and a
 // picture's end finds most of its rows on the screen already, so its last paint, which the caption
-// waits for, is of the last rows alone and not of the whole window. Marks of less than a slice (a
-// band's rows at a raised limit) are left to the hold, since a paint costs a round trip to the display
-// besides its pixels. Painting ahead stops while the paints since the results began to be awaited
-// took AheadShare of that time: they run beside the workers, and on a machine whose cores the
-// workers fill they take their time from them. Where a window can only show its whole frame (a renderer's),
-// nothing is painted ahead.
+// waits for, is of the last rows alone and not of the whole window, and rows that come one band at
+// a time (at depth, where a band takes a worker a tenth of a second) show as they come instead of
+// after a hold. Painting ahead stops while the paints since the results began to be awaited
+// took a fifth of that time (AheadShareDivisor): they run beside the workers, and on a machine whose cores
+// the workers fill they take their time from them. Where a window can only show its whole frame (a
+// renderer's), nothing is painted ahead.
 //
 // Hold is three times the cost of the last paint, so that painting takes at most a quarter of a
 // picture's time, but at least a display's frame, and at most MaxRowsGap less that cost, so that
