@@ -132,7 +132,7 @@ void cwOrvaneView::Recalculate() {
     PutOff.clear();
     DealTick = {};
     DealTimer.reset();
-    Spread.Start(StartTime, ThreadCount);
+    Spread.Start(StartTime, ThreadCount, modBandContract::DeepBandRows);
 
     // An empty surface (a minimised window) has no rows to deal: the workers only drop what they
     // still have for the previous picture, and no picture is announced.
@@ -154,7 +154,7 @@ void cwOrvaneView::Recalculate() {
     // Where the doubles no longer tell the pixels apart, or where asked for, the picture is deep:
     // one reference orbit first, then the bands' differences from it.
     DeepPicture = !Empty && (DeepPath || !modNavigation::Resolvable(Coords->Exact(), PictureSize()));
-    NextFreeBandRow = DeepPicture ? FirstDeepBandRow(ThreadCount) : std::int64_t{BandRows} * ThreadCount;
+    NextFreeBandRow = std::int64_t{DeepPicture ? 1 : BandRows} * ThreadCount;
     PictureSmooth = Smooth && !DeepPicture;
     OrbitPending = TablePending = false;
     if (DeepPicture)
@@ -267,11 +267,12 @@ void cwOrvaneView::ThreadPool_RowsFinished(const std::shared_ptr<cOrvaneThreadWr
         // loop's paint pacing keeps the paints from holding up the results.
         // So is every deep picture's, whatever its limit.
         const auto Next = static_cast<std::int32_t>(NextFreeBandRow);
-        NextFreeBandRow += DeepPicture ? modBandContract::DeepBandRows : BandRows;
-        if (DeepPicture)
+        if (DeepPicture) {
             DealNextDeepBand(Sender, Next);
-        else
+        } else {
+            NextFreeBandRow += BandRows;
             Sender->CalcBand(Band(Next, BandRows));
+        }
         RefreshFreshRows();
         return;
     }
@@ -370,12 +371,13 @@ void cwOrvaneView::DealNextDeepBand(const std::shared_ptr<cOrvaneThreadWrapper>&
     std::int32_t Worker = 0;
     while (Worker < ThreadCount && ThreadPool->ThreadInstances->Item(Worker).ToObject().get() != Sender.get())
         ++Worker;
-    const auto Delay = Spread.DelayAfter(Worker, Sender->LastBand().RowCount, Now);
-    if (Delay <= std::chrono::milliseconds(0)) {
-        DealDeepBand(*Sender, Row);
+    const cDeepBandSpread::cNext Next = Spread.Next(Worker, Now);
+    NextFreeBandRow += Next.Rows;
+    if (Next.Delay <= std::chrono::milliseconds(0)) {
+        DealDeepBand(*Sender, Row, Next.Rows);
         return;
     }
-    PutOff.push_back({Now + Delay, Sender, Row});
+    PutOff.push_back({Now + Next.Delay, Sender, Row, Next.Rows});
     if (!DealTimer) {
         DealTimer = KitRoot->NewTimer(1, true, Variant());
         DealTick = DealTimer->Events.Timer.Subscribe(std::bind_front(&cwOrvaneView::DealTimer_Timer, this));
@@ -396,21 +398,13 @@ void cwOrvaneView::DealTimer_Timer() {
         DealTimer.reset();
     }
     for (const cPutOff& P : Due)
-        DealDeepBand(*P.Worker, P.Row);
-}
-
-std::int64_t cwOrvaneView::FirstDeepBandRow(std::int32_t Worker) const {
-    std::int64_t Row = 0;
-    for (std::int32_t I = 0; I < Worker; ++I)
-        Row += modBandContract::FirstBandRows(I, ThreadCount, modBandContract::DeepBandRows);
-    return Row;
+        DealDeepBand(*P.Worker, P.Row, P.Rows);
 }
 
 void cwOrvaneView::DealFirstDeepBand(cOrvaneThreadWrapper& Worker, std::int32_t WorkerIdx) {
-    // The first bands are staggered, so that the workers' rows reach the screen spread over a band's
-    // time rather than all at once; the later bands are whole deep bands.
-    DealDeepBand(Worker, static_cast<std::int32_t>(FirstDeepBandRow(WorkerIdx)),
-                 modBandContract::FirstBandRows(WorkerIdx, ThreadCount, modBandContract::DeepBandRows));
+    // Each worker's first band is one row, which tells the time of a row; cDeepBandSpread deals the
+    // later bands by it, spread over their time.
+    DealDeepBand(Worker, WorkerIdx, 1);
 }
 
 void cwOrvaneView::ThreadPool_OrbitFinished(const std::shared_ptr<cOrvaneThreadWrapper>& /*Sender*/,
@@ -456,7 +450,7 @@ void cwOrvaneView::ThreadPool_OrbitFinished(const std::shared_ptr<cOrvaneThreadW
     TablePending = false;
     Orbit = Finished;
     TableBound = PictureBound * 2.0;
-    Spread.Start(std::chrono::steady_clock::now(), ThreadCount);
+    Spread.Start(std::chrono::steady_clock::now(), ThreadCount, modBandContract::DeepBandRows);
     for (std::int32_t I = 0; I < ThreadCount; ++I)
         DealFirstDeepBand(
             dynamic_cast<cOrvaneThreadWrapper&>(*ThreadPool->ThreadInstances->Item(I).ToObject()), I);

@@ -216,8 +216,7 @@ private:
     // Hands Worker the deep band of RowCount rows that starts at image row RowStartIdx.
     void DealDeepBand(cOrvaneThreadWrapper& Worker, std::int32_t RowStartIdx,
                       std::int32_t RowCount = modBandContract::DeepBandRows);
-    // The first image row of worker Worker's first deep band, and that band dealt to it.
-    std::int64_t FirstDeepBandRow(std::int32_t Worker) const;
+    // Worker WorkerIdx's first deep band dealt to it: image row WorkerIdx.
     void DealFirstDeepBand(cOrvaneThreadWrapper& Worker, std::int32_t WorkerIdx);
     // Deals the next deep band, at Row, to Sender, which handed its last in: now, or when
     // cDeepBandSpread says, by the timer.
@@ -325,7 +324,7 @@ private:
     struct cPutOff {
         std::chrono::steady_clock::time_point Due;
         std::shared_ptr<cOrvaneThreadWrapper> Worker;
-        std::int32_t Row;
+        std::int32_t Row, Rows;
     };
     cDeepBandSpread Spread;
     std::vector<cPutOff> PutOff;

@@ -8,36 +8,49 @@ namespace {
 
 using cClock = cDeepBandSpread::cClock;
 
-// Four workers whose rows take 100 ms, with first bands of 1, 1, 2 and 2 rows: each worker's first
-// band puts its next off by its place among the first bands' arrivals times a quarter of a row, so
-// that the four deliver a quarter of a row apart; later bands, and a worker's band handed in again,
-// wait for nothing.
-TEST(cDeepBandSpread, SpreadsTheWorkersOverARowsTimeOnceTheirFirstBandsCame) {
-    cDeepBandSpread Spread;
-    const cClock::time_point T0{10s};
-    Spread.Start(T0, 4);
-    EXPECT_EQ(Spread.DelayAfter(1, 1, T0 + 100ms), 0ms);
-    EXPECT_EQ(Spread.DelayAfter(0, 1, T0 + 100ms), 25ms);
-    EXPECT_EQ(Spread.DelayAfter(0, 4, T0 + 500ms), 0ms) << "a worker's second band";
-    EXPECT_EQ(Spread.DelayAfter(3, 2, T0 + 200ms), 50ms);
-    EXPECT_EQ(Spread.DelayAfter(2, 2, T0 + 200ms), 75ms);
+struct cArrival {
+    std::int32_t Worker;
+    cClock::duration After;
+    cClock::duration Delay;
+    std::int32_t Rows;
+};
 
-    // A new picture starts over.
-    Spread.Start(T0 + 1s, 4);
-    EXPECT_EQ(Spread.DelayAfter(2, 1, T0 + 1100ms), 0ms);
-    EXPECT_EQ(Spread.DelayAfter(0, 1, T0 + 1100ms), 25ms);
-}
-
-// Rows of at most half the gap reach the screen often enough at once: nothing waits. Nor does a
-// worker that is not one of the picture's.
-TEST(cDeepBandSpread, FastRowsAndUnknownWorkersWaitForNothing) {
-    cDeepBandSpread Spread;
-    const cClock::time_point T0{10s};
-    Spread.Start(T0, 4);
-    EXPECT_EQ(Spread.DelayAfter(0, 2, T0 + 50ms), 0ms);
-    EXPECT_EQ(Spread.DelayAfter(1, 2, T0 + 50ms), 0ms);
-    EXPECT_EQ(Spread.DelayAfter(7, 1, T0 + 500ms), 0ms);
-    EXPECT_EQ(Spread.DelayAfter(-1, 1, T0 + 500ms), 0ms);
+// Four workers, bands of up to 4 rows, each first band one row: what each delivery's next band
+// waits and takes, by the time of the first row in.
+TEST(cDeepBandSpread, SpreadsTheWorkersOverABandsTimeWhereBandsAreSlow) {
+    struct cCase {
+        const char* What;
+        std::vector<cArrival> Arrivals;
+    };
+    const cCase Cases[] = {
+        {"rows of 100 ms: bands of one row, the workers a quarter of a row apart; later bands and a "
+         "worker's second delivery wait for nothing",
+         {{1, 100ms, 0ms, 1},
+          {0, 101ms, 25ms, 1},
+          {0, 230ms, 0ms, 1},
+          {3, 102ms, 50ms, 1},
+          {2, 103ms, 75ms, 1}}},
+        {"rows of 10 ms: bands of two rows, 20 ms, the workers 5 ms apart",
+         {{2, 10ms, 0ms, 2}, {0, 10ms, 5ms, 2}, {1, 11ms, 10ms, 2}, {3, 11ms, 15ms, 2}}},
+        {"rows of 5 ms: whole bands of 20 ms at once",
+         {{0, 5ms, 0ms, 4}, {1, 5ms, 0ms, 4}, {2, 6ms, 0ms, 4}, {3, 6ms, 0ms, 4}}},
+        {"a worker that is not one of the picture's takes the picture's bands at once",
+         {{7, 100ms, 0ms, 4}, {-1, 100ms, 0ms, 4}, {0, 100ms, 0ms, 1}}},
+    };
+    for (const cCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        cDeepBandSpread Spread;
+        const cClock::time_point T0{10s};
+        // A picture before, whose rows were slow, is forgotten.
+        Spread.Start(T0 - 5s, 4, 4);
+        Spread.Next(0, T0 - 4s);
+        Spread.Start(T0, 4, 4);
+        for (const cArrival& A : C.Arrivals) {
+            const cDeepBandSpread::cNext Next = Spread.Next(A.Worker, T0 + A.After);
+            EXPECT_EQ(Next.Delay, A.Delay) << "worker " << A.Worker;
+            EXPECT_EQ(Next.Rows, A.Rows) << "worker " << A.Worker;
+        }
+    }
 }
 
 } // namespace

@@ -822,9 +822,9 @@ TEST_F(OrvaneViewDeep, AZoomPastTheDoublesComputesTheOrbitThenDeepBands) {
         const cFakeCall& Band = Worker(I).Calls.at(Worker(I).Done);
         ASSERT_EQ(Band.MethodName, "CalcOrvaneDeepPart");
         ASSERT_EQ(Band.Values.size(), 13u);
-        // Rows 0-1, 2-4 and 5-8: a third, two thirds and the whole of a deep band of 4 rows.
-        EXPECT_EQ(Band.Values[0], Variant(std::int32_t{std::array{0, 2, 5}[static_cast<std::size_t>(I)]}));
-        EXPECT_EQ(Band.Values[1], Variant(std::int32_t{std::array{2, 3, 4}[static_cast<std::size_t>(I)]}));
+        // Rows 0, 1 and 2: each worker's first band is one row, which tells the time of a row.
+        EXPECT_EQ(Band.Values[0], Variant(std::int32_t{I}));
+        EXPECT_EQ(Band.Values[1], Variant(std::int32_t{1}));
         EXPECT_EQ(Band.Values[2], Variant(std::int32_t{160}));
         EXPECT_EQ(Band.Values[3].ToObject(), Orbit) << "every worker reads the one orbit";
         // Pixel (0, 0) lies 80 and 50 steps before the reference; the steps are the extents' 160th
@@ -836,7 +836,8 @@ TEST_F(OrvaneViewDeep, AZoomPastTheDoublesComputesTheOrbitThenDeepBands) {
     }
     const auto Announcements = Announced().size();
     Delivered.clear();
-    EXPECT_EQ(RunToEnd(), 26) << "100 rows are the first 9 rows in 3 bands and 23 bands of 4 rows";
+    // Rows that come at once take whole bands at once.
+    EXPECT_EQ(RunToEnd(), 28) << "100 rows are 3 first bands of one row and 25 bands of up to 4 rows";
     ExpectPictureComplete();
     for (const cBand& B : Delivered)
         EXPECT_EQ(B.Refreshes, 1) << "the band at row " << B.RowStartIdx << " shows as it comes";
@@ -900,8 +901,7 @@ TEST_F(OrvaneViewDeep, InputCancelsTheDeepPictureAndTheSamePlaceReusesItsOrbit) 
     for (int I = 0; I < 3; ++I) {
         ASSERT_EQ(Worker(I).Calls.size() - Worker(I).Done, 1u);
         EXPECT_EQ(Worker(I).Calls.back().MethodName, "CalcOrvaneDeepPart") << "F5 keeps the orbit";
-        EXPECT_EQ(Worker(I).Calls.back().Values[0],
-                  Variant(std::int32_t{std::array{0, 2, 5}[static_cast<std::size_t>(I)]}));
+        EXPECT_EQ(Worker(I).Calls.back().Values[0], Variant(std::int32_t{I}));
     }
     RunToEnd();
     ExpectPictureComplete();
