@@ -514,11 +514,10 @@ HWY_INLINE bool StepLanes(const cStepConstants& K, const cPointSource& S, const 
                           cLanes& L, cExits& X) {
     const D d;
     const DI di;
-    VI Ahead = hn::Add(L.Point, K.One);
-    // At the last point the step rebases, and the point loaded ahead goes unused.
-    if constexpr (Checked) Ahead = hn::Min(Ahead, K.LastM);
+    const VI Following = hn::Add(L.Point, K.One);
     V NextR, NextI;
-    PointsAt<Paired>(S, Ahead, NextR, NextI);
+    // At the last point the step rebases, and the point loaded ahead goes unused.
+    PointsAt<Paired>(S, Checked ? hn::Min(Following, K.LastM) : Following, NextR, NextI);
     const V Zr = hn::Add(L.Wr, L.DzR), Zi = hn::Add(L.Wi, L.DzI);
     const V Norm = hn::Add(hn::Mul(Zr, Zr), hn::Mul(Zi, Zi));
     const V E = L.E;
@@ -532,7 +531,7 @@ HWY_INLINE bool StepLanes(const cStepConstants& K, const cPointSource& S, const 
     const V E0 = hn::IfThenElse(Rebase, hn::Add(E, hn::Mul(K.RebaseUnit, hn::Add(Mz, Mdz))), E);
     const V Kept = hn::IfThenElse(Rebase, Mz, Mdz);
     const V Wr = hn::IfThenZeroElse(Rebase, L.Wr), Wi = hn::IfThenZeroElse(Rebase, L.Wi);
-    VI Point = hn::Add(hn::IfThenZeroElse(hn::RebindMask(di, Rebase), L.Point), K.One);
+    VI Point = hn::IfThenElse(hn::RebindMask(di, Rebase), K.One, Following);
     const V Ar = hn::Add(hn::Add(Wr, Wr), DzR0), Ai = hn::Add(hn::Add(Wi, Wi), DzI0);
     V NewR = hn::Add(hn::Sub(hn::Mul(Ar, DzR0), hn::Mul(Ai, DzI0)), hn::Load(d, Dc.Re));
     V NewI = hn::Add(hn::Add(hn::Mul(Ar, DzI0), hn::Mul(Ai, DzR0)), hn::Load(d, Dc.Im));
