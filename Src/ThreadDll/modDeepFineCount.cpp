@@ -1,36 +1,38 @@
-// The finer count, one pixel per lane, on the best instruction set that Highway was compiled for here
-// (this file is compiled once for each, see HWY_TARGET_INCLUDE below).
+// The finer count, one pixel per lane, on the best instruction set that Highway was compiled for here (this
+// file is compiled once for each, see HWY_TARGET_INCLUDE below).
 //
-// The iteration is the band's (modDeepBand.cpp): z_n = Point m + dz, the escape test on z, rebasing
-// where max(|Re z|, |Im z|) < max(|Re dz|, |Im dz|) or at the orbit's last point, and dz <- (2 W + dz) dz
-// + dc; but every difference has twice the bits of doubles (High + Low, |Low| at most half a unit of
-// High's last place), and so has each orbit point W (its double and its remainder, modDeepOrbit). The
-// sums are the exact two-sums of the high parts with the low parts added, the products the exact
-// product of the high parts (by Dekker's splitting) with the cross terms added; every operation is one
-// IEEE operation in a fixed order, so every instruction set gives the same values, and a pixel's count
-// does not depend on the lane or the other pixels it runs with.
+// The iteration is the band's (modDeepBand.cpp): z_n = Point m + dz, the escape test on z, rebasing where
+// max(|Re z|, |Im z|) < max(|Re dz|, |Im dz|) or at the orbit's last point, and dz <- (2 W + dz) dz + dc; but
+// every difference has twice the bits of doubles (High + Low, |Low| at most half a unit of High's last
+// place), and so has each orbit point W (its double and its remainder, modDeepOrbit). The sums are the exact
+// two-sums of the high parts with the low parts added, the products the exact product of the high parts (by
+// Dekker's splitting) with the cross terms added; every operation is one IEEE operation in a fixed order, so
+// every instruction set gives the same values, and a pixel's count does not depend on the lane or the other
+// pixels it runs with.
 //
-// The bound. Let W~ be the orbit as the binary numbers computed it and d_n = z_n - W~_m the exact
-// difference of the exact point's iterate: d <- (2 W~ + d) d + dc - r_m, where r_m is the orbit's own
-// rounding at its step (each of its five operations rounded to its P bits, the orbit's IterationBits,
-// |r| < 2^(5-P) while |Z|^2 < 4). With e = d - dz and t = W~ - W (the point's remainder rounded, at most
-// 2^-106 |W|), a step gives e' = e (2 z + e) + 2 t (dz + e) + (dc's rounding) - r - (the step's roundings),
-// where z = W + dz. Each sum here costs at most 2 u^2 (u = 2^-53) of its operands' magnitudes and each
-// product 8 u^2 of theirs; over the step's four products and six sums that is below 2^-100 (|2 W + dz| +
-// |dz|) |dz| + 2^-103 |dc| in the plane, which the bound takes four times over. Hence Bound, a bound of |e|
-// in the plane: at the start the rounding of dc (the exact sum of the band's offset and the product of the
-// step, in two doubles) and of the exact point that the direct recount takes (its binary sum, rounded
-// to its bits); each step (2 |z| + Bound) Bound plus the terms above, |z| taken from the escape test's
-// doubles with room for what they leave out; a rebase adds its sum's rounding and the point's
-// remainder. Every bound is computed in doubles, each term with room of at least 2^-45 of itself, and
-// the step's result is multiplied by 1 + 2^-45, which keeps it above the exact bound whatever its
-// roundings (each at most 2^-53 of a positive sum). An absolute 2^-1060 a step covers what underflow
-// might lose (the sums and products are exact only above the subnormals). The escape test takes z's
-// doubles, at most 2^-51 (|z| + |W| + |dz|) from W + dz, and is settled where |z|^2 lies further than
-// (E + 4) E + 2^-49 (|z|^2 + 4) from 4, E the bound with that added: then the exact point's |z_n| lies
-// on the same side of 2. A test left open ends the pixel as Open.
+// The bound. Let W~ be the orbit as the binary numbers computed it and d_n = z_n - W~_m the exact difference
+// of the exact point's iterate: d <- (2 W~ + d) d + dc - r_m, where r_m is the orbit's own rounding at its
+// step (each of its five operations rounded to its P bits, the orbit's IterationBits, |r| < 2^(5-P) while
+// |Z|^2 < 4). With e = d - dz and t = W~ - W (the point's remainder rounded, at most 2^-106 |W|), a step
+// gives e' = e (2 z + e) + 2 t (dz + e) + (dc's rounding) - r - (the step's roundings), where z = W + dz.
+// Each sum here costs at most 3 u^2 (u = 2^-53) of its operands' magnitudes (a sum of three 12 u^2) and each
+// product 8 u^2 of theirs; over the step's two sums, four products and two sums of three that is below 2^-100
+// (|2 W + dz| + |dz|) |dz| + 2^-102 |dc| in the plane, which the bound takes four times over. Hence Bound, a
+// bound of |e| in the plane: at the start the rounding of dc (the exact sum of the band's offset and the
+// product of the step, in two doubles) and of the exact point that the direct recount takes (its binary sum,
+// rounded to its bits); each step (2 |z| + Bound) Bound plus the terms above, |z| taken from the escape
+// test's doubles with room for what they leave out; a rebase adds its sum's rounding and the point's
+// remainder. Every bound is computed in doubles, each term with room of at least 2^-45 of itself, and the
+// step's result is multiplied by 1 + 2^-45, which keeps it above the exact bound whatever its roundings (each
+// at most 2^-53 of a positive sum). An absolute 2^-1060 a step covers what underflow might lose (the sums and
+// products are exact only above the subnormals). The escape test takes z's doubles, at most 2^-51 (|z| + |W|
+// + |dz|) from W + dz, and is settled where |z|^2 lies further than (E + 4) E + 2^-49 (|z|^2 + 4) from 4, E
+// the bound with that added: then the exact point's |z_n| lies on the same side of 2. A test left open ends
+// the pixel as Open.
 
 #include "modDeepFineCount.h"
+
+#include "modDeepRecount.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,34 +87,40 @@ HWY_INLINE cTwo TwoSum(V A, V B) {
     return {S, hn::Add(hn::Sub(A, hn::Sub(S, Bb)), hn::Sub(B, Bb))};
 }
 
-// A * B - P exactly, for P the rounded product (above the subnormals and far below overflow): Dekker's
-// splitting of each operand into two halves whose products are exact, as the numeric core takes no
-// fused multiply-add.
-HWY_INLINE V ProductError(V A, V B, V P) {
+// A factor of products: its two doubles, and its high double split into halves of 26 bits whose
+// products are exact (Dekker's splitting, as the numeric core takes no fused multiply-add), split once
+// for the two products that each factor of a step enters.
+struct cFactor {
+    V H, L, Hh, Hl;
+};
+
+HWY_INLINE cFactor FactorOf(const cTwo& A) {
     const D d;
-    const V Splitter = hn::Set(d, 134217729.0); // 2^27 + 1
-    const auto Split = [&](V X, V& High, V& Low) {
-        const V C = hn::Mul(Splitter, X);
-        High = hn::Sub(C, hn::Sub(C, X));
-        Low = hn::Sub(X, High);
-    };
-    V Ah, Al, Bh, Bl;
-    Split(A, Ah, Al);
-    Split(B, Bh, Bl);
-    return hn::Add(hn::Add(hn::Add(hn::Sub(hn::Mul(Ah, Bh), P), hn::Mul(Ah, Bl)), hn::Mul(Al, Bh)),
-                   hn::Mul(Al, Bl));
+    const V C = hn::Mul(hn::Set(d, 134217729.0), A.H); // 2^27 + 1
+    const V Hh = hn::Sub(C, hn::Sub(C, A.H));
+    return {A.H, A.L, Hh, hn::Sub(A.H, Hh)};
 }
 
-// A + B, within 2 u^2 (|A| + |B|).
+// A + B, within 3 u^2 (|A| + |B|).
 HWY_INLINE cTwo Sum(const cTwo& A, const cTwo& B) {
     const cTwo S = TwoSum(A.H, B.H);
     return TwoSum(S.H, hn::Add(S.L, hn::Add(A.L, B.L)));
 }
 
-// A * B, within 8 u^2 |A| |B|.
-HWY_INLINE cTwo Product(const cTwo& A, const cTwo& B) {
+// A + B + C, within 12 u^2 (|A| + |B| + |C|).
+HWY_INLINE cTwo Sum(const cTwo& A, const cTwo& B, const cTwo& C) {
+    const cTwo S = TwoSum(A.H, B.H), T = TwoSum(S.H, C.H);
+    return TwoSum(T.H, hn::Add(hn::Add(hn::Add(S.L, T.L), hn::Add(A.L, B.L)), C.L));
+}
+
+// A * B, within 8 u^2 |A| |B| (above the subnormals and far below overflow).
+HWY_INLINE cTwo Product(const cFactor& A, const cFactor& B) {
     const V P = hn::Mul(A.H, B.H);
-    const V E = hn::Add(ProductError(A.H, B.H, P), hn::Add(hn::Mul(A.H, B.L), hn::Mul(A.L, B.H)));
+    // A.H * B.H - P exactly, from the halves.
+    const V Error =
+        hn::Add(hn::Add(hn::Add(hn::Sub(hn::Mul(A.Hh, B.Hh), P), hn::Mul(A.Hh, B.Hl)), hn::Mul(A.Hl, B.Hh)),
+                hn::Mul(A.Hl, B.Hl));
+    const V E = hn::Add(Error, hn::Add(hn::Mul(A.H, B.L), hn::Mul(A.L, B.H)));
     // |E| is far below |P|: the fast two-sum is exact.
     const V H = hn::Add(P, E);
     return {H, hn::Sub(E, hn::Sub(H, P))};
@@ -238,8 +246,9 @@ void CountLanes(const modDeepBand::cBand& Band, const cStart* Pixels, std::size_
             const VI M0 = hn::IfThenZeroElse(hn::RebindMask(di, Rebase), vM[v]);
             // dz <- (2 W + dz) dz + dc.
             const cTwo Ar = Sum(Doubled(Wr), Dzr[v]), Ai = Sum(Doubled(Wi), Dzi[v]);
-            const cTwo NewR = Sum(Sum(Product(Ar, Dzr[v]), Negated(Product(Ai, Dzi[v]))), Dcr[v]);
-            const cTwo NewI = Sum(Sum(Product(Ar, Dzi[v]), Product(Ai, Dzr[v])), Dci[v]);
+            const cFactor Fr = FactorOf(Ar), Fi = FactorOf(Ai), Dr = FactorOf(Dzr[v]), Di = FactorOf(Dzi[v]);
+            const cTwo NewR = Sum(Product(Fr, Dr), Negated(Product(Fi, Di)), Dcr[v]);
+            const cTwo NewI = Sum(Product(Fr, Di), Product(Fi, Dr), Dci[v]);
             const V Ma = MaxAbs(Ar.H, Ai.H);
             const V Carried = hn::Mul(hn::Add(hn::Mul(hn::Sqrt(Norm), Grow), hn::Mul(Two, Slack)), E);
             const V Own = hn::Add(hn::Mul(hn::Mul(StepUnit, hn::Add(Ma, Md)), hn::Add(Md, E)), vDcPart[v]);
@@ -334,9 +343,10 @@ cStart StartOf(const modDeepBand::cBand& Band, double ReHigh, double ReLow, doub
     const double Dc = std::max(std::fabs(ReHigh), std::fabs(ImHigh));
     const double C = std::max(std::fabs(O.Re[1]), std::fabs(O.Im[1]));
     // The two doubles' rounding of dc, and the exact point's: the direct recount's sums each rounded to
-    // 64 bits more than the orbit's (2^-(P+64) of |dc| and of |C + dc|, in the plane).
+    // ExtraBits more than the centre's (2^-(P+ExtraBits) of |dc| and of |C + dc|, in the plane).
     const double OwnRounding = 0x1p-104 * std::max(ReSize, ImSize);
-    const double PointRounding = std::ldexp(2.0 * Dc + C + 1.0, 1 - O.PrecisionBits - 64);
+    const double PointRounding =
+        std::ldexp(2.0 * Dc + C + 1.0, 1 - O.PrecisionBits - modDeepRecount::ExtraBits);
     S.Bound = (OwnRounding + PointRounding) * (1.0 + 0x1p-45) + Tiny;
     // Each step adds that again, the step's rounding of dc, and the orbit's rounding at its step.
     S.DcPart = (S.Bound + 0x1p-100 * Dc + std::ldexp(1.0, 5 - O.IterationBits)) * (1.0 + 0x1p-45) + Tiny;
