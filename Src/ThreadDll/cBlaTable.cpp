@@ -113,12 +113,14 @@ bool Storable(std::int64_t E) {
 }
 
 cBlaTable::cStretch Store(const cLinear& S) {
-    cBlaTable::cStretch Out{0.0, 0.0, 0.0, 0.0, 0.0f, 0, 0, cBlaTable::ZeroExponent};
+    cBlaTable::cStretch Out{0.0, 0.0, 0.0, 0.0, 0.0f, 0, 0, cBlaTable::ZeroExponent, 0.0, 0.0};
     if (S.R.M == 0.0 || !Storable(S.A.E) || !Storable(S.B.E) || !Storable(S.R.E)) return Out;
     Out.Ar = S.A.Re;
     Out.Ai = S.A.Im;
     Out.Br = S.B.Re;
     Out.Bi = S.B.Im;
+    Out.Am = std::sqrt(Out.Ar * Out.Ar + Out.Ai * Out.Ai);
+    Out.Bm = std::sqrt(Out.Br * Out.Br + Out.Bi * Out.Bi);
     Out.Ae = static_cast<std::int32_t>(S.A.E);
     Out.Be = static_cast<std::int32_t>(S.B.E);
     // The radius rounded down (1 <= M < 2 stays at least 1, which is a float), so that the stored one never

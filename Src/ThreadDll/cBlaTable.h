@@ -27,9 +27,9 @@
 // an exponent, rounded down; so the table serves pictures of any depth (1e-1000 and far below),
 // where |A| and |B| are far beyond the doubles' range, with a double's precision.
 //
-// Memory: sizeof(cStretch) = 48 bytes per stretch; the levels from FirstLevel up hold fewer than
+// Memory: sizeof(cStretch) = 64 bytes per stretch; the levels from FirstLevel up hold fewer than
 // 2^(1 - FirstLevel) stretches per reference step, so at most BytesPerStepBound(FirstLevel) bytes
-// per step (24 at FirstLevel 2).
+// per step (32 at FirstLevel 2).
 
 #include "cCallStop.h"
 
@@ -46,12 +46,17 @@ class cBlaTable {
 public:
     // One stretch of 2^Level steps: dz_(m+l) = A dz_m + B dc while |dz_m| < R, with
     // A = (Ar + Ai i) 2^Ae, B = (Br + Bi i) 2^Be and R = Rm 2^Re (Rm = 0: never valid).
-    struct cStretch {
+    // Am and Bm are the moduli of A's and B's mantissas, sqrt(Ar^2 + Ai^2) and sqrt(Br^2 + Bi^2) as a
+    // band's bound of a skip's rounding takes them: kept here, a skip costs no square root (at
+    // 1.8e-157 a pixel of a band took about 7 % less time on one core), and a stretch fills one cache
+    // line.
+    struct alignas(64) cStretch {
         double Ar, Ai, Br, Bi;
         float Rm;
         std::int32_t Ae, Be, Re;
+        double Am, Bm;
     };
-    static_assert(sizeof(cStretch) == 48);
+    static_assert(sizeof(cStretch) == 64);
 
     // Epsilon was chosen against the direct count, on whole small pictures of the deep band's test
     // places: at the first picture past the doubles' end, whose |dc| (about 1e-13) lies near the

@@ -55,7 +55,7 @@ void Keep(cOrbit& Orbit, mpfr_ptr Re, mpfr_ptr Im, mpfr_ptr Rest) {
 std::int64_t StepBudget() {
     const long Pages = sysconf(_SC_PHYS_PAGES), PageBytes = sysconf(_SC_PAGE_SIZE);
     const double Memory = Pages > 0 && PageBytes > 0 ? static_cast<double>(Pages) * PageBytes : 0.0;
-    const double Points = Memory / 8.0 / (cOrbit::BytesPerPoint + 24);
+    const double Points = Memory / 8.0 / (cOrbit::BytesPerPoint + 32);
     return static_cast<std::int64_t>(
         std::clamp(Points, double{1 << 20}, static_cast<double>(modBandContract::MaxStepLimit) + 2.0));
 }

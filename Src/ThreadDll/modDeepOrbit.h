@@ -70,8 +70,8 @@ struct cOrbit {
 std::string TextOf(mpfr_srcptr V);
 
 // The most orbit points one orbit keeps: an eighth of the machine's memory for the points and their
-// skip table (at most 24 bytes per point), so that an orbit of a point of the set at the highest step
-// limit (2^30 steps) cannot take all of it; at least 2^20 points, and above 26 million on a machine of
+// skip table (at most 32 bytes per point), so that an orbit of a point of the set at the highest step
+// limit (2^30 steps) cannot take all of it; at least 2^20 points, and above 24 million on a machine of
 // 16 GiB, more than any picture short of the highest limits needs.
 std::int64_t StepBudget();
 

@@ -68,7 +68,7 @@ TEST(SkipTableWorker, AnOrbitWithItsTableGivesTheBandsOfEveryStep) {
     const std::int32_t Steps = Held->GetProperty("Steps").ToInt32();
     EXPECT_EQ(Steps, Orbit.As<cDispatch>()->GetProperty("Steps").ToInt32());
     EXPECT_GT(Held->GetProperty("TableBytes").ToDouble(), 0.0);
-    EXPECT_LE(Held->GetProperty("TableBytes").ToDouble(), 24.0 * Steps);
+    EXPECT_LE(Held->GetProperty("TableBytes").ToDouble(), 32.0 * Steps);
     for (std::int32_t Row : {0, 8, 16, 24}) {
         const std::vector<std::uint32_t> Every = Band(Worker, Orbit, Row);
         EXPECT_EQ(Band(Worker, Skipping, Row), Every) << "band from row " << Row;

@@ -284,7 +284,7 @@ TEST(cBlaTableTest, MagnitudesAndSkipsInDoublesAreExact) {
     EXPECT_EQ(cBlaTable::MagnitudeOf(INFINITY, 0.0).Exponent, INT32_MAX);
 
     for (const std::int32_t Ae : {-1100, -1022, 0, 1023, 1100}) {
-        const cBlaTable::cStretch S{1.5, -0.75, 1.25, 0.5, 1.0f, Ae, -Ae, 0};
+        const cBlaTable::cStretch S{1.5, -0.75, 1.25, 0.5, 1.0f, Ae, -Ae, 0, 0.0, 0.0};
         const double DzRe = std::ldexp(0.625, -Ae / 2 - 60), DzIm = std::ldexp(-0.5, -Ae / 2 - 60);
         const double DcRe = std::ldexp(0.375, Ae / 2 - 60), DcIm = std::ldexp(0.25, Ae / 2 - 60);
         double Re = DzRe, Im = DzIm;

@@ -357,7 +357,7 @@ inline std::uint32_t SmoothColourOf(const cPaletteTable& Table, double Mu, std::
 //                         |Re dc| + |Im dc| over the pixels of the pictures the table is to serve
 //                         (dc: a pixel's point minus the reference point)
 //   Result         Object a cDeepOrbit of the same points that carries their bilinear approximation
-//                         table for B (at most 24 bytes per step, built on all cores): deep bands given
+//                         table for B (at most 32 bytes per step, built on all cores): deep bands given
 //                         it skip the steps of every stretch over which a pixel's difference is linear,
 //                         to the same counts (pixels beyond B step one by one). Its property
 //                         "SkipTable" is true, "TableBytes" (Double) the table's memory. Cancelling the
