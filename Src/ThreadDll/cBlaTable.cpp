@@ -119,10 +119,10 @@ cBlaTable::cStretch Store(const cLinear& S) {
     Out.Ai = S.A.Im;
     Out.Br = S.B.Re;
     Out.Bi = S.B.Im;
-    Out.Am = std::sqrt(Out.Ar * Out.Ar + Out.Ai * Out.Ai);
-    Out.Bm = std::sqrt(Out.Br * Out.Br + Out.Bi * Out.Bi);
     Out.Ae = static_cast<std::int32_t>(S.A.E);
     Out.Be = static_cast<std::int32_t>(S.B.E);
+    Out.Am = cBlaTable::Scaled(std::sqrt(Out.Ar * Out.Ar + Out.Ai * Out.Ai), Out.Ae);
+    Out.Bm = cBlaTable::Scaled(std::sqrt(Out.Br * Out.Br + Out.Bi * Out.Bi), Out.Be);
     // The radius rounded down (1 <= M < 2 stays at least 1, which is a float), so that the stored one never
     // admits more than the computed one.
     float Rm = static_cast<float>(S.R.M);

@@ -46,10 +46,10 @@ class cBlaTable {
 public:
     // One stretch of 2^Level steps: dz_(m+l) = A dz_m + B dc while |dz_m| < R, with
     // A = (Ar + Ai i) 2^Ae, B = (Br + Bi i) 2^Be and R = Rm 2^Re (Rm = 0: never valid).
-    // Am and Bm are the moduli of A's and B's mantissas, sqrt(Ar^2 + Ai^2) and sqrt(Br^2 + Bi^2) as a
-    // band's bound of a skip's rounding takes them: kept here, a skip costs no square root (at
-    // 1.8e-157 a pixel of a band took about 7 % less time on one core), and a stretch fills one cache
-    // line.
+    // Am and Bm are the moduli of A and B as a band's bound of a skip's rounding takes them,
+    // Scaled(sqrt(Ar^2 + Ai^2), Ae) and Scaled(sqrt(Br^2 + Bi^2), Be): kept here, a skip costs no square
+    // root and no scaling (at 1.8e-157 a pixel of a band took about 15 % less time on one core), and a
+    // stretch fills one cache line.
     struct alignas(64) cStretch {
         double Ar, Ai, Br, Bi;
         float Rm;

@@ -87,10 +87,10 @@ void Apply(const cBlaTable::cStretch& S, cFloat53Exp32& DzRe, cFloat53Exp32& DzI
 // of the terms it neglects (a few times the table's Epsilon) on the difference it gives.
 double SkipBound(const cBlaTable::cSkip& Skip, double Epsilon, double Bound, double DzSize, double DcSize) {
     const cBlaTable::cStretch& S = *Skip.Stretch;
-    // The moduli of A and B, from the moduli of their mantissas that the table keeps: the mantissas'
-    // parts lie below 2, so their sums of squares neither overflow nor lose more than an ulp against
-    // hypot (far inside the 2^-46 allowed below), and the scaling is ldexp's to the bit.
-    const double A = cBlaTable::Scaled(S.Am, S.Ae), B = cBlaTable::Scaled(S.Bm, S.Be);
+    // The moduli of A and B as the table keeps them: the mantissas' parts lie below 2, so their sums of
+    // squares neither overflow nor lose more than an ulp against hypot (far inside the 2^-46 allowed
+    // below), and the scaling is ldexp's to the bit.
+    const double A = S.Am, B = S.Bm;
     const double Relative = 4.0 * Epsilon + 0x1p-46;
     return (A * (1.0 + 0x1p-46)) * Bound + 2.0 * Relative * (A * DzSize + B * DcSize);
 }
