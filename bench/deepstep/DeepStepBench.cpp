@@ -8,8 +8,9 @@
 // The reference is chosen as the program chooses it (modDeepReference). Printed per place: the
 // pixels and steps of the rows, the pixels put off for a recount, and per code the best time over the
 // repetitions, in ns a pixel-step and us a pixel.
-// Run: build/release/bench_deepstep [place name ...] [--rows N] [--repeat R] (SeahorseFirstDeep
-// unless named; N rows spread over the picture, 24 unless given; R repetitions, 3 unless given).
+// Run: build/release/bench_deepstep [place name ...] [--rows N] [--repeat R] [--targets] (SeahorseFirstDeep
+// unless named; N rows spread over the picture, 24 unless given; R repetitions, 3 unless given;
+// --targets: the vector code besides on every other instruction set compiled that the processor runs).
 // Pin it to a core (taskset -c N) for steadier figures.
 
 #include "Support/DirectCount.h"
@@ -17,6 +18,9 @@
 #include "modDeepBand.h"
 #include "modDeepOrbit.h"
 #include "modDeepReference.h"
+#include "modRowKernelTesting.h"
+
+#include <hwy/targets.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +29,7 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,7 +46,8 @@ cFloat53Exp32 Wide(DirectCount::cWide W) {
     return cFloat53Exp32::FromParts(W.Mantissa, W.Exponent);
 }
 
-int RunPlace(const DirectCount::cPlace& Place, std::int32_t Rows, std::int32_t Repeat) {
+int RunPlace(const DirectCount::cPlace& Place, std::int32_t Rows, std::int32_t Repeat,
+             const std::vector<std::int64_t>& Targets) {
     DirectCount::cDeepPicture Picture(Place, Width, Height);
     const cCallStop Never;
     const auto Centre = modDeepOrbit::Compute(Picture.ReferenceX(), Picture.ReferenceY(), Picture.ViewBits,
@@ -98,16 +104,41 @@ int RunPlace(const DirectCount::cPlace& Place, std::int32_t Rows, std::int32_t R
             return 1;
         }
     }
+    // The vector code on each other instruction set, checked against the scalar code as well.
+    std::vector<std::pair<std::string, double>> OnTargets;
+    for (const std::int64_t Target : Targets) {
+        hwy::SetSupportedTargetsForTest(Target);
+        double Best = 1e300;
+        for (std::int32_t r = 0; r < Repeat; ++r) {
+            Waiting.clear();
+            modDeepBand::cStopPoll Poll(Never);
+            const auto Start = cClock::now();
+            for (std::size_t k = 0; k < RowsRun.size(); ++k)
+                modDeepBand::CalcRow(nullptr, Band, RowsRun[k], Width, Vector.data() + k * Width, Poll);
+            Best = std::min(Best, Seconds(Start));
+            if (Waiting.size() != PutOff || Vector != Scalar) {
+                hwy::SetSupportedTargetsForTest(0);
+                std::fprintf(stderr, "%s: the vector code's pixels on %s differ from the scalar code's\n",
+                             Place.Name, hwy::TargetName(Target));
+                return 1;
+            }
+        }
+        OnTargets.emplace_back(hwy::TargetName(Target), Best);
+    }
+    hwy::SetSupportedTargetsForTest(0);
     const auto Figures = [&](const char* Code, double Best) {
         std::printf("  %-6s %8.3f s  %6.3f ns a pixel-step  %8.3f us a pixel\n", Code, Best,
                     Best * 1e9 / static_cast<double>(Steps), Best * 1e6 / static_cast<double>(Pixels));
     };
     std::printf("%s: %zu pixels of %zu rows, %lld steps (%.1f a pixel), %zu put off for a recount (%.3f %%), "
-                "best of %d\n",
+                "best of %d, dispatched: %s\n",
                 Place.Name, Pixels, RowsRun.size(), static_cast<long long>(Steps),
                 static_cast<double>(Steps) / static_cast<double>(Pixels), PutOff,
-                100.0 * static_cast<double>(PutOff) / static_cast<double>(Pixels), Repeat);
+                100.0 * static_cast<double>(PutOff) / static_cast<double>(Pixels), Repeat,
+                hwy::TargetName(hwy::SupportedAndGeneratedTargets()[0]));
     Figures("vector", VectorBest);
+    for (const auto& [Name, Best] : OnTargets)
+        Figures(Name.c_str(), Best);
     Figures("scalar", ScalarBest);
     return 0;
 }
@@ -117,23 +148,33 @@ int RunPlace(const DirectCount::cPlace& Place, std::int32_t Rows, std::int32_t R
 int main(int argc, char** argv) {
     std::vector<std::string> Wanted;
     std::int32_t Rows = 24, Repeat = 3;
+    bool AllTargets = false;
     for (int i = 1; i < argc; ++i) {
         const std::string Arg = argv[i];
         if (Arg == "--rows" && i + 1 < argc)
             Rows = std::max(1, std::atoi(argv[++i]));
         else if (Arg == "--repeat" && i + 1 < argc)
             Repeat = std::max(1, std::atoi(argv[++i]));
+        else if (Arg == "--targets")
+            AllTargets = true;
         else
             Wanted.push_back(Arg);
     }
     if (Wanted.empty()) Wanted.push_back("SeahorseFirstDeep");
+    // The dispatched instruction set is the first, "vector"; these come after it.
+    std::vector<std::int64_t> Targets;
+    if (AllTargets)
+        for (const std::int64_t Target : hwy::SupportedAndGeneratedTargets())
+            if ((Target & modRowKernel::CompiledTargets()) &&
+                Target != hwy::SupportedAndGeneratedTargets()[0])
+                Targets.push_back(Target);
     try {
         for (const std::string& Name : Wanted) {
             bool Found = false;
             for (const DirectCount::cPlace& Place : DirectCount::Places())
                 if (Name == Place.Name) {
                     Found = true;
-                    if (RunPlace(Place, Rows, Repeat) != 0) return 1;
+                    if (RunPlace(Place, Rows, Repeat, Targets) != 0) return 1;
                 }
             if (!Found) {
                 std::fprintf(stderr, "bench_deepstep: no place named %s\n", Name.c_str());
