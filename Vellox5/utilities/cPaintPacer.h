@@ -19,7 +19,7 @@
 // |                                                       | the screen would go MaxRowsGap without one    |
 // | the same, no task waiting in the pass (the loop would  | Paint ahead: about AheadPixels of the marks,  |
 // | otherwise wait for the next result), and painting     | first rows first, the rest still held; then   |
-// | took less than a fifth of the time since results      | the next slice, until a task comes            |
+// | took less than an eighth of the time since results     | the next slice, until a task comes            |
 // | began to be awaited                                   |                                               |
 // | marked before the loop ran (a window shown first)      | the hold starts with the loop's first pass    |
 // | a widget asks for its marks now (PaintNow: a finished  | Paint at once, inside the handler that asks,  |
@@ -31,7 +31,7 @@
 // waits for, is of the last rows alone and not of the whole window, and rows that come one band at
 // a time (at depth, where a band takes a worker a tenth of a second) show as they come instead of
 // after a hold. Painting ahead stops while the paints since the results began to be awaited
-// took a fifth of that time (AheadShareDivisor): they run beside the workers, and on a machine whose cores
+// took an eighth of that time (AheadShareDivisor): they run beside the workers, and on a machine whose cores
 // the workers fill they take their time from them. Where a window can only show its whole frame (a
 // renderer's), nothing is painted ahead.
 //
@@ -73,7 +73,7 @@ public:
     // The largest share of the time since results began to be awaited that paints may have taken for
     // a slice to be painted ahead: with a slice over it and the held paints, painting stays within a
     // quarter of a picture's time.
-    static constexpr int AheadShareDivisor = 5;
+    static constexpr int AheadShareDivisor = 8;
 
     // What a pass does with the windows: nothing, look at them (they paint what is marked and what
     // they need for themselves), or paint what is marked.
