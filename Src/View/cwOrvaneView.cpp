@@ -132,7 +132,7 @@ void cwOrvaneView::Recalculate() {
     PutOff.clear();
     DealTick = {};
     DealTimer.reset();
-    Spread.Start(StartTime, ThreadCount, modBandContract::DeepBandRows);
+    Spread.Start(DealClock(), ThreadCount, modBandContract::DeepBandRows);
 
     // An empty surface (a minimised window) has no rows to deal: the workers only drop what they
     // still have for the previous picture, and no picture is announced.
@@ -367,7 +367,7 @@ void cwOrvaneView::DealDeepBand(cOrvaneThreadWrapper& Worker, std::int32_t RowSt
 }
 
 void cwOrvaneView::DealNextDeepBand(const std::shared_ptr<cOrvaneThreadWrapper>& Sender, std::int32_t Row) {
-    const auto Now = std::chrono::steady_clock::now();
+    const auto Now = DealClock();
     std::int32_t Worker = 0;
     while (Worker < ThreadCount && ThreadPool->ThreadInstances->Item(Worker).ToObject().get() != Sender.get())
         ++Worker;
@@ -385,7 +385,7 @@ void cwOrvaneView::DealNextDeepBand(const std::shared_ptr<cOrvaneThreadWrapper>&
 }
 
 void cwOrvaneView::DealTimer_Timer() {
-    const auto Now = std::chrono::steady_clock::now();
+    const auto Now = DealClock();
     // Dealing may not change the list: the due ones are taken out first.
     std::vector<cPutOff> Due;
     std::erase_if(PutOff, [&](cPutOff& P) {
@@ -450,7 +450,7 @@ void cwOrvaneView::ThreadPool_OrbitFinished(const std::shared_ptr<cOrvaneThreadW
     TablePending = false;
     Orbit = Finished;
     TableBound = PictureBound * 2.0;
-    Spread.Start(std::chrono::steady_clock::now(), ThreadCount, modBandContract::DeepBandRows);
+    Spread.Start(DealClock(), ThreadCount, modBandContract::DeepBandRows);
     for (std::int32_t I = 0; I < ThreadCount; ++I)
         DealFirstDeepBand(
             dynamic_cast<cOrvaneThreadWrapper&>(*ThreadPool->ThreadInstances->Item(I).ToObject()), I);

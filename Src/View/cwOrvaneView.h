@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -177,6 +178,12 @@ public:
     // The shift of one press of "," or ".".
     static constexpr std::int32_t ShiftStep = 8;
 
+    // The clock by which the deep bands are dealt (cDeepBandSpread's time of a row and the bands put
+    // off): steady_clock's unless set. A test sets one that moves only when it says, so that the
+    // bands it sees dealt stay the same however slowly the machine runs it.
+    using cDealClock = std::function<cDeepBandSpread::cClock::time_point()>;
+    void SetDealClock(cDealClock Clock) { DealClock = std::move(Clock); }
+
 private:
     // A new surface of the widget's size (at most MaxSurfaceColumns wide), then a new picture.
     void W_Resize();
@@ -322,11 +329,12 @@ private:
     std::int64_t NextFreeBandRow = 0;
     // The deep bands put off to spread the workers' deliveries, and the timer that deals them.
     struct cPutOff {
-        std::chrono::steady_clock::time_point Due;
+        cDeepBandSpread::cClock::time_point Due;
         std::shared_ptr<cOrvaneThreadWrapper> Worker;
         std::int32_t Row, Rows;
     };
     cDeepBandSpread Spread;
+    cDealClock DealClock = [] { return cDeepBandSpread::cClock::now(); };
     std::vector<cPutOff> PutOff;
     std::shared_ptr<cTickTimer> DealTimer;
     cSubscription DealTick;

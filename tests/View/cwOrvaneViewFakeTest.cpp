@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 
 namespace {
 
@@ -35,6 +36,7 @@ protected:
         Core = std::dynamic_pointer_cast<cFakeWidgetCore>(View->Widget());
         // The main window adds the view hidden.
         Core->SetVisible(false);
+        View->SetDealClock([this] { return DealNow; });
         Buffers.assign(static_cast<std::size_t>(Workers), std::vector<std::uint32_t>(8 * 4096));
     }
     cFakeWorkerHandle& Worker(int I) { return *Kit.Root->Threads->Workers.at(static_cast<std::size_t>(I)); }
@@ -121,6 +123,9 @@ protected:
     std::vector<cBand> Delivered;
     // Flips bits of every pixel that bands carry, so that one picture's pixels differ from another's.
     std::uint32_t Tint = 0;
+    // The view's clock for dealing deep bands: it stands still unless a test moves it, so that rows
+    // come at once however long the machine takes between deliveries.
+    cDeepBandSpread::cClock::time_point DealNow{std::chrono::seconds(1)};
 };
 
 TEST_F(OrvaneViewOnFakes, CreationPreparesEverythingAndComputesNothing) {
@@ -844,6 +849,45 @@ TEST_F(OrvaneViewDeep, AZoomPastTheDoublesComputesTheOrbitThenDeepBands) {
     ASSERT_EQ(Announced().size(), Announcements + 1);
     EXPECT_EQ(Announced().back().Values.at(2).ToText(), View->GetCoords().ToString());
     EXPECT_TRUE(View->GetFinishedRect() && *View->GetFinishedRect() == R);
+}
+
+// Where a row takes so long that whole bands would leave the screen without new rows for longer
+// than half the longest gap, the later bands are shorter and each worker's second one waits for its
+// share of a band's time, dealt by the timer once due.
+TEST_F(OrvaneViewDeep, SlowRowsTakeShorterBandsSpreadOverTheirTime) {
+    using namespace std::chrono_literals;
+    View->KeyDown(KeyCodes::KeypadAdd, 0);
+    FinishOrbit();
+    Delivered.clear();
+    DealNow += 10ms;
+    for (int I = 0; I < 3; ++I)
+        DeliverNext(I);
+    // 10 ms a row: bands of 2 rows, 20 ms each, the workers a third of it apart.
+    ASSERT_TRUE(Worker(0).Pending());
+    EXPECT_EQ(Worker(0).Calls.back().Values[0], Variant(std::int32_t{3}));
+    EXPECT_EQ(Worker(0).Calls.back().Values[1], Variant(std::int32_t{2}));
+    EXPECT_FALSE(Worker(1).Pending() || Worker(2).Pending()) << "their bands are put off";
+    ASSERT_FALSE(Kit.Root->Timers.empty());
+    const auto Timer = Kit.Root->Timers.back().lock();
+    ASSERT_TRUE(Timer);
+    struct cStep {
+        std::chrono::milliseconds After;
+        bool One, Two;
+    };
+    for (const cStep& S : {cStep{6ms, false, false}, cStep{1ms, true, false}, cStep{6ms, true, false},
+                           cStep{1ms, true, true}}) {
+        DealNow += S.After;
+        Timer->Tick();
+        EXPECT_EQ(Worker(1).Pending(), S.One) << "at " << (DealNow.time_since_epoch() / 1ms) << " ms";
+        EXPECT_EQ(Worker(2).Pending(), S.Two) << "at " << (DealNow.time_since_epoch() / 1ms) << " ms";
+    }
+    EXPECT_FALSE(Timer->Events.Timer) << "the timer goes with the last band put off";
+    for (int I = 1; I < 3; ++I) {
+        EXPECT_EQ(Worker(I).Calls.back().Values[0], Variant(std::int32_t{3 + 2 * I}));
+        EXPECT_EQ(Worker(I).Calls.back().Values[1], Variant(std::int32_t{2}));
+    }
+    EXPECT_EQ(RunToEnd(), 49) << "the 97 rows after the first three are 49 bands of up to 2 rows";
+    ExpectPictureComplete();
 }
 
 // Where the middle pixel's orbit escapes before the picture's deepest pixels, the worker names a
