@@ -4,12 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <stdexcept>
-#include <string>
 
 namespace {
 
@@ -54,28 +52,6 @@ TEST(BandRequest, TravelsThroughEachMethodAsItsValues) {
               &CalcOrvanePartAtLimit);
     EXPECT_EQ(&MethodFor(cBandRequest{16, 5, 640, -2.5, 1.25, 0.125, -0.0625, 1023, 0, 1}), &CalcOrvaneTile);
     EXPECT_EQ(&MethodFor(cBandRequest{}), &CalcOrvanePart);
-}
-
-// The first bands of the workers that take the free worker's next band: each 1 to Rows rows,
-// growing with the worker, the last a whole band, and as many different sizes as there are workers
-// (up to Rows), so that workers of about the same speed hand in their rows at different moments.
-TEST(FirstBandRows, StaggerTheWorkersOverOneBand) {
-    static_assert(DeepBandRows >= 1 && DeepBandRows <= BandRows);
-    for (const std::int32_t Rows : {BandRows, DeepBandRows, 1})
-        for (const std::int32_t Workers : {1, 2, 3, 7, 8, 15, 64}) {
-            SCOPED_TRACE(std::to_string(Workers) + " workers, bands of " + std::to_string(Rows) + " rows");
-            std::int32_t Before = 0, Sizes = 0;
-            for (std::int32_t Worker = 0; Worker < Workers; ++Worker) {
-                const std::int32_t First = FirstBandRows(Worker, Workers, Rows);
-                EXPECT_GE(First, 1) << "worker " << Worker;
-                EXPECT_LE(First, Rows) << "worker " << Worker;
-                EXPECT_GE(First, Before) << "worker " << Worker;
-                Sizes += First != Before;
-                Before = First;
-            }
-            EXPECT_EQ(Before, Rows);
-            EXPECT_EQ(Sizes, std::min(Workers, Rows));
-        }
 }
 
 // A band result reads back as it was written; a result that is no band fails its reading.

@@ -30,16 +30,7 @@ inline constexpr std::int32_t RowStride = RowPixels * 4;
 // worker, and half a band shows new rows twice as often for a cost per band that is small beside
 // the steps of its rows.
 inline constexpr std::int32_t DeepBandRows = BandRows / 2;
-
-// The rows of the first band of worker Worker (0 to Workers - 1) where bands of Rows rows (1 to
-// BandRows) go to the free worker and cost about the same (a deep picture): 1 to Rows, growing with
-// Worker. Equal first bands would let every worker hand in its rows at the same moment, band after
-// band, with nothing new on the screen for a whole band's time between; first bands of Worker + 1
-// shares in Workers of a band spread the workers' deliveries over that time, and each keeps its
-// place once it takes whole bands.
-constexpr std::int32_t FirstBandRows(std::int32_t Worker, std::int32_t Workers, std::int32_t Rows) {
-    return static_cast<std::int32_t>((std::int64_t{Rows} * (Worker + 1) + Workers - 1) / Workers);
-}
+static_assert(DeepBandRows >= 1 && DeepBandRows <= BandRows);
 
 // The step limits a band may be computed with: 2^k - 1 from DefaultStepLimit, the limit of
 // CalcOrvanePart, to MaxStepLimit (deep places need millions of steps; a count of steps still fits an
