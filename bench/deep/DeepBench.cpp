@@ -20,6 +20,12 @@
 // Run: build/release/bench_deep [place name ...] [--sample N] [--skips on|off|both] [--window]; the
 // minibrot of period 1537380 runs only when named.
 //
+// bench_deep --open N [--errors K] [place name ...] samples N pixels of each place's picture (with
+// skips) through the band alone, its recounts put off, instead of the whole picture: the bands' time,
+// the share the bound of doubles leaves open, and for K of those the direct count's z at the step left
+// open against the band's z and bound, with the direct recounts' cost for the whole picture. The
+// minibrot of period 1537380, whose open pixels would hold the whole picture for hours, is measured so.
+//
 // With --window each place is shown besides by the real view in a shown window of 1920 x 1080, as the
 // user opens it (the step limit, then the rectangle), under an X server (xvfb-run with a screen of at
 // least that size): printed are the view's own time for the picture (its caption's "Time needed"), the
@@ -157,18 +163,11 @@ void Profile(cRun& Run, const DirectCount::cDeepPicture& Picture, const Variant&
     Run.MeanSingles = static_cast<double>(Singles.load()) / N;
 }
 
-// The picture of Place, with the skip table or without.
-cRun RunPlace(const DirectCount::cPlace& Place, std::size_t SampleSize, bool Skips) {
-    cRun Run;
-    const unsigned Cores = std::max(1u, std::thread::hardware_concurrency());
-    DirectCount::cDeepPicture Picture(Place, Width, Height);
-    std::vector<std::uint32_t>& Pixels = Run.Pixels;
-    Pixels.assign(static_cast<std::size_t>(Width) * Height, 0);
-
-    const std::int64_t RecountsBefore = modDeepRecount::Begun(), DirectBefore = modDeepRecount::Direct();
-    const double FinerBefore = modDeepRecount::FinerSeconds(),
-                 DirectSecondsBefore = modDeepRecount::DirectSeconds();
-    const auto Start = cClock::now();
+// The reference orbit of Picture as the view asks for it, with its skip table where Skips (moving the
+// picture's reference where the orbit names a better pixel or a nucleus); its time since Start, and the
+// table's, into Run.
+Variant ReferenceOf(DirectCount::cDeepPicture& Picture, bool Skips, cClock::time_point Start, cRun& Run) {
+    const DirectCount::cPlace& Place = Picture.Place;
     auto Reference = std::make_unique<cOrvaneThread>();
     // The orbit of the middle pixel with the picture, as the view asks for it; where it names a deeper
     // pixel, that pixel's orbit.
@@ -211,6 +210,22 @@ cRun RunPlace(const DirectCount::cPlace& Place, std::size_t SampleSize, bool Ski
             Orbit.As<cDeepOrbit>()->GetProperty("TableBytes").ToDouble() / std::max(1, Run.OrbitSteps);
         Run.TableSeconds = Seconds(TableStart);
     }
+    return Orbit;
+}
+
+// The picture of Place, with the skip table or without.
+cRun RunPlace(const DirectCount::cPlace& Place, std::size_t SampleSize, bool Skips) {
+    cRun Run;
+    const unsigned Cores = std::max(1u, std::thread::hardware_concurrency());
+    DirectCount::cDeepPicture Picture(Place, Width, Height);
+    std::vector<std::uint32_t>& Pixels = Run.Pixels;
+    Pixels.assign(static_cast<std::size_t>(Width) * Height, 0);
+
+    const std::int64_t RecountsBefore = modDeepRecount::Begun(), DirectBefore = modDeepRecount::Direct();
+    const double FinerBefore = modDeepRecount::FinerSeconds(),
+                 DirectSecondsBefore = modDeepRecount::DirectSeconds();
+    const auto Start = cClock::now();
+    Variant Orbit = ReferenceOf(Picture, Skips, Start, Run);
 
     std::atomic<std::int32_t> NextRow{0};
     std::vector<std::thread> Threads;
@@ -403,6 +418,124 @@ void Drift(std::size_t SampleSize) {
     }
 }
 
+// --open: Samples pixels of Place's picture (with its skip table) through the band's scalar code on
+// every core, with their recounts put off, and prints the bands' time a pixel, how many the bound of
+// doubles leaves open and how many never escape, and what the open ones' direct recounts would cost the
+// whole picture. For the first Errors open ones it takes the direct count to the step the band left
+// open, and prints the band's |z|^2 there beside the direct count's, the band's error in z (the larger
+// part) and its bound on it: how far the bound lies from the error, and the error from 4.
+void OpenPixels(const DirectCount::cPlace& Place, std::size_t SampleSize, std::size_t Errors) {
+    const unsigned Cores = std::max(1u, std::thread::hardware_concurrency());
+    DirectCount::cDeepPicture Picture(Place, Width, Height);
+    cRun Run;
+    const Variant Orbit = ReferenceOf(Picture, true, cClock::now(), Run);
+    const auto Held = Orbit.As<cDeepOrbit>();
+    const modDeepOrbit::cOrbit& Points = Held->Points();
+    const auto Wide = [](DirectCount::cWide W) { return cFloat53Exp32::FromParts(W.Mantissa, W.Exponent); };
+    const cBlaTable* Table = Held->SkipTable();
+    modDeepBand::cBand Band(Points, Wide(Picture.Dx0()), Wide(Picture.Dy0()), Wide(Picture.PixelStep()),
+                            Wide(Picture.PixelStep()), Table && Table->SkipsAny() ? Table : nullptr);
+    Band.Limit = Place.Limit;
+    std::mt19937 Random(22);
+    std::vector<std::pair<std::int32_t, std::int32_t>> Sample;
+    for (std::size_t i = 0; i < SampleSize; ++i)
+        Sample.emplace_back(static_cast<std::int32_t>(Random() % Width),
+                            static_cast<std::int32_t>(Random() % Height));
+    // Each pixel's count (0 where open) and, where open, its state at the open test.
+    std::vector<std::int32_t> Counts(Sample.size());
+    std::vector<char> Open(Sample.size(), 0);
+    std::vector<modDeepBand::cPixel> States(Sample.size());
+    std::atomic<std::size_t> Next{0};
+    std::vector<std::thread> Threads;
+    const auto Start = cClock::now();
+    for (unsigned t = 0; t < Cores; ++t)
+        Threads.emplace_back([&] {
+            const cCallStop Never;
+            modDeepBand::cStopPoll Poll(Never);
+            modDeepBand::cBand Own = Band;
+            std::vector<modDeepBand::cWaiting> Waiting;
+            Own.Waiting = &Waiting;
+            for (std::size_t i; (i = Next.fetch_add(1)) < Sample.size();) {
+                const std::size_t Before = Waiting.size();
+                States[i] =
+                    modDeepBand::StartOf(Own, modDeepBand::OffsetOf(Own, Sample[i].first, Sample[i].second));
+                Counts[i] = modDeepBand::Finish(Own, States[i], Poll);
+                Open[i] = Waiting.size() > Before;
+            }
+        });
+    for (std::thread& T : Threads)
+        T.join();
+    const double BandSeconds = Seconds(Start);
+    std::vector<std::size_t> Opened;
+    std::int64_t Inside = 0;
+    for (std::size_t i = 0; i < Sample.size(); ++i) {
+        if (Open[i]) Opened.push_back(i);
+        Inside += !Open[i] && Counts[i] == 0;
+    }
+    const double Scale =
+        static_cast<double>(Width) * Height / static_cast<double>(std::max<std::size_t>(1, Sample.size()));
+    std::printf(
+        "%-18s open: orbit %d steps (period %d) %.2f s, table %.2f s; %zu pixels sampled in %.3f s on %u "
+        "cores (the whole picture's bands about %.2f s); %zu open (%.2f%%), %lld never escape (%.1f%%)\n",
+        Place.Name, Run.OrbitSteps, Held->GetProperty("Period").ToInt32(), Run.OrbitSeconds, Run.TableSeconds,
+        Sample.size(), BandSeconds, Cores, BandSeconds * Scale, Opened.size(),
+        100.0 * static_cast<double>(Opened.size()) /
+            static_cast<double>(std::max<std::size_t>(1, Sample.size())),
+        static_cast<long long>(Inside),
+        100.0 * static_cast<double>(Inside) / static_cast<double>(std::max<std::size_t>(1, Sample.size())));
+    std::fflush(stdout);
+    const std::size_t Measured = std::min(Errors, Opened.size());
+    if (Measured == 0) return;
+    struct cError {
+        DirectCount::cDeepPicture::cAtStep Direct;
+        double Seconds = 0;
+    };
+    std::vector<cError> Found(Measured);
+    Next = 0;
+    Threads.clear();
+    for (unsigned t = 0; t < Cores; ++t)
+        Threads.emplace_back([&] {
+            for (std::size_t k; (k = Next.fetch_add(1)) < Measured;) {
+                const std::size_t i = Opened[k];
+                const auto Begin = cClock::now();
+                Found[k].Direct = Picture.AtStep(Sample[i].first, Sample[i].second, States[i].n);
+                Found[k].Seconds = Seconds(Begin);
+            }
+            mpfr_free_cache();
+        });
+    for (std::thread& T : Threads)
+        T.join();
+    double DirectSeconds = 0, LeastRatio = INFINITY, MostRatio = 0;
+    std::int64_t Equal = 0;
+    for (std::size_t k = 0; k < Measured; ++k) {
+        const std::size_t i = Opened[k];
+        const modDeepBand::cPixel& P = States[i];
+        const double Zr = Points.Re[static_cast<std::size_t>(P.m)] + P.DzRe,
+                     Zi = Points.Im[static_cast<std::size_t>(P.m)] + P.DzIm;
+        const cError& E = Found[k];
+        const double Error = std::max(std::fabs(Zr - E.Direct.Re), std::fabs(Zi - E.Direct.Im));
+        // The count of doubles alone: n where its |z|^2 >= 4, later otherwise (not run on here).
+        Equal += (Zr * Zr + Zi * Zi >= 4.0) && E.Direct.Count == P.n;
+        DirectSeconds += E.Seconds;
+        LeastRatio = std::min(LeastRatio, P.Bound / Error);
+        MostRatio = std::max(MostRatio, P.Bound / Error);
+        std::printf("%-18s   open (%d, %d) at step %lld: |z|^2 %.9f, the direct count's %.9f (its count %d); "
+                    "error %.3g, bound %.3g (%.0fx)\n",
+                    "", Sample[i].first, Sample[i].second, static_cast<long long>(P.n), Zr * Zr + Zi * Zi,
+                    E.Direct.Re * E.Direct.Re + E.Direct.Im * E.Direct.Im, E.Direct.Count, Error, P.Bound,
+                    P.Bound / Error);
+    }
+    const double Each = DirectSeconds / static_cast<double>(Measured);
+    std::printf(
+        "%-18s open: %zu direct counts, %.2f s each; the bound %.0fx to %.0fx the error; %lld of them "
+        "out at that step in doubles as directly; the picture's %.0f open pixels would take %.0f s of "
+        "the cores directly (%.0f s on %u cores)\n",
+        "", Measured, Each, LeastRatio, MostRatio, static_cast<long long>(Equal),
+        static_cast<double>(Opened.size()) * Scale, static_cast<double>(Opened.size()) * Scale * Each,
+        static_cast<double>(Opened.size()) * Scale * Each / Cores, Cores);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -410,6 +543,7 @@ int main(int argc, char** argv) {
     std::string SkipRuns = "both";
     std::vector<std::string> Wanted;
     bool DriftOnly = false, InWindow = false;
+    std::size_t OpenSample = 0, OpenErrors = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--drift")
             DriftOnly = true;
@@ -419,6 +553,10 @@ int main(int argc, char** argv) {
             SampleSize = static_cast<std::size_t>(std::atol(argv[++i]));
         else if (std::string(argv[i]) == "--skips" && i + 1 < argc)
             SkipRuns = argv[++i];
+        else if (std::string(argv[i]) == "--open" && i + 1 < argc)
+            OpenSample = static_cast<std::size_t>(std::atol(argv[++i]));
+        else if (std::string(argv[i]) == "--errors" && i + 1 < argc)
+            OpenErrors = static_cast<std::size_t>(std::atol(argv[++i]));
         else
             Wanted.emplace_back(argv[i]);
     }
@@ -467,6 +605,10 @@ int main(int argc, char** argv) {
         const bool Named = std::find(Wanted.begin(), Wanted.end(), Place.Name) != Wanted.end();
         if (!Wanted.empty() && !Named) continue;
         if (std::string(Place.Name) == Tip.Name && !Named) continue;
+        if (OpenSample > 0) {
+            OpenPixels(Place, OpenSample, OpenErrors);
+            continue;
+        }
         cRun Every, Skipping;
         if (Off) Every = RunPlace(Place, SampleSize, false);
         if (On) Skipping = RunPlace(Place, SampleSize, true);

@@ -150,28 +150,20 @@ public:
     // 2^-47 of a step of the picture's own grid, a distance no view can show, but one that changes the
     // count of the pixels whose orbits are most sensitive.
     std::int32_t Count(std::int32_t Col, std::int32_t Row, double Shift = 0.0) const {
-        cBig Cr(OracleBits), Ci(OracleBits), Zr(OracleBits), Zi(OracleBits), Zr2(OracleBits), Zi2(OracleBits),
-            Norm(OracleBits);
-        BandPoint(Cr.get(), RefX, Dx0(), Col);
-        BandPoint(Ci.get(), RefY, Dy0(), Row);
-        if (Shift != 0.0) {
-            mpfr_mul_d(Zr.get(), Step.get(), Shift, MPFR_RNDN);
-            mpfr_add(Cr.get(), Cr.get(), Zr.get(), MPFR_RNDN);
-        }
-        mpfr_set(Zr.get(), Cr.get(), MPFR_RNDN);
-        mpfr_set(Zi.get(), Ci.get(), MPFR_RNDN);
-        for (std::int64_t n = 0;;) {
-            mpfr_sqr(Zr2.get(), Zr.get(), MPFR_RNDN);
-            mpfr_sqr(Zi2.get(), Zi.get(), MPFR_RNDN);
-            mpfr_add(Norm.get(), Zr2.get(), Zi2.get(), MPFR_RNDN);
-            if (mpfr_cmp_ui(Norm.get(), 4) >= 0) return static_cast<std::int32_t>(n);
-            mpfr_mul(Zi.get(), Zi.get(), Zr.get(), MPFR_RNDN);
-            mpfr_mul_2ui(Zi.get(), Zi.get(), 1, MPFR_RNDN);
-            mpfr_add(Zi.get(), Zi.get(), Ci.get(), MPFR_RNDN);
-            mpfr_sub(Zr.get(), Zr2.get(), Zi2.get(), MPFR_RNDN);
-            mpfr_add(Zr.get(), Zr.get(), Cr.get(), MPFR_RNDN);
-            if (++n > Place.Limit) return 0;
-        }
+        return Iterate(Col, Row, Shift, -1, nullptr);
+    }
+
+    // The direct count of pixel (Col, Row) as Count gives it, and z_N as nearest doubles (NaN where the
+    // count ends before N), for the benchmarks that measure how far a deep band's z lies from it.
+    struct cAtStep {
+        std::int32_t Count = 0;
+        double Re = 0.0, Im = 0.0;
+    };
+    cAtStep AtStep(std::int32_t Col, std::int32_t Row, std::int64_t N) const {
+        cAtStep At;
+        At.Re = At.Im = std::nan("");
+        At.Count = Iterate(Col, Row, 0.0, N, &At);
+        return At;
     }
 
     // The direct counts of Pixels, on every core.
@@ -195,6 +187,37 @@ public:
     const std::int32_t ViewBits, OracleBits;
 
 private:
+    // The direct count; where At is given, z_AtN into it.
+    std::int32_t Iterate(std::int32_t Col, std::int32_t Row, double Shift, std::int64_t AtN,
+                         cAtStep* At) const {
+        cBig Cr(OracleBits), Ci(OracleBits), Zr(OracleBits), Zi(OracleBits), Zr2(OracleBits), Zi2(OracleBits),
+            Norm(OracleBits);
+        BandPoint(Cr.get(), RefX, Dx0(), Col);
+        BandPoint(Ci.get(), RefY, Dy0(), Row);
+        if (Shift != 0.0) {
+            mpfr_mul_d(Zr.get(), Step.get(), Shift, MPFR_RNDN);
+            mpfr_add(Cr.get(), Cr.get(), Zr.get(), MPFR_RNDN);
+        }
+        mpfr_set(Zr.get(), Cr.get(), MPFR_RNDN);
+        mpfr_set(Zi.get(), Ci.get(), MPFR_RNDN);
+        for (std::int64_t n = 0;;) {
+            if (At && n == AtN) {
+                At->Re = mpfr_get_d(Zr.get(), MPFR_RNDN);
+                At->Im = mpfr_get_d(Zi.get(), MPFR_RNDN);
+            }
+            mpfr_sqr(Zr2.get(), Zr.get(), MPFR_RNDN);
+            mpfr_sqr(Zi2.get(), Zi.get(), MPFR_RNDN);
+            mpfr_add(Norm.get(), Zr2.get(), Zi2.get(), MPFR_RNDN);
+            if (mpfr_cmp_ui(Norm.get(), 4) >= 0) return static_cast<std::int32_t>(n);
+            mpfr_mul(Zi.get(), Zi.get(), Zr.get(), MPFR_RNDN);
+            mpfr_mul_2ui(Zi.get(), Zi.get(), 1, MPFR_RNDN);
+            mpfr_add(Zi.get(), Zi.get(), Ci.get(), MPFR_RNDN);
+            mpfr_sub(Zr.get(), Zr2.get(), Zi2.get(), MPFR_RNDN);
+            mpfr_add(Zr.get(), Zr.get(), Cr.get(), MPFR_RNDN);
+            if (++n > Place.Limit) return 0;
+        }
+    }
+
     // Into <- Reference + Start + Index * the band's step: the product exact, each sum rounded once.
     void BandPoint(mpfr_ptr Into, const cBig& Reference, cWide Start, std::int32_t Index) const {
         cBig S(64), Product(128);
