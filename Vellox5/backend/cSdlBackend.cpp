@@ -144,6 +144,11 @@ cMessageLoop::cBackend::cPainted cSdlBackend::PaintDirty() {
     return Painted;
 }
 
+bool cSdlBackend::Showing() {
+    const auto Live = LiveForms();
+    return std::any_of(Live.begin(), Live.end(), [](const auto& Form) { return Form->Showing(); });
+}
+
 cMessageLoop::cBackend::cAhead cSdlBackend::PaintAhead(std::int64_t MaxPixels) {
     cAhead Ahead{false, false};
     for (const auto& Form : LiveForms()) {

@@ -25,6 +25,7 @@ public:
     bool PumpEvents() override;
     cPainted PaintDirty() override;
     cAhead PaintAhead(std::int64_t MaxPixels) override;
+    bool Showing() override;
 
     // Registers a window for its events and painting; the first one plugs the backend into the loop.
     void AddForm(const std::shared_ptr<cSdlForm>& Form);

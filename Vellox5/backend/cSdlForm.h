@@ -56,6 +56,10 @@ public:
     std::int64_t PaintAhead(std::int64_t MaxPixels);
     // Whether a shown window has marks that no paint has taken.
     bool Marked() const;
+    // Whether a paint of the window has not yet reached the display's copy of it.
+    bool Showing() const { return Presenter->Showing(); }
+    // Whether the window's frame lies in memory shared with the X server.
+    bool SharesPixels() const { return Presenter->SharesPixels(); }
 
     // Only Create makes one.
     struct cToken {};

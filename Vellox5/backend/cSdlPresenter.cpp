@@ -65,6 +65,7 @@ void cSdlPresenter::DropFrame() {
     if (FrameView != nullptr) SDL_FreeSurface(FrameView);
     FrameView = nullptr;
     WindowSurface = nullptr;
+    Shared.reset();
     for (cTile& Tile : Tiles)
         SDL_DestroyTexture(Tile.Texture);
     Tiles.clear();
@@ -96,6 +97,15 @@ void cSdlPresenter::MakeFrame(int Width, int Height) {
         FrameHeight = Height;
         FrameHoldsTree = false;
         if (Width <= 0 || Height <= 0) return;
+        if (!SharingRefused) {
+            Shared = cX11SharedImage::Make(Window, Width, Height);
+            // A server that shares no memory now will not for this window later either.
+            SharingRefused = Shared == nullptr;
+            if (Shared) {
+                DirectPixels = true;
+                return;
+            }
+        }
         WindowSurface = CurrentWindowSurface();
         const SDL_PixelFormat* F = WindowSurface->format;
         // A 24-bit display's word, red on top: cairo's own, with the top byte unused.
@@ -133,6 +143,14 @@ void cSdlPresenter::Warm() {
     const SDL_Point Size = OutputSize();
     if (Size.x != FrameWidth || Size.y != FrameHeight) MakeFrame(Size.x, Size.y);
     if (UsesWindowSurface) {
+        if (Shared) {
+            const cPaintArea Whole{0, 0, FrameWidth, FrameHeight};
+            Shared->BeforeWriting({&Whole, 1});
+            std::memset(Shared->Pixels(), 0,
+                        static_cast<std::size_t>(Shared->Stride()) * static_cast<std::size_t>(FrameHeight));
+            Present();
+            return;
+        }
         if (WindowSurface == nullptr) return;
         SDL_FillRect(WindowSurface, nullptr, 0);
         Present();
@@ -275,9 +293,8 @@ cMessageLoop::cBackend::cPainted cSdlPresenter::Paint(cWidgetTree& Tree) {
 }
 
 std::int64_t cSdlPresenter::PaintAhead(cWidgetTree& Tree, std::int64_t MaxPixels) {
-    if (!UsesWindowSurface || WindowSurface == nullptr || !FrameHoldsTree || !FrameFits() ||
-        SDL_GetWindowSurface(Window) != WindowSurface)
-        return 0;
+    if (!UsesWindowSurface || !FrameHoldsTree || !FrameFits()) return 0;
+    if (!Shared && (WindowSurface == nullptr || SDL_GetWindowSurface(Window) != WindowSurface)) return 0;
     const cPaintArea Whole{0, 0, FrameWidth, FrameHeight};
     const double Scale = Tree.Scale();
     std::vector<cPaintArea> Marks;
@@ -334,19 +351,32 @@ void cSdlPresenter::PaintOnto(cairo_surface_t* Target, double Scale,
     cairo_surface_flush(Target);
 }
 
+void cSdlPresenter::PaintIntoPixels(cWidgetTree& Tree, std::span<const cPaintArea> Units, double Scale,
+                                    unsigned char* Pixels, int Width, int Height, int Stride) {
+    cairo_surface_t* Target =
+        cairo_image_surface_create_for_data(Pixels, CAIRO_FORMAT_ARGB32, Width, Height, Stride);
+    try {
+        PaintOnto(Target, Scale, [&](cairo_t* Context) { Tree.PaintAreas(Context, Units); });
+    } catch (...) {
+        cairo_surface_destroy(Target);
+        throw;
+    }
+    cairo_surface_destroy(Target);
+}
+
 void cSdlPresenter::PaintIntoWindowSurface(cWidgetTree& Tree, std::span<const cPaintArea> Areas,
                                            std::span<const cPaintArea> Units, double Scale) {
+    if (Shared) {
+        // The server may still be copying these rows of an earlier put.
+        Shared->BeforeWriting(Areas);
+        PaintIntoPixels(Tree, Units, Scale, Shared->Pixels(), Shared->Width(), Shared->Height(),
+                        Shared->Stride());
+        Shared->Put(Areas);
+        return;
+    }
     if (DirectPixels) {
-        cairo_surface_t* Target = cairo_image_surface_create_for_data(
-            static_cast<unsigned char*>(WindowSurface->pixels), CAIRO_FORMAT_ARGB32, WindowSurface->w,
-            WindowSurface->h, WindowSurface->pitch);
-        try {
-            PaintOnto(Target, Scale, [&](cairo_t* Context) { Tree.PaintAreas(Context, Units); });
-        } catch (...) {
-            cairo_surface_destroy(Target);
-            throw;
-        }
-        cairo_surface_destroy(Target);
+        PaintIntoPixels(Tree, Units, Scale, static_cast<unsigned char*>(WindowSurface->pixels),
+                        WindowSurface->w, WindowSurface->h, WindowSurface->pitch);
     } else {
         PaintOnto(Frame, Scale, [&](cairo_t* Context) { Tree.PaintAreas(Context, Units); });
     }
@@ -361,8 +391,17 @@ void cSdlPresenter::PaintIntoWindowSurface(cWidgetTree& Tree, std::span<const cP
         Fail("cannot show the window's picture");
 }
 
+bool cSdlPresenter::Showing() const {
+    return Shared && !Shared->AllTaken();
+}
+
 void cSdlPresenter::Present() {
     if (UsesWindowSurface) {
+        if (Shared) {
+            const cPaintArea Whole{0, 0, FrameWidth, FrameHeight};
+            Shared->Put({&Whole, 1});
+            return;
+        }
         if (WindowSurface != nullptr && SDL_UpdateWindowSurface(Window) != 0)
             Fail("cannot show the window's picture");
         return;

@@ -3,12 +3,15 @@
 // (also on a scaled display, where the tree's units are scaled up to them). Only the rectangles that
 // the tree marked are painted and put on the screen; the frame keeps the rest from the paints before.
 //
-// On X11 cairo paints straight into the window's own surface, whose marked rectangles alone are sent
-// to the X server (shared memory where it offers it): a rectangle's paint costs what its pixels cost,
-// and nothing is drawn again on the way. Elsewhere (Wayland, where only a renderer sees the pixels of
+// On X11 cairo paints straight into pixels that the X server shares with the process, whose marked
+// rectangles alone are put on the window, and the loop goes on while the server copies them (see
+// cX11SharedImage); where the server shares no memory, into the window's own SDL surface, which SDL
+// sends and waits for. Either way a rectangle's paint costs what its pixels cost, and nothing is
+// drawn again on the way. Elsewhere (Wayland, where only a renderer sees the pixels of
 // a scaled output; the dummy driver) it paints into streaming textures that the window's SDL
 // renderer presents.
 
+#include "cX11SharedImage.h"
 #include "utilities/cMessageLoop.h"
 #include "widgets/cPaintArea.h"
 
@@ -17,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -50,6 +54,11 @@ public:
     // Shows a black frame of the output size, so that the renderer's start-up is paid now and not
     // by the first paint.
     void Warm();
+    // Whether a paint sent to the display has not yet reached the window: the X server has not yet
+    // copied a put of shared pixels. No round trip: the connection's last news.
+    bool Showing() const;
+    // Whether the frame lies in memory shared with the X server.
+    bool SharesPixels() const { return Shared != nullptr; }
 
 private:
     struct cTile {
@@ -69,16 +78,23 @@ private:
     // Runs Paint, which paints areas in units of a tree, on a context of Target, whose device space
     // is the window's drawable pixels, Scale of them to a unit.
     void PaintOnto(cairo_surface_t* Target, double Scale, const std::function<void(cairo_t*)>& Paint);
-    // The X11 way: paints Units into the window's surface and sends the pixels of Areas.
+    // Paints Units of the tree into Width x Height of cairo's words at Pixels, Stride bytes a row.
+    void PaintIntoPixels(cWidgetTree& Tree, std::span<const cPaintArea> Units, double Scale,
+                         unsigned char* Pixels, int Width, int Height, int Stride);
+    // The X11 way: paints Units into the shared pixels or the window's surface and sends the pixels
+    // of Areas.
     void PaintIntoWindowSurface(cWidgetTree& Tree, std::span<const cPaintArea> Areas,
                                 std::span<const cPaintArea> Units, double Scale);
     // The window's surface of the current size, made anew (its pixels lost) after a new size.
     SDL_Surface* CurrentWindowSurface();
 
     SDL_Window* Window = nullptr;
-    // On X11: the window's own surface, and whether its pixels are cairo's words (otherwise the tree
-    // is painted into Frame and copied over).
+    // On X11: the pixels shared with the server, or where it shares none (SharingRefused) the window's
+    // own surface, and whether its pixels are cairo's words (otherwise the tree is painted into Frame
+    // and copied over).
     bool UsesWindowSurface = false;
+    std::unique_ptr<cX11SharedImage> Shared;
+    bool SharingRefused = false;
     SDL_Surface* WindowSurface = nullptr;
     bool DirectPixels = false;
     SDL_Surface* FrameView = nullptr;

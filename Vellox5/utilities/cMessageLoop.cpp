@@ -141,7 +141,7 @@ void cMessageLoop::PaintNow() {
 }
 
 bool cMessageLoop::PaintPending() const {
-    return State->Pacer.Pending();
+    return State->Pacer.Pending() || (State->Backend != nullptr && State->Backend->Showing());
 }
 
 void cMessageLoop::ResultExpected() {

@@ -39,6 +39,10 @@ public:
         // show part of their frame alone; the rest stays marked.
         // A backend that shows only whole frames paints nothing ahead.
         virtual cAhead PaintAhead(std::int64_t /*MaxPixels*/) { return {}; }
+        // Whether a paint was sent that the display has not yet put on its window (a backend that
+        // waits for the display in every paint has none). Must not wait for the display; the loop
+        // wakes for the display's news through DisplayFd.
+        virtual bool Showing() { return false; }
     };
 
     // The loop of the calling thread, which becomes its user-interface thread.
@@ -67,7 +71,8 @@ public:
     // Paints what is marked at once, from inside the caller's handler: for a change that what the
     // caller does next must not run ahead of. Loop thread only.
     void PaintNow();
-    // Whether something was marked that no paint has taken yet.
+    // Whether something was marked that no paint has taken yet, or a paint has not yet reached the
+    // display's window.
     bool PaintPending() const;
     // A call to a worker was made whose result this loop will deliver. Loop thread only.
     void ResultExpected();

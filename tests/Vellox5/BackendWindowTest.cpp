@@ -1,9 +1,12 @@
-// The backend on a real X server: what the tree paints is on the screen, the loop, asleep in
-// poll(), is woken by the display connection alone, and the window manager gets the window's icon.
+// The backend on a real X server: what the tree paints is on the screen, through memory shared with
+// the server where it offers it and through SDL's surface where not (the same tests run on a server
+// without the extension), also right after a resize; the loop, asleep in poll(), is woken by the
+// display connection alone, and the window manager gets the window's icon.
 // GoogleTest first: Xlib defines macros (None, Bool) that its headers would trip over.
 #include <gtest/gtest.h>
 
 #include "KitServices.h"
+#include "backend/cSdlForm.h"
 #include "cBackendFixture.h"
 #include "cPixelSurface.h"
 #include "cRecordingTree.h"
@@ -66,18 +69,44 @@ protected:
         XDestroyImage(Image);
         return Pixel;
     }
+
+    // Refreshes the tree until the server shows red at (x, y), for at most 5 s: the server may show
+    // the first frame a moment after it was presented.
+    void AwaitRedAt(int x, int y) {
+        const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (ScreenPixel(x, y) != 0xFF0000 && std::chrono::steady_clock::now() < Until) {
+            Tree->Refresh();
+            Forms->RunMessageLoopUntil([] { return false; }, 0.05);
+        }
+    }
 };
 
 TEST_F(BackendWindowTest, ThePaintingIsOnTheScreen) {
-    // The server may show the first frame a moment after it was presented.
-    const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (ScreenPixel(50, 50) != 0xFF0000 && std::chrono::steady_clock::now() < Until) {
-        Tree->Refresh();
-        Forms->RunMessageLoopUntil([] { return false; }, 0.05);
-    }
+    AwaitRedAt(50, 50);
     EXPECT_EQ(ScreenPixel(50, 50), 0xFF0000u);
     EXPECT_EQ(ScreenPixel(350, 50), 0x0000FFu);
     EXPECT_EQ(ScreenPixel(200, 250), 0x000000u);
+}
+
+TEST_F(BackendWindowTest, TheFrameIsSharedWithTheServerExactlyWhereItOffersSharedMemory) {
+    int Opcode = 0, Event = 0, Error = 0;
+    const bool Offered = XQueryExtension(Info.info.x11.display, "MIT-SHM", &Opcode, &Event, &Error);
+    const auto Sdl = std::dynamic_pointer_cast<cSdlForm>(Form);
+    ASSERT_NE(Sdl, nullptr);
+    EXPECT_EQ(Sdl->SharesPixels(), Offered) << "the server " << (Offered ? "offers" : "lacks") << " MIT-SHM";
+}
+
+TEST_F(BackendWindowTest, AResizeRightAfterAPaintShowsThePaintingAtTheNewSize) {
+    // The paint's put may still be on its way when the frame of the old size goes.
+    Tree->Refresh();
+    Loop->PaintNow();
+    SDL_SetWindowSize(SDL_GetWindowFromID(Form->NativeWindowId()), 600, 400);
+    ASSERT_TRUE(Forms->RunMessageLoopUntil([&] { return Tree->Width == 600; }, 5));
+    AwaitRedAt(50, 50);
+    EXPECT_EQ(ScreenPixel(50, 50), 0xFF0000u);
+    EXPECT_EQ(ScreenPixel(550, 50), 0x0000FFu);
+    EXPECT_EQ(ScreenPixel(350, 50), 0x000000u);
+    EXPECT_EQ(ScreenPixel(550, 350), 0x000000u);
 }
 
 TEST_F(BackendWindowTest, TheDisplayConnectionWakesTheSleepingLoop) {
