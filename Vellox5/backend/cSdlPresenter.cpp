@@ -364,14 +364,47 @@ void cSdlPresenter::PaintIntoPixels(cWidgetTree& Tree, std::span<const cPaintAre
     cairo_surface_destroy(Target);
 }
 
+void cSdlPresenter::PaintIntoSharedPixels(cWidgetTree& Tree, std::span<const cPaintArea> Units,
+                                          double Scale) {
+    const cPaintArea Whole{0, 0, FrameWidth, FrameHeight};
+    cairo_surface_t* Target = cairo_image_surface_create_for_data(
+        Shared->Pixels(), CAIRO_FORMAT_ARGB32, Shared->Width(), Shared->Height(), Shared->Stride());
+    bool First = true;
+    try {
+        for (const cPaintArea& Unit : Units) {
+            const cPaintArea Pixels = InPixels(Unit, Scale, Whole);
+            const std::int64_t RowPixels =
+                std::max<std::int64_t>(1, Pixels.Size() / std::max(1, Unit.Height));
+            const auto Rows =
+                static_cast<std::int32_t>(std::clamp<std::int64_t>(PutPixels / RowPixels, 1, Unit.Height));
+            for (std::int32_t y = Unit.y; y < Unit.y + Unit.Height; y += Rows) {
+                // Whole rows of the area, each painted as in a paint of all of it.
+                const cPaintArea Band{Unit.x, y, Unit.Width, std::min(Rows, Unit.y + Unit.Height - y)};
+                const cPaintArea BandPixels = InPixels(Band, Scale, Whole);
+                // The server may still be copying these rows of an earlier put.
+                Shared->BeforeWriting({&BandPixels, 1});
+                // The first band's paint takes the tree's marks.
+                PaintOnto(Target, Scale, [&](cairo_t* Context) {
+                    if (First)
+                        Tree.PaintArea(Context, Band);
+                    else
+                        Tree.PaintMore(Context, Band);
+                });
+                First = false;
+                Shared->Put({&BandPixels, 1});
+            }
+        }
+    } catch (...) {
+        cairo_surface_destroy(Target);
+        throw;
+    }
+    cairo_surface_destroy(Target);
+}
+
 void cSdlPresenter::PaintIntoWindowSurface(cWidgetTree& Tree, std::span<const cPaintArea> Areas,
                                            std::span<const cPaintArea> Units, double Scale) {
     if (Shared) {
-        // The server may still be copying these rows of an earlier put.
-        Shared->BeforeWriting(Areas);
-        PaintIntoPixels(Tree, Units, Scale, Shared->Pixels(), Shared->Width(), Shared->Height(),
-                        Shared->Stride());
-        Shared->Put(Areas);
+        PaintIntoSharedPixels(Tree, Units, Scale);
         return;
     }
     if (DirectPixels) {

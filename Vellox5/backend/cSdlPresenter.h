@@ -31,6 +31,9 @@ public:
     // Textures are at most this wide and high; a larger frame is shown in tiles, since renderers
     // differ in the texture sizes that they accept and some report more than they manage.
     static constexpr int MaxTileSize = 4096;
+    // The pixels of one put of shared pixels, about: enough that a put's fixed cost is small beside its
+    // copy, few enough that the last band of a paint is copied soon after it is painted.
+    static constexpr std::int64_t PutPixels = std::int64_t{1} << 18;
 
     // Makes the window's renderer, on X11 none; fails with SDL's reason.
     explicit cSdlPresenter(SDL_Window* Window);
@@ -81,6 +84,9 @@ private:
     // Paints Units of the tree into Width x Height of cairo's words at Pixels, Stride bytes a row.
     void PaintIntoPixels(cWidgetTree& Tree, std::span<const cPaintArea> Units, double Scale,
                          unsigned char* Pixels, int Width, int Height, int Stride);
+    // Paints Units into the shared pixels in bands of rows of about PutPixels, each put on the window
+    // as soon as it is painted, so that the server copies one band while the next is painted.
+    void PaintIntoSharedPixels(cWidgetTree& Tree, std::span<const cPaintArea> Units, double Scale);
     // The X11 way: paints Units into the shared pixels or the window's surface and sends the pixels
     // of Areas.
     void PaintIntoWindowSurface(cWidgetTree& Tree, std::span<const cPaintArea> Areas,
