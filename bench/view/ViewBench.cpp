@@ -10,6 +10,12 @@
 //   paints       paints per picture.
 //   caption_ms   from the picture's announcement (its caption) until it is on the screen, that is
 //                until nothing marked waits for a paint (0 when nothing did at the announcement).
+// BM_InTurns compares the window with headless pictures taken by turns: each iteration computes the
+// same picture once headless and once in a window of the same size (which first alternates), so that
+// a change of the shared machine's load meets both alike, where BM_Picture's configurations run one
+// after the other. Its figures are the medians of each kind, which one picture slowed by another
+// process does not move: headless_ms and announced_ms as the view announces them, shown_ms from the
+// double click until the X server holds the finished picture; the goal is judged by their ratios.
 // BM_RaisedLimit shows the boundary view at a raised step limit, where each band goes to the worker
 // that is free first: gap_ms is the longest time without new rows on the screen from the first rows
 // on, paint_share the share of the picture's time the loop spent painting. BM_DeepView does the same
@@ -45,6 +51,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -185,6 +192,69 @@ void PictureArguments(benchmark::internal::Benchmark* B) {
 }
 
 BENCHMARK(BM_Picture)->Apply(PictureArguments)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+double Median(std::vector<double> Values) {
+    if (Values.empty()) return 0;
+    std::sort(Values.begin(), Values.end());
+    const std::size_t Half = Values.size() / 2;
+    return Values.size() % 2 != 0 ? Values[Half] : (Values[Half - 1] + Values[Half]) / 2;
+}
+
+// The picture of a rectangle headless and in a window by turns, one worker per core for each view.
+void BM_InTurns(benchmark::State& State) {
+    const auto Width = static_cast<float>(State.range(0));
+    const auto Height = static_cast<float>(State.range(1));
+    const auto& Rectangle = BenchViews[static_cast<std::size_t>(State.range(2))];
+    State.SetLabel(Rectangle.Title);
+    cBenchWindow Alone(0, Width, Height, false), InWindow(0, Width, Height, true);
+    for (cBenchWindow* Bench : {&Alone, &InWindow}) {
+        ShowBenchView(*Bench->View, Rectangle);
+        Bench->AwaitPicture(0);
+    }
+    InWindow.AwaitShown();
+    std::vector<double> Headless, Announced, Shown;
+    const auto HeadlessPicture = [&] {
+        const std::size_t Before = Alone.Host->Seconds.size();
+        Alone.View->Widget()->Events.DblClick();
+        Alone.AwaitPicture(Before);
+        Headless.push_back(Alone.Host->Seconds.back());
+    };
+    const auto WindowPicture = [&] {
+        const std::size_t Before = InWindow.Host->Seconds.size();
+        const auto Begin = cClock::now();
+        InWindow.View->Widget()->Events.DblClick();
+        InWindow.AwaitPicture(Before);
+        InWindow.AwaitShown();
+        Shown.push_back(Since(Begin));
+        Announced.push_back(InWindow.Host->Seconds.back());
+    };
+    bool WindowFirst = false;
+    for (auto _ : State) {
+        if (WindowFirst) WindowPicture();
+        HeadlessPicture();
+        if (!WindowFirst) WindowPicture();
+        WindowFirst = !WindowFirst;
+        State.SetIterationTime(Shown.back());
+    }
+    const std::string Name = std::string(Rectangle.Name) + " " + SizeName(Width, Height);
+    const double H = 1e3 * Median(Headless), A = 1e3 * Median(Announced), S = 1e3 * Median(Shown);
+    State.counters["headless_ms"] = H;
+    State.counters["announced_ms"] = A;
+    State.counters["shown_ms"] = S;
+    Figures()["turns headless " + Name] = H;
+    Figures()["turns announced " + Name] = A;
+    Figures()["turns shown " + Name] = S;
+}
+
+BENCHMARK(BM_InTurns)
+    ->ArgNames({"width", "height", "view"})
+    ->Args({1920, 1080, 0})
+    ->Args({3840, 2160, 0})
+    ->Args({1920, 1080, 1})
+    ->Args({3840, 2160, 1})
+    ->MinTime(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A drag over a window of Width x Height while the boundary picture is computed on Workers workers:
 // each iteration moves the pointer and runs the loop until the move is painted. The picture is
@@ -420,11 +490,11 @@ void PrintGoals() {
     const auto& F = Figures();
     std::printf("\nGoals (window:1, one worker per processor core)\n");
     const auto Line = [](const std::string& What, double Figure, const char* Unit, double Goal) {
-        std::printf("  %-64s %8.2f %-2s <= %6.2f %s\n", What.c_str(), Figure, Unit, Goal,
+        std::printf("  %-72s %8.2f %-2s <= %6.2f %s\n", What.c_str(), Figure, Unit, Goal,
                     Figure <= Goal ? "met" : "MISSED");
     };
     const auto NotRun = [](const std::string& What, const char* Unit, double Goal) {
-        std::printf("  %-64s %8s %-2s <= %6.2f not measured in this run\n", What.c_str(), "-", Unit, Goal);
+        std::printf("  %-72s %8s %-2s <= %6.2f not measured in this run\n", What.c_str(), "-", Unit, Goal);
     };
     // The goal's line from figure Key, or that it did not run.
     const auto Goal = [&](const std::string& What, const std::string& Key, const char* Unit, double Limit) {
@@ -435,7 +505,7 @@ void PrintGoals() {
     };
     // A figure that explains the goal's line above it.
     const auto Note = [&](const std::string& What, const std::string& Key) {
-        if (F.count(Key)) std::printf("    %-62s %8.2f ms\n", What.c_str(), F.at(Key));
+        if (F.count(Key)) std::printf("    %-70s %8.2f ms\n", What.c_str(), F.at(Key));
     };
     for (const char* Size : {"1920x1080", "3840x2160"}) {
         const std::string S = Size;
@@ -449,16 +519,21 @@ void PrintGoals() {
         for (const char* View : {"Start", "Boundary"}) {
             const std::string Name = std::string(View) + " " + S + " workers 0";
             const std::string What = std::string(View) + " " + S;
-            if (F.count("window " + Name) && F.count("headless " + Name)) {
-                Line("picture on screen / headless picture, " + What,
-                     F.at("window " + Name) / F.at("headless " + Name), "x", 1.25);
-                Line("picture announced in a window / headless, " + What,
-                     F.at("window announced " + Name) / F.at("headless " + Name), "x", 1.25);
-                Note("headless picture", "headless " + Name);
-                Note("picture on screen in a window", "window " + Name);
+            const std::string Turns = std::string(View) + " " + S;
+            if (F.count("turns shown " + Turns)) {
+                Line("picture on screen / headless picture, by turns, " + What,
+                     F.at("turns shown " + Turns) / F.at("turns headless " + Turns), "x", 1.25);
+                Line("picture announced in a window / headless, by turns, " + What,
+                     F.at("turns announced " + Turns) / F.at("turns headless " + Turns), "x", 1.25);
+                Note("headless picture, median", "turns headless " + Turns);
+                Note("picture on screen in a window, median", "turns shown " + Turns);
             } else {
-                NotRun("picture on screen / headless picture, " + What, "x", 1.25);
+                NotRun("picture on screen / headless picture, by turns, " + What, "x", 1.25);
             }
+            // The same from BM_Picture's configurations, which ran one after the other.
+            if (F.count("window " + Name) && F.count("headless " + Name))
+                std::printf("    %-70s %8.2f x\n", "the same from separate runs of BM_Picture",
+                            F.at("window " + Name) / F.at("headless " + Name));
         }
         const std::string Raised = S + " limit 65535";
         Goal("raised limit, longest time without new rows, " + S, "raised gap " + Raised, "ms", 50);
