@@ -2,6 +2,7 @@
 
 #include "cBig.h"
 #include "modDeepFineCount.h"
+#include "modDeepWideCount.h"
 #include "modEveryCore.h"
 
 #include <mpfr.h>
@@ -83,6 +84,13 @@ std::int32_t Iterate(mpfr_ptr Cr, mpfr_ptr Ci, std::int32_t Bits, std::int32_t L
 
 std::int32_t Direct(const modDeepBand::cBand& Band, std::int64_t Col, std::int64_t Row,
                     modDeepBand::cStopPoll& Poll) {
+    // A band in the wide form takes the wide count first: by a minibrot's nucleus it costs a thousandth
+    // of the direct count.
+    if (modDeepWideCount::Serves(Band)) {
+        const cThreadTime Time(FinerNanoseconds);
+        const std::int32_t Wide = modDeepWideCount::Count(Band, Col, Row, Poll);
+        if (Wide != modDeepWideCount::Open) return Wide;
+    }
     const modDeepOrbit::cOrbit& O = *Band.Orbit;
     const std::int32_t Bits = O.PrecisionBits + ExtraBits;
     cBig Cr(Bits), Ci(Bits);

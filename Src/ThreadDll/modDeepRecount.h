@@ -1,8 +1,9 @@
 #pragma once
 // The recount of a deep pixel whose count the band's differences cannot settle: first the finer count
-// in twice the bits of doubles (modDeepFineCount), and where its own bound leaves a test open too, the
-// direct count, z <- z^2 + c from z = c in binary numbers, 64 bits more than the reference orbit's,
-// from the pixel's point as the band defines it. The bands call it only for the rare pixels whose
+// in twice the bits of doubles (modDeepFineCount), or for a band in the wide form the wide count in
+// binary numbers of 128 bits with skips of its own (modDeepWideCount), and where its own bound leaves a
+// test open too, the direct count, z <- z^2 + c from z = c in binary numbers, 64 bits more than the reference
+// orbit's, from the pixel's point as the band defines it. The bands call it only for the rare pixels whose
 // bound on the rounding error of their difference leaves an escape test open (see modDeepBand.cpp).
 
 #include "modDeepBand.h"

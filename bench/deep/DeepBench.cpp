@@ -50,6 +50,7 @@
 #include "modBandContract.h"
 #include "modDeepBand.h"
 #include "modDeepRecount.h"
+#include "modDeepWideCount.h"
 
 #include <algorithm>
 #include <atomic>
@@ -484,6 +485,54 @@ void OpenPixels(const DirectCount::cPlace& Place, std::size_t SampleSize, std::s
         static_cast<long long>(Inside),
         100.0 * static_cast<double>(Inside) / static_cast<double>(std::max<std::size_t>(1, Sample.size())));
     std::fflush(stdout);
+    // The wide count of every open pixel, as the recounts take it first.
+    std::vector<std::int32_t> WideCounts(Opened.size(), modDeepWideCount::Open);
+    if (modDeepWideCount::Serves(Band)) {
+        const std::int64_t SkipsBefore = modDeepWideCount::Skips(), StepsBefore = modDeepWideCount::Steps();
+        std::atomic<double> Processor{0.0};
+        // The first alone: it builds the count's table, which the others then share.
+        const auto TableStart = cClock::now();
+        if (!Opened.empty()) {
+            const cCallStop Never;
+            modDeepBand::cStopPoll Poll(Never);
+            WideCounts[0] =
+                modDeepWideCount::Count(Band, Sample[Opened[0]].first, Sample[Opened[0]].second, Poll);
+        }
+        const double FirstSeconds = Seconds(TableStart);
+        Next = 1;
+        Threads.clear();
+        const auto WideStart = cClock::now();
+        for (unsigned t = 0; t < Cores; ++t)
+            Threads.emplace_back([&] {
+                const cCallStop Never;
+                modDeepBand::cStopPoll Poll(Never);
+                const auto Begin = cClock::now();
+                for (std::size_t k; (k = Next.fetch_add(1)) < Opened.size();)
+                    WideCounts[k] = modDeepWideCount::Count(Band, Sample[Opened[k]].first,
+                                                            Sample[Opened[k]].second, Poll);
+                double Was = Processor.load();
+                while (!Processor.compare_exchange_weak(Was, Was + Seconds(Begin))) {
+                }
+                mpfr_free_cache();
+            });
+        for (std::thread& T : Threads)
+            T.join();
+        const std::int64_t Left = std::count(WideCounts.begin(), WideCounts.end(), modDeepWideCount::Open);
+        const double Each =
+            Processor.load() / static_cast<double>(std::max<std::size_t>(2, Opened.size()) - 1);
+        std::printf(
+            "%-18s open: the wide count of the %zu open pixels: the first with the count's table %.2f s, "
+            "the others %.2f s (%.2f ms each on a core; %.0f skips and %.0f single steps a pixel), %lld left "
+            "open for the "
+            "direct count; the picture's would take about %.1f s on %u cores after its table\n",
+            "", Opened.size(), FirstSeconds, Seconds(WideStart), 1e3 * Each,
+            static_cast<double>(modDeepWideCount::Skips() - SkipsBefore) /
+                static_cast<double>(std::max<std::size_t>(1, Opened.size())),
+            static_cast<double>(modDeepWideCount::Steps() - StepsBefore) /
+                static_cast<double>(std::max<std::size_t>(1, Opened.size())),
+            static_cast<long long>(Left), static_cast<double>(Opened.size()) * Scale * Each / Cores, Cores);
+        std::fflush(stdout);
+    }
     const std::size_t Measured = std::min(Errors, Opened.size());
     if (Measured == 0) return;
     struct cError {
@@ -506,7 +555,7 @@ void OpenPixels(const DirectCount::cPlace& Place, std::size_t SampleSize, std::s
     for (std::thread& T : Threads)
         T.join();
     double DirectSeconds = 0, LeastRatio = INFINITY, MostRatio = 0;
-    std::int64_t Equal = 0;
+    std::int64_t Equal = 0, WideEqual = 0, WideOpen = 0;
     for (std::size_t k = 0; k < Measured; ++k) {
         const std::size_t i = Opened[k];
         const modDeepBand::cPixel& P = States[i];
@@ -516,14 +565,16 @@ void OpenPixels(const DirectCount::cPlace& Place, std::size_t SampleSize, std::s
         const double Error = std::max(std::fabs(Zr - E.Direct.Re), std::fabs(Zi - E.Direct.Im));
         // The count of doubles alone: n where its |z|^2 >= 4, later otherwise (not run on here).
         Equal += (Zr * Zr + Zi * Zi >= 4.0) && E.Direct.Count == P.n;
+        WideEqual += WideCounts[k] == E.Direct.Count;
+        WideOpen += WideCounts[k] == modDeepWideCount::Open;
         DirectSeconds += E.Seconds;
         LeastRatio = std::min(LeastRatio, P.Bound / Error);
         MostRatio = std::max(MostRatio, P.Bound / Error);
         std::printf("%-18s   open (%d, %d) at step %lld: |z|^2 %.9f, the direct count's %.9f (its count %d); "
-                    "error %.3g, bound %.3g (%.0fx)\n",
+                    "error %.3g, bound %.3g (%.0fx); the wide count %d\n",
                     "", Sample[i].first, Sample[i].second, static_cast<long long>(P.n), Zr * Zr + Zi * Zi,
                     E.Direct.Re * E.Direct.Re + E.Direct.Im * E.Direct.Im, E.Direct.Count, Error, P.Bound,
-                    P.Bound / Error);
+                    P.Bound / Error, WideCounts[k]);
     }
     const double Each = DirectSeconds / static_cast<double>(Measured);
     std::printf(

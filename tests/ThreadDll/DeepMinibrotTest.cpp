@@ -10,6 +10,7 @@
 #include "modDeepInterior.h"
 #include "modDeepNucleus.h"
 #include "modDeepOrbit.h"
+#include "modDeepWideCount.h"
 
 #include <gtest/gtest.h>
 
@@ -352,6 +353,48 @@ TEST(DeepMinibrot, TheProofOfTheInsideNeverHoldsOutside) {
     EXPECT_GT(Outside, 0);
     EXPECT_GT(Tried, Outside);
     EXPECT_GT(ProvedInside, 0);
+}
+
+// The wide count, which a pixel in the wide form takes where the bound of doubles leaves an escape test
+// open: every pixel of a small picture of a minibrot below 1e-400, whose pixels pass by the nucleus's
+// return to 0 once a period and are in the wide form there, either inside or escaping after up to
+// some ten thousand steps, has the direct count's count, none left open; and a picture above the wide
+// form, or one without a skip table, is none that it serves.
+TEST(DeepMinibrot, TheWideCountGivesTheDirectCount) {
+    const std::pair<std::string, std::string> Centre = Nucleus::ByI540();
+    const DirectCount::cPlace Place{"Minibrot540", Centre.first, Centre.second, "1e-405", 16383};
+    const std::int32_t Columns = 8, Rows = 5;
+    DirectCount::cDeepPicture Picture(Place, Columns, Rows);
+    const cCallStop Never;
+    const auto Orbit = modDeepNucleus::PictureOrbit(Picture.ReferenceX(), Picture.ReferenceY(),
+                                                    Picture.ViewBits, Place.Limit, ShapeOf(Picture), Never);
+    ASSERT_EQ(Orbit->Period, 540);
+    Picture.SetReference(Orbit->CentreRe, Orbit->CentreIm);
+    const cFloat53Exp32 Dx0 = WideNumber(Picture.Dx0()), Dy0 = WideNumber(Picture.Dy0()),
+                        Step = WideNumber(Picture.PixelStep());
+    const cBlaTable Table =
+        modDeepBand::TableOf(*Orbit, modDeepBand::DcBoundOf(Dx0, Dy0, Step, Step, Columns, Rows));
+    const modDeepBand::cBand Band(*Orbit, Dx0, Dy0, Step, Step, &Table);
+    ASSERT_TRUE(modDeepWideCount::Serves(Band));
+    EXPECT_FALSE(modDeepWideCount::Serves(modDeepBand::cBand(*Orbit, Dx0, Dy0, Step, Step)));
+    const cFloat53Exp32 Coarse = cFloat53Exp32::FromParts(1.0, -800);
+    EXPECT_FALSE(modDeepWideCount::Serves(modDeepBand::cBand(*Orbit, Dx0, Dy0, Coarse, Coarse, &Table)));
+    std::vector<std::pair<std::int32_t, std::int32_t>> Pixels;
+    for (std::int32_t Row = 0; Row < Rows; ++Row)
+        for (std::int32_t Col = 0; Col < Columns; ++Col)
+            Pixels.emplace_back(Col, Row);
+    const std::vector<std::int32_t> Direct = Picture.Counts(Pixels);
+    modDeepBand::cStopPoll Poll(Never);
+    std::int64_t Escaped = 0, Inside = 0;
+    for (std::size_t i = 0; i < Pixels.size(); ++i) {
+        const std::int32_t Count = modDeepWideCount::Count(Band, Pixels[i].first, Pixels[i].second, Poll);
+        EXPECT_EQ(Count, Direct[i]) << "pixel (" << Pixels[i].first << ", " << Pixels[i].second << ")";
+        Escaped += Direct[i] > 0;
+        Inside += Direct[i] == 0;
+    }
+    // Both kinds of pixel are there.
+    EXPECT_GT(Escaped, 0);
+    EXPECT_GT(Inside, 0);
 }
 
 } // namespace
