@@ -23,7 +23,7 @@
 // the orbits of its neighbours (near the boundary both happen), may end with a dz of few true digits,
 // and its count can then be off by many steps. Each pixel in doubles therefore carries Bound, a bound
 // of |dz - exact dz| (the exact difference of its exact point, C + Dx0 + col xStep + (Dy0 + row
-// yStep) i, from the exact reference): StartBound from the rounding of dc, StepBound at each step
+// yStep) i, from the exact reference): StartBound from the rounding of dc (below), StepBound at each step
 // (2 |z| + Bound times the bound, plus the step's roundings as a multiple of |z| |dz| and |dc| with
 // room for every rounding of the step and of W's double), RebasedBound at a rebase, and after a skip
 // of the table its map's |A| times the bound plus its roundings and a few times its Epsilon of the
@@ -35,6 +35,17 @@
 // past doubles, about 1.5 % of the pixels are so recounted and at the deeper places far fewer (the
 // benchmark prints them). A pixel leaving the wide form starts with BoundFromWide, an estimate of a
 // few units of the last place per step taken, not a bound: the wide form carries none.
+//
+// The rounding of dc. OffsetOf forms dc = Dx0 + col xStep (and the same down), the product and the sum
+// each rounded once, so dc misses the exact difference by up to half a unit of the product's last
+// place, not of dc's: next to the reference the two cancel to a dc hundreds of times smaller than the
+// product. The reference's own pixel holds dc = 0 while its exact point lies about 2^-45 of a step
+// away, and its neighbours in a picture of 1920 x 1080 miss by up to 240 times 2^-51 |dc|; a pixel
+// whose count changes within that distance would take the reference's count. So OffsetOf takes the
+// miss itself, the product's and the sum's errors exactly (Dekker's product and Knuth's sum, which
+// need no fused multiply-add), and the start bound, each step's term for dc (DcTerm) and a skip's
+// term of |B| |dc| are taken of the larger of |dc| and 2^51 times the miss (DcSizeOf): a pixel whose
+// miss 2^-51 |dc| holds, nearly every one, keeps its bound to the bit.
 //
 // Where the wide form takes over. Doubles hold dz to 53 bits only above 2^-1022. A picture whose step
 // is below 2^-900 starts its pixels in cFloat53Exp32 (the same 53 bits, an exponent without bounds)
@@ -53,6 +64,7 @@
 #include "modDeepRecount.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -101,6 +113,77 @@ cFloat53Exp32 OwnRoundingOf(const cBand& Band, const cOffset& Dc) {
     return (Dc.Re.Abs() + Dc.Im.Abs() + Band.Dx0.Abs() + Band.Dy0.Abs()).Scaled(-46);
 }
 
+// The rounding error of the product A * B of two doubles, exactly (Dekker's split, as operations
+// rounded once each: no fused multiply-add is assumed), where the product neither overflows nor
+// falls below the normal range.
+double ProductError(double A, double B) {
+    constexpr double Split = 0x1p27 + 1.0;
+    const double Ta = Split * A, Ah = Ta - (Ta - A), Al = A - Ah;
+    const double Tb = Split * B, Bh = Tb - (Tb - B), Bl = B - Bh;
+    return ((Ah * Bh - A * B) + Ah * Bl + Al * Bh) + Al * Bl;
+}
+
+// How far SumD, the nearest double of Sum = Start + Index * Step (the product and the sum rounded once
+// each), lies from the exact value (the exact value minus SumD), within 2^-52 of it: the product's
+// error exactly (Dekker's, of the mantissas), the sum's exactly (Knuth's; cFloat53Exp32 rounds each
+// sum and product once, to nearest, without bounds on its exponent) and the double's.
+cFloat53Exp32 MissOf(cFloat53Exp32 Start, std::int64_t Index, cFloat53Exp32 Step, cFloat53Exp32 Sum,
+                     double SumD) {
+    const cFloat53Exp32 I(static_cast<double>(Index));
+    const cFloat53Exp32 Product = I * Step, Back = Sum - Start;
+    const cFloat53Exp32 Miss = ((Start - (Sum - Back)) + (Product - Back)) +
+                               cFloat53Exp32::FromParts(ProductError(I.Mantissa(), Step.Mantissa()),
+                                                        std::int64_t{I.Exponent()} + Step.Exponent());
+    return std::isfinite(SumD) ? Miss + (Sum - cFloat53Exp32(SumD)) : Miss;
+}
+
+// Whether V is 0 or a double far inside the normal range: the sums and products of such numbers and
+// of a column's index, and their rounding errors, are normal doubles, rounded as cFloat53Exp32 rounds.
+bool WellInDoubles(cFloat53Exp32 V) {
+    return V.IsZero() || (V.Exponent() >= -900 && V.Exponent() <= 900);
+}
+
+// MissOf where Start and Step are such doubles and |Index| is below 2^26, in doubles: the
+// sum lands on a multiple of 2^-952 and converts to its double exactly, and Index needs no split in
+// the product's error.
+double MissInDoubles(double Start, double Index, double Step) {
+    constexpr double Split = 0x1p27 + 1.0;
+    const double T = Split * Step, High = T - (T - Step), Low = Step - High;
+    const double Product = Index * Step, Sum = Start + Product, Back = Sum - Start;
+    return ((Start - (Sum - Back)) + (Product - Back)) + ((Index * High - Product) + Index * Low);
+}
+
+// cOffset::RoundingSize of O, the offset of pixel (Col, Row): the miss in the plane, up by 2^-49 for
+// the roundings of its sums, its root and its double, so that the start bound of this size is at least
+// the miss, and each step's term many times it.
+double RoundingSizeOf(const cBand& Band, const cOffset& O) {
+    constexpr double Up = 0x1p51 * (1.0 + 0x1p-49);
+    if (WellInDoubles(Band.Dx0) && WellInDoubles(Band.Dy0) && WellInDoubles(Band.xStep) &&
+        WellInDoubles(Band.yStep) && std::max(std::abs(O.Col), std::abs(O.Row)) < (std::int64_t{1} << 26))
+        // Every picture in doubles, at a few nanoseconds a pixel.
+        return std::hypot(
+                   MissInDoubles(Band.Dx0.ToDouble(), static_cast<double>(O.Col), Band.xStep.ToDouble()),
+                   MissInDoubles(Band.Dy0.ToDouble(), static_cast<double>(O.Row), Band.yStep.ToDouble())) *
+               Up;
+    // Far below the doubles the size rounds to 0: a part's miss is below 8 times 2^Top, where Start and
+    // Index * Step lie below 2^(Top + 1).
+    const auto Top = [](cFloat53Exp32 Start, std::int64_t Index, cFloat53Exp32 Step) {
+        const std::uint64_t Size =
+            Index < 0 ? 0 - static_cast<std::uint64_t>(Index) : static_cast<std::uint64_t>(Index);
+        return std::max<std::int64_t>(Start.Exponent(),
+                                      std::int64_t{Step.Exponent()} + 64 - std::countl_zero(Size));
+    };
+    if (std::max(Top(Band.Dx0, O.Col, Band.xStep), Top(Band.Dy0, O.Row, Band.yStep)) < -1130) return 0.0;
+    const cFloat53Exp32 Re = MissOf(Band.Dx0, O.Col, Band.xStep, O.Re, O.ReD),
+                        Im = MissOf(Band.Dy0, O.Row, Band.yStep, O.Im, O.ImD);
+    const cFloat53Exp32 Larger = cFloat53Exp32::AbsMax(Re, Im);
+    if (Larger.IsZero()) return 0.0;
+    // Its parts scaled to the larger's binade.
+    const std::int32_t E = Larger.Exponent();
+    return cFloat53Exp32::FromParts(std::hypot(Re.Scaled(-E).ToDouble(), Im.Scaled(-E).ToDouble()) * Up, E)
+        .ToDouble();
+}
+
 // At a periodic orbit's end: whether the pixel at z = Zr + Zi i, count n, after Operations skips and
 // steps, is proven inside.
 bool ProvenInside(const cBand& Band, cPixel& P, double Zr, double Zi, std::int64_t n,
@@ -128,6 +211,7 @@ cOffset OffsetOf(const cBand& Band, std::int64_t Col, std::int64_t Row) {
     O.ImD = O.Im.ToDouble();
     O.Col = Col;
     O.Row = Row;
+    O.RoundingSize = RoundingSizeOf(Band, O);
     return O;
 }
 
@@ -164,7 +248,7 @@ cPixel StartOf(const cBand& Band, const cOffset& Dc) {
     } else {
         P.DzRe = Dc.ReD;
         P.DzIm = Dc.ImD;
-        P.Bound = StartBound(std::max(std::fabs(Dc.ReD), std::fabs(Dc.ImD)));
+        P.Bound = StartBound(DcSizeOf(Dc));
     }
     return P;
 }
@@ -229,7 +313,7 @@ std::int32_t Finish(const cBand& Band, cPixel& P, cStopPoll& Poll) {
     const double* Im = O.Im.data();
     const std::int64_t Last = O.Points() - 1;
     const double BackBelow = Band.Wide ? WideBelow : 0.0;
-    const double DcSize = std::max(std::fabs(P.Dc.ReD), std::fabs(P.Dc.ImD)), DcPart = DcTerm(DcSize);
+    const double DcSize = DcSizeOf(P.Dc), DcPart = DcTerm(DcSize);
     for (;;) {
         std::int32_t Count = 0;
         if (P.Wide && RunWide(Band, P, Count, Poll)) return Count;

@@ -8,6 +8,8 @@
 #include "modDeepInterior.h"
 #include "modDeepOrbit.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -62,12 +64,22 @@ cBlaTable TableOf(const modDeepOrbit::cOrbit& Orbit, cFloat53Exp32 DcBound,
 // A pixel's point minus the reference point: Dx0 + Col * xStep, Dy0 + Row * yStep, each product and
 // sum rounded once; and the same as nearest doubles.
 // Col and Row name the pixel for a direct recount of its exact point (-1: a point of no column).
+// RoundingSize is 2^51 times a bound of how far ReD + ImD i lies from the exact difference of that
+// point: next to the reference a product cancels against Dx0 and leaves its rounding, up to half a
+// unit of the product's last place, in a dc hundreds of times smaller (0 where dc is exact).
 struct cOffset {
     cFloat53Exp32 Re, Im;
     double ReD = 0.0, ImD = 0.0;
     std::int64_t Col = -1, Row = -1;
+    double RoundingSize = 0.0;
 };
 cOffset OffsetOf(const cBand& Band, std::int64_t Col, std::int64_t Row);
+
+// The size that the bound takes dc's rounding of (StartBound, DcTerm): the larger part of dc, or
+// RoundingSize where that is more.
+inline double DcSizeOf(const cOffset& Dc) {
+    return std::max(std::max(std::fabs(Dc.ReD), std::fabs(Dc.ImD)), Dc.RoundingSize);
+}
 
 // Counts steps and asks the stop every few thousand of them.
 class cStopPoll {
@@ -120,7 +132,7 @@ std::int32_t Finish(const cBand& Band, cPixel& P, cStopPoll& Poll);
 inline double DoubtOf(double E) {
     return (E + 4.0) * E + 0x1p-44;
 }
-// The bound at the start, from |dc| (the larger part), and for a pixel that leaves the wide form at
+// The bound at the start, from dc's size (DcSizeOf), and for a pixel that leaves the wide form at
 // step n with the difference Size (the larger part): a few units of its last place for every step.
 inline double StartBound(double DcSize) {
     return 0x1p-51 * DcSize;
@@ -128,7 +140,7 @@ inline double StartBound(double DcSize) {
 inline double BoundFromWide(std::int64_t n, double Size) {
     return 0x1p-47 * static_cast<double>(n + 1) * Size;
 }
-// What a step adds for the pixel's dc: 2^-46 |dc| (the larger part).
+// What a step adds for the pixel's dc: 2^-46 of its size (DcSizeOf).
 inline double DcTerm(double DcSize) {
     return 0x1p-46 * DcSize;
 }

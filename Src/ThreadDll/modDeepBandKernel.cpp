@@ -669,7 +669,7 @@ void RowPixels(const std::uint32_t* Palette, const cBand& Band, std::int64_t Row
             DcR[v][i] = W.Pixel.Dc.ReD;
             DcI[v][i] = W.Pixel.Dc.ImD;
             Bounds[v][i] = W.Pixel.Bound;
-            DcParts[v][i] = DcTerm(std::max(std::fabs(W.Pixel.Dc.ReD), std::fabs(W.Pixel.Dc.ImD)));
+            DcParts[v][i] = DcTerm(DcSizeOf(W.Pixel.Dc));
             Ms[v][i] = W.Pixel.m;
             Ns[v][i] = W.Pixel.n;
             Cols[v][i] = W.Col;

@@ -10,3 +10,4 @@ set_tests_properties(NoFusedMultiplyAdd PROPERTIES LABELS kernel)
 
 # The deep path: the wide number, the reference orbit and whole small pictures against a direct count.
 orvane_add_test(DeepBandTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/DeepBandTest.cpp LIBS OrvaneThreadCore LABELS kernel)
+orvane_add_test(DeepOffsetTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/DeepOffsetTest.cpp LIBS OrvaneThreadCore LABELS kernel)
