@@ -48,20 +48,21 @@ TEST_P(BackendNoDisplayTest, CreateFormAndTheDisplayListSayWhatIsMissing) {
 }
 
 // Without XDG_RUNTIME_DIR the kit knows before asking SDL; with it SDL probes, falls back to its
-// offscreen driver, and the kit refuses that unless it was asked for. No X server listens on :97 and
-// no compositor on the socket named.
+// offscreen driver, and the kit refuses that unless it was asked for. No X server listens on :4097
+// (xvfb-run -a counts down from :99, so the suite's own servers, run side by side, never take it) and no
+// compositor on the socket named.
 INSTANTIATE_TEST_SUITE_P(
     Cases, BackendNoDisplayTest,
     testing::Values(cCase{"NoRuntimeDir", nullptr, nullptr, nullptr, nullptr, NoneSet},
                     cCase{"RuntimeDir", "/tmp", nullptr, nullptr, nullptr, NoneSet},
-                    cCase{"X11DisplayThatCannotBeOpened", "/tmp", nullptr, ":97", nullptr,
-                          "cannot open the display ':97'"},
+                    cCase{"X11DisplayThatCannotBeOpened", "/tmp", nullptr, ":4097", nullptr,
+                          "cannot open the display ':4097'"},
                     cCase{"WaylandDisplayThatCannotBeOpened", "/tmp", nullptr, nullptr,
                           "orvane-no-compositor", "cannot open the Wayland display 'orvane-no-compositor'"},
-                    cCase{"BothCannotBeOpened", "/tmp", nullptr, ":97", "orvane-no-compositor",
-                          "cannot open the display ':97' nor the Wayland display 'orvane-no-compositor'"},
-                    cCase{"DriverAskedForCannotStart", "/tmp", "x11", ":97", nullptr,
-                          "cannot open the display ':97' (x11 not available)"},
+                    cCase{"BothCannotBeOpened", "/tmp", nullptr, ":4097", "orvane-no-compositor",
+                          "cannot open the display ':4097' nor the Wayland display 'orvane-no-compositor'"},
+                    cCase{"DriverAskedForCannotStart", "/tmp", "x11", ":4097", nullptr,
+                          "cannot open the display ':4097' (x11 not available)"},
                     cCase{"OffscreenInTheList", "/tmp", "x11,offscreen", nullptr, nullptr, nullptr},
                     cCase{"OffscreenAskedFor", "/tmp", "offscreen", nullptr, nullptr, nullptr}),
     [](const auto& Info) { return std::string(Info.param.Name); });

@@ -1057,8 +1057,8 @@ INSTANTIATE_TEST_SUITE_P(
     Start, StartFailure,
     ::testing::Values(
         cStartFailure{"NoDisplay", [](cProgramCopy&) {}, "no display is set", ""},
-        cStartFailure{"DisplaySetButNotOpenable", [](cProgramCopy&) {}, "cannot open the display ':97'",
-                      ":97"},
+        cStartFailure{"DisplaySetButNotOpenable", [](cProgramCopy&) {}, "cannot open the display ':4097'",
+                      ":4097"},
         cStartFailure{"NoKitFolder", [](cProgramCopy& C) { fs::remove_all(C.Dir / "Vellox5Bin"); },
                       "Ignis.so", nullptr},
         cStartFailure{"InstantiationLibraryNotALibrary",
