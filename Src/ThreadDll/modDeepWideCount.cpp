@@ -110,15 +110,37 @@ private:
     std::vector<__mpfr_struct> V;
 };
 
-// Point m of the orbit into Re, Im (its double and its remainder summed, exact in Bits), and a bound of
-// its distance t from the orbit's computed point in the plane.
-cWide PointOf(const modDeepOrbit::cOrbit& O, std::size_t m, mpfr_ptr Re, mpfr_ptr Im) {
+// |X + Y i| for doubles X, Y whose larger part is at least 2^-1000, rounded up with room for their own
+// rounding to nearest from the numbers they stand for (hypot is within an ulp).
+cWide ModulusOfDoubles(double X, double Y) {
+    return cWide(std::hypot(X, Y) * (1.0 + 0x1p-50));
+}
+
+bool InDoubles(double X, double Y) {
+    return std::max(std::fabs(X), std::fabs(Y)) >= 0x1p-1000;
+}
+
+// Point m of the orbit into Re, Im (its double and its remainder summed, exact in Bits); a bound of its
+// distance t from the orbit's computed point in the plane, and of its modulus.
+struct cPointBounds {
+    cWide T, Modulus;
+};
+cPointBounds PointOf(const modDeepOrbit::cOrbit& O, std::size_t m, mpfr_ptr Re, mpfr_ptr Im) {
+    const double ReHigh = O.Re[m], ImHigh = O.Im[m];
+    if (InDoubles(ReHigh, ImHigh)) {
+        // The remainders are the rest rounded to nearest (a subnormal one by at most 2^-1075).
+        mpfr_set_d(Re, ReHigh, MPFR_RNDN);
+        mpfr_add_d(Re, Re, O.ReLow[m], MPFR_RNDN);
+        mpfr_set_d(Im, ImHigh, MPFR_RNDN);
+        mpfr_add_d(Im, Im, O.ImLow[m], MPFR_RNDN);
+        return {cWide((0x1p-105 * (std::fabs(ReHigh) + std::fabs(ImHigh)) + 0x1p-1069) * (1.0 + 0x1p-50)),
+                ModulusOfDoubles(ReHigh, ImHigh)};
+    }
     cWide T;
     const auto Part = [&](double High, double Low, cWide Wide, mpfr_ptr Into) {
         if (High != 0.0 || Wide.IsZero()) {
             mpfr_set_d(Into, High, MPFR_RNDN);
             mpfr_add_d(Into, Into, Low, MPFR_RNDN);
-            // The remainder is the rest rounded to nearest (a subnormal one by at most 2^-1075).
             T = T + cWide(std::fabs(High)).Scaled(-105) + cWide::FromParts(1.0, -1070);
         } else {
             // A point below the doubles' range: its wide form of 53 bits.
@@ -127,64 +149,68 @@ cWide PointOf(const modDeepOrbit::cOrbit& O, std::size_t m, mpfr_ptr Re, mpfr_pt
             T = T + Wide.Abs().Scaled(-52);
         }
     };
-    Part(O.Re[m], O.ReLow[m], O.Wide[m].Re(), Re);
-    Part(O.Im[m], O.ImLow[m], O.Wide[m].Im(), Im);
-    return Up(T);
+    Part(ReHigh, O.ReLow[m], O.Wide[m].Re(), Re);
+    Part(ImHigh, O.ImLow[m], O.Wide[m].Im(), Im);
+    return {Up(T), ModulusOf(Re, Im)};
 }
 
 // The count's table of one orbit, for pictures whose |dc| stays below the band's table's bound.
 class cTable {
 public:
-    cTable(const modDeepOrbit::cOrbit& O, cBlaTable::cMagnitude DcMax)
+    cTable(const modDeepOrbit::cOrbit& O, cBlaTable::cMagnitude DcMax, modDeepBand::cStopPoll& Poll)
         : Radii(O.Re, O.Im, DcMax.Mantissa, DcMax.Exponent, Settings()), Numbers(4 * Total(Radii), Bits),
           Moduli(Total(Radii)), Deltas(Total(Radii)) {
         std::size_t Base = 0;
         for (int j = 0; j < Radii.Levels(); ++j) {
             Starts.push_back(Base);
             const std::size_t Count = Radii.Level(FirstLevel + j).size();
-            InSlices(Count, [&](std::size_t k, cBig& Wr, cBig& Wi, cBig& Tr, cBig& Ti, cBig& U) {
-                const std::size_t i = Base + k;
-                mpfr_ptr Ar = Numbers[4 * i], Ai = Numbers[4 * i + 1], Br = Numbers[4 * i + 2],
-                         Bi = Numbers[4 * i + 3];
-                if (j == 0) {
-                    // Step by step from point 1 + k 2^FirstLevel: A <- 2 W A, B <- 2 W B + 1.
-                    const std::size_t First = 1 + (k << FirstLevel);
-                    mpfr_set_ui(Ar, 1, MPFR_RNDN);
-                    mpfr_set_ui(Ai, 0, MPFR_RNDN);
-                    mpfr_set_ui(Br, 0, MPFR_RNDN);
-                    mpfr_set_ui(Bi, 0, MPFR_RNDN);
-                    cWide Sum;
-                    double Delta = 0.0;
-                    for (std::size_t m = First; m < First + (std::size_t{1} << FirstLevel); ++m) {
-                        const cWide T = PointOf(O, m, *Wr, *Wi);
-                        mpfr_mul_2ui(*Wr, *Wr, 1, MPFR_RNDN);
-                        mpfr_mul_2ui(*Wi, *Wi, 1, MPFR_RNDN);
-                        const cWide TwoW = ModulusOf(*Wr, *Wi);
-                        Times(Ar, Ai, *Wr, *Wi, *Tr, *Ti, *U);
-                        Times(Br, Bi, *Wr, *Wi, *Tr, *Ti, *U);
-                        mpfr_add_ui(Br, Br, 1, MPFR_RNDN);
-                        Sum = Up(Sum * TwoW + cWide(1.0));
-                        // 2 W's relative error, and the step's operations'.
-                        Delta += TwoW.IsZero() ? 1.0 : Up(T.Scaled(1) * Inverse(TwoW)).ToDouble() + 0x1p-124;
+            InSlices(
+                Count,
+                [&](std::size_t k, cBig& Wr, cBig& Wi, cBig& Tr, cBig& Ti, cBig& U) {
+                    const std::size_t i = Base + k;
+                    mpfr_ptr Ar = Numbers[4 * i], Ai = Numbers[4 * i + 1], Br = Numbers[4 * i + 2],
+                             Bi = Numbers[4 * i + 3];
+                    if (j == 0) {
+                        // Step by step from point 1 + k 2^FirstLevel: A <- 2 W A, B <- 2 W B + 1.
+                        const std::size_t First = 1 + (k << FirstLevel);
+                        mpfr_set_ui(Ar, 1, MPFR_RNDN);
+                        mpfr_set_ui(Ai, 0, MPFR_RNDN);
+                        mpfr_set_ui(Br, 0, MPFR_RNDN);
+                        mpfr_set_ui(Bi, 0, MPFR_RNDN);
+                        cWide Sum;
+                        double Delta = 0.0;
+                        for (std::size_t m = First; m < First + (std::size_t{1} << FirstLevel); ++m) {
+                            const cWide T = PointOf(O, m, *Wr, *Wi).T;
+                            mpfr_mul_2ui(*Wr, *Wr, 1, MPFR_RNDN);
+                            mpfr_mul_2ui(*Wi, *Wi, 1, MPFR_RNDN);
+                            const cWide TwoW = ModulusOf(*Wr, *Wi);
+                            Times(Ar, Ai, *Wr, *Wi, *Tr, *Ti, *U);
+                            Times(Br, Bi, *Wr, *Wi, *Tr, *Ti, *U);
+                            mpfr_add_ui(Br, Br, 1, MPFR_RNDN);
+                            Sum = Up(Sum * TwoW + cWide(1.0));
+                            // 2 W's relative error, and the step's operations'.
+                            Delta +=
+                                TwoW.IsZero() ? 1.0 : Up(T.Scaled(1) * Inverse(TwoW)).ToDouble() + 0x1p-124;
+                        }
+                        Moduli[i] = {ModulusOf(Ar, Ai), ModulusOf(Br, Bi), Sum};
+                        Deltas[i] = Delta;
+                    } else {
+                        // The stretches 2k then 2k + 1 of the level below: A = Ay Ax, B = Ay Bx + By.
+                        const std::size_t x = Starts[static_cast<std::size_t>(j - 1)] + 2 * k, y = x + 1;
+                        mpfr_set(Ar, Numbers[4 * x], MPFR_RNDN);
+                        mpfr_set(Ai, Numbers[4 * x + 1], MPFR_RNDN);
+                        Times(Ar, Ai, Numbers[4 * y], Numbers[4 * y + 1], *Tr, *Ti, *U);
+                        mpfr_set(Br, Numbers[4 * x + 2], MPFR_RNDN);
+                        mpfr_set(Bi, Numbers[4 * x + 3], MPFR_RNDN);
+                        Times(Br, Bi, Numbers[4 * y], Numbers[4 * y + 1], *Tr, *Ti, *U);
+                        mpfr_add(Br, Br, Numbers[4 * y + 2], MPFR_RNDN);
+                        mpfr_add(Bi, Bi, Numbers[4 * y + 3], MPFR_RNDN);
+                        Moduli[i] = {ModulusOf(Ar, Ai), ModulusOf(Br, Bi),
+                                     Up(Moduli[y].A * Moduli[x].BSum + Moduli[y].BSum)};
+                        Deltas[i] = (Deltas[x] + Deltas[y] + 0x1p-124) * (1.0 + 0x1p-50);
                     }
-                    Moduli[i] = {ModulusOf(Ar, Ai), ModulusOf(Br, Bi), Sum};
-                    Deltas[i] = Delta;
-                } else {
-                    // The stretches 2k then 2k + 1 of the level below: A = Ay Ax, B = Ay Bx + By.
-                    const std::size_t x = Starts[static_cast<std::size_t>(j - 1)] + 2 * k, y = x + 1;
-                    mpfr_set(Ar, Numbers[4 * x], MPFR_RNDN);
-                    mpfr_set(Ai, Numbers[4 * x + 1], MPFR_RNDN);
-                    Times(Ar, Ai, Numbers[4 * y], Numbers[4 * y + 1], *Tr, *Ti, *U);
-                    mpfr_set(Br, Numbers[4 * x + 2], MPFR_RNDN);
-                    mpfr_set(Bi, Numbers[4 * x + 3], MPFR_RNDN);
-                    Times(Br, Bi, Numbers[4 * y], Numbers[4 * y + 1], *Tr, *Ti, *U);
-                    mpfr_add(Br, Br, Numbers[4 * y + 2], MPFR_RNDN);
-                    mpfr_add(Bi, Bi, Numbers[4 * y + 3], MPFR_RNDN);
-                    Moduli[i] = {ModulusOf(Ar, Ai), ModulusOf(Br, Bi),
-                                 Up(Moduli[y].A * Moduli[x].BSum + Moduli[y].BSum)};
-                    Deltas[i] = (Deltas[x] + Deltas[y] + 0x1p-124) * (1.0 + 0x1p-50);
-                }
-            });
+                },
+                Poll);
             Base += Count;
         }
     }
@@ -221,19 +247,30 @@ public:
 private:
     // Work(k, and five numbers of Bits of its thread's own) for k from 0 to Count - 1, in slices on one
     // thread a core: the first count of a picture waits for the table, and its time is the picture's.
-    template <class F> static void InSlices(std::size_t Count, const F& Work) {
+    // The calling thread polls the stop; once it is requested the other slices end too, and it leaves.
+    template <class F> static void InSlices(std::size_t Count, const F& Work, modDeepBand::cStopPoll& Poll) {
         const std::size_t Threads =
             std::clamp<std::size_t>(Count / 4096, 1, std::max(1u, std::thread::hardware_concurrency()));
-        const auto Slice = [&](std::size_t From, std::size_t To) {
+        std::atomic<bool> Stopped{false};
+        const auto Slice = [&](std::size_t From, std::size_t To, modDeepBand::cStopPoll* Polled) {
             cBig Wr(Bits), Wi(Bits), Tr(Bits), Ti(Bits), U(Bits);
-            for (std::size_t k = From; k < To; ++k)
+            for (std::size_t k = From; k < To && !Stopped.load(std::memory_order_relaxed); ++k) {
                 Work(k, Wr, Wi, Tr, Ti, U);
+                if (Polled) Polled->Steps(64);
+            }
             mpfr_free_cache();
         };
         std::vector<std::thread> Helpers;
         for (std::size_t t = 1; t < Threads; ++t)
-            Helpers.emplace_back(Slice, Count * t / Threads, Count * (t + 1) / Threads);
-        Slice(0, Count / Threads);
+            Helpers.emplace_back(Slice, Count * t / Threads, Count * (t + 1) / Threads, nullptr);
+        try {
+            Slice(0, Count / Threads, &Poll);
+        } catch (...) {
+            Stopped = true;
+            for (std::thread& T : Helpers)
+                T.join();
+            throw;
+        }
         for (std::thread& T : Helpers)
             T.join();
     }
@@ -281,7 +318,7 @@ struct cHeld {
     std::shared_ptr<const cTable> Table;
 };
 
-std::shared_ptr<const cTable> TableFor(const modDeepBand::cBand& Band) {
+std::shared_ptr<const cTable> TableFor(const modDeepBand::cBand& Band, modDeepBand::cStopPoll& Poll) {
     static std::mutex Lock;
     static cHeld Held;
     const modDeepOrbit::cOrbit& O = *Band.Orbit;
@@ -292,7 +329,7 @@ std::shared_ptr<const cTable> TableFor(const modDeepBand::cBand& Band) {
         Held.DcMax.Mantissa != DcMax.Mantissa || Held.DcMax.Exponent != DcMax.Exponent) {
         Held.Table.reset();
         Held = {O.CentreRe, O.CentreIm, O.PrecisionBits,
-                O.Points(), DcMax,      std::make_shared<const cTable>(O, DcMax)};
+                O.Points(), DcMax,      std::make_shared<const cTable>(O, DcMax, Poll)};
     }
     return Held.Table;
 }
@@ -331,7 +368,7 @@ std::int64_t Steps() {
 std::int32_t Count(const modDeepBand::cBand& Band, std::int64_t Col, std::int64_t Row,
                    modDeepBand::cStopPoll& Poll) {
     const modDeepOrbit::cOrbit& O = *Band.Orbit;
-    const std::shared_ptr<const cTable> Table = TableFor(Band);
+    const std::shared_ptr<const cTable> Table = TableFor(Band, Poll);
     cBig DcR(Bits), DcI(Bits), DzR(Bits), DzI(Bits), Wr(Bits), Wi(Bits), Zr(Bits), Zi(Bits), Ar(Bits),
         Ai(Bits), Nr(Bits), Ni(Bits), T(Bits);
     OffsetOf(*DcR, Band.Dx0, Col, Band.xStep);
@@ -343,6 +380,8 @@ std::int32_t Count(const modDeepBand::cBand& Band, std::int64_t Col, std::int64_
     // rounding to the direct recount's bits (as many), which enters every step as dc does.
     const cWide Orbit = cWide::FromParts(1.0, 6 - O.IterationBits);
     const cWide Fixed = cWide::FromParts(1.0, 3 - Bits);
+    // |Re dz| + |Im dz|, as the table compares it, is at most sqrt(2) |dz|.
+    const cWide RootTwo(1.4142135623730951 * (1.0 + 0x1p-50));
     mpfr_set(*DzR, *DcR, MPFR_RNDN);
     mpfr_set(*DzI, *DcI, MPFR_RNDN);
     cWide Bound = Up(Dc.Scaled(-Bits) + Orbit);
@@ -354,12 +393,13 @@ std::int32_t Count(const modDeepBand::cBand& Band, std::int64_t Col, std::int64_
         return Count;
     };
     for (;;) {
-        const cWide Tm = PointOf(O, static_cast<std::size_t>(m), *Wr, *Wi);
+        const cPointBounds Point = PointOf(O, static_cast<std::size_t>(m), *Wr, *Wi);
+        const cWide Tm = Point.T, Mw = Point.Modulus;
         mpfr_add(*Zr, *Wr, *DzR, MPFR_RNDN);
         mpfr_add(*Zi, *Wi, *DzI, MPFR_RNDN);
         const double Zrd = mpfr_get_d(*Zr, MPFR_RNDN), Zid = mpfr_get_d(*Zi, MPFR_RNDN);
         const double Norm = Zrd * Zrd + Zid * Zid;
-        const cWide Mw = ModulusOf(*Wr, *Wi), Mz = ModulusOf(*Zr, *Zi);
+        const cWide Mz = InDoubles(Zrd, Zid) ? ModulusOfDoubles(Zrd, Zid) : ModulusOf(*Zr, *Zi);
         cWide Size = ModulusOf(*DzR, *DzI);
         // z's error: the bound, the point's t and the sums' rounding.
         const double E = Up(Bound + Tm + (Mw + Size).Scaled(1 - Bits)).ToDouble();
@@ -378,8 +418,7 @@ std::int32_t Count(const modDeepBand::cBand& Band, std::int64_t Col, std::int64_
             Tw = Mw2 = cWide();
             m = 0;
         }
-        const cTable::cSkip Skip =
-            Skipping ? Table->Longest(m, MagnitudeOf(*DzR) + MagnitudeOf(*DzI)) : cTable::cSkip{};
+        const cTable::cSkip Skip = Skipping ? Table->Longest(m, Size * RootTwo) : cTable::cSkip{};
         if (Skip.Steps > 0) {
             // dz <- A dz + B dc, each of the four products' sums rounded once.
             mpfr_fmms(*Ar, Skip.Ar, *DzR, Skip.Ai, *DzI, MPFR_RNDN);
