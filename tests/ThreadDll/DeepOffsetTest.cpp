@@ -61,9 +61,9 @@ class DeepStart : public testing::TestWithParam<cStartCase> {};
 // with the reference at the middle of a 1920 x 1080 picture and at a pixel away from it, every pixel
 // within 24 of the reference's and a grid over the whole picture: the start bound holds the miss, and
 // each step's term for dc holds the miss and the rounding of the step's sum with dc. Next to the
-// reference Dx0 + col * xStep cancels: the product's rounding, a unit of its last place, is many times
-// dc's (the reference's own pixel holds dc = 0 with its exact point 2^-45 of a step away), which a
-// bound taken of |dc| alone misses.
+// reference Dx0 + col * xStep cancels: the product's rounding, up to half a unit of its last place, is
+// many times dc's (the reference's own pixel holds dc = 0 with its exact point some 2^-45 of a step
+// away), which a bound taken of |dc| alone misses.
 TEST_P(DeepStart, TheStartBoundHoldsTheRoundingOfDc) {
     mpfr_set_emin(mpfr_get_emin_min());
     mpfr_set_emax(mpfr_get_emax_max());
