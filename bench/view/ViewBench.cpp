@@ -51,6 +51,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -213,11 +214,21 @@ void BM_InTurns(benchmark::State& State) {
     }
     InWindow.AwaitShown();
     std::vector<double> Headless, Announced, Shown;
+    // Both views keep their finished pictures under the same keys of the process's one image store, so
+    // a headless picture would put its own surface under the key that the window shows next, which
+    // the window then takes for a new background and repaints whole. The headless picture leaves the
+    // store as it found it, as it would in a process of its own.
+    const auto Store = KitGraphics->ImageStore();
     const auto HeadlessPicture = [&] {
+        std::vector<std::pair<std::string, std::shared_ptr<cPixelSurface>>> Kept;
+        for (const char* Key : {"BackGnd0", "BackGnd1"})
+            if (Store->Exists(Key)) Kept.emplace_back(Key, Store->Item(Key));
         const std::size_t Before = Alone.Host->Seconds.size();
         Alone.View->Widget()->Events.DblClick();
         Alone.AwaitPicture(Before);
         Headless.push_back(Alone.Host->Seconds.back());
+        for (const auto& [Key, Surface] : Kept)
+            Store->AddSurface(Key, Surface);
     };
     const auto WindowPicture = [&] {
         const std::size_t Before = InWindow.Host->Seconds.size();
