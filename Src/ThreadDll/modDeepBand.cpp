@@ -153,6 +153,35 @@ double MissInDoubles(double Start, double Index, double Step) {
     return ((Start - (Sum - Back)) + (Product - Back)) + ((Index * High - Product) + Index * Low);
 }
 
+// X * 2^K by two products with powers of two, exact where X and the result are normal doubles (ldexp
+// takes a slow way below the normal range). |K| <= 2044.
+double TimesPowerOfTwo(double X, std::int32_t K) {
+    const auto Power = [](std::int32_t E) {
+        return std::bit_cast<double>(static_cast<std::uint64_t>(E + 1023) << 52);
+    };
+    return X * Power(K / 2) * Power(K - K / 2);
+}
+
+// MissOf where 2^K Step, for the K that brings it to [1, 2), leaves 2^K Start a double of the kind
+// above and |Index| is below 2^26: the same operations 2^K times as large in doubles, with the one
+// rounding they leave out, SumD's below the normal range.
+cFloat53Exp32 PartMiss(cFloat53Exp32 Start, std::int64_t Index, cFloat53Exp32 Step, cFloat53Exp32 Sum,
+                       double SumD) {
+    const std::int32_t K = Step.IsZero() ? 0 : -Step.Exponent();
+    const cFloat53Exp32 Near = Start.Scaled(K);
+    if (Step.IsZero() || !WellInDoubles(Near) || std::abs(Index) >= (std::int64_t{1} << 26) ||
+        std::abs(K) > 2044)
+        return MissOf(Start, Index, Step, Sum, SumD);
+    double Miss = MissInDoubles(Near.ToDouble(), static_cast<double>(Index), Step.Mantissa());
+    if (!Sum.IsZero() && Sum.Exponent() < -1022) {
+        // SumD is Sum rounded to a multiple of 2^-1074, here of 2^(K - 1074), in normal doubles alone
+        // (an operation on a subnormal number costs a hundred cycles).
+        const double Held = Sum.Scaled(K).ToDouble();
+        Miss += Held - TimesPowerOfTwo(std::nearbyint(TimesPowerOfTwo(Held, 1074 - K)), K - 1074);
+    }
+    return cFloat53Exp32::FromParts(Miss, -std::int64_t{K});
+}
+
 // cOffset::RoundingSize of O, the offset of pixel (Col, Row): the miss in the plane, up by 2^-49 for
 // the roundings of its sums, its root and its double, so that the start bound of this size is at least
 // the miss, and each step's term many times it.
@@ -165,8 +194,8 @@ double RoundingSizeOf(const cBand& Band, const cOffset& O) {
                    MissInDoubles(Band.Dx0.ToDouble(), static_cast<double>(O.Col), Band.xStep.ToDouble()),
                    MissInDoubles(Band.Dy0.ToDouble(), static_cast<double>(O.Row), Band.yStep.ToDouble())) *
                Up;
-    // Far below the doubles the size rounds to 0: a part's miss is below 8 times 2^Top, where Start and
-    // Index * Step lie below 2^(Top + 1).
+    // Far below the doubles the size lies below 2^-1075, where every term taken of it is 0 in doubles
+    // anyway: a part's miss is below 8 times 2^Top, where Start and Index * Step lie below 2^(Top + 1).
     const auto Top = [](cFloat53Exp32 Start, std::int64_t Index, cFloat53Exp32 Step) {
         const std::uint64_t Size =
             Index < 0 ? 0 - static_cast<std::uint64_t>(Index) : static_cast<std::uint64_t>(Index);
@@ -174,14 +203,18 @@ double RoundingSizeOf(const cBand& Band, const cOffset& O) {
                                       std::int64_t{Step.Exponent()} + 64 - std::countl_zero(Size));
     };
     if (std::max(Top(Band.Dx0, O.Col, Band.xStep), Top(Band.Dy0, O.Row, Band.yStep)) < -1130) return 0.0;
-    const cFloat53Exp32 Re = MissOf(Band.Dx0, O.Col, Band.xStep, O.Re, O.ReD),
-                        Im = MissOf(Band.Dy0, O.Row, Band.yStep, O.Im, O.ImD);
+    const cFloat53Exp32 Re = PartMiss(Band.Dx0, O.Col, Band.xStep, O.Re, O.ReD),
+                        Im = PartMiss(Band.Dy0, O.Row, Band.yStep, O.Im, O.ImD);
     const cFloat53Exp32 Larger = cFloat53Exp32::AbsMax(Re, Im);
     if (Larger.IsZero()) return 0.0;
     // Its parts scaled to the larger's binade.
     const std::int32_t E = Larger.Exponent();
-    return cFloat53Exp32::FromParts(std::hypot(Re.Scaled(-E).ToDouble(), Im.Scaled(-E).ToDouble()) * Up, E)
-        .ToDouble();
+    const double Size = std::hypot(Re.Scaled(-E).ToDouble(), Im.Scaled(-E).ToDouble()) * Up; // below 2^53
+    if (E >= -1022 && E <= 1020) return TimesPowerOfTwo(Size, E);
+    if (E > 1020) return std::numeric_limits<double>::infinity();
+    // Below the normal range the power of two above it, or the least subnormal: no bound needs more
+    // digits there, and no product with a subnormal result is taken.
+    return std::bit_cast<double>(std::uint64_t{1} << std::max(0, E + 53 + 1074));
 }
 
 // At a periodic orbit's end: whether the pixel at z = Zr + Zi i, count n, after Operations skips and

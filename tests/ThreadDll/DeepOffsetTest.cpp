@@ -41,8 +41,8 @@ void ExactAlong(mpfr_ptr Into, cFloat53Exp32 Start, std::int64_t Index, cFloat53
 
 // Into <- the distance in the plane from the pixel's difference in doubles to its exact one, rounded up.
 void MissOf(mpfr_ptr Into, const modDeepBand::cBand& Band, const modDeepBand::cOffset& Dc) {
-    // Bits for the exact sums of a 53-bit Dx0, a 117-bit product and a double more than 2^70 apart.
-    cBig Re(512), Im(512);
+    // Bits for the exact sums of a 53-bit Dx0, a 117-bit product and a double up to 2^1000 apart.
+    cBig Re(1200), Im(1200);
     ExactAlong(Re.get(), Band.Dx0, Dc.Col, Band.xStep);
     ExactAlong(Im.get(), Band.Dy0, Dc.Row, Band.yStep);
     mpfr_sub_d(Re.get(), Re.get(), Dc.ReD, MPFR_RNDN);
@@ -82,11 +82,15 @@ TEST_P(DeepStart, TheStartBoundHoldsTheRoundingOfDc) {
         modDeepOrbit::Compute(Picture.ReferenceX(), Picture.ReferenceY(), Picture.ViewBits, 1023, Never);
     const cFloat53Exp32 Step = Wide(Picture.PixelStep());
     const modDeepBand::cBand Band(*Orbit, Wide(Picture.Dx0()), Wide(Picture.Dy0()), Step, Step);
-    // The same picture with a step of 2^905, beyond the doubles that OffsetOf's shorter way takes: its
-    // miss comes the other way, and both are the exact miss, not a looser bound.
-    const std::int32_t Larger = 905 - Step.Exponent();
-    const modDeepBand::cBand Scaled(*Orbit, Band.Dx0.Scaled(Larger), Band.Dy0.Scaled(Larger),
-                                    Step.Scaled(Larger), Step.Scaled(Larger));
+    // The same picture with a step of 2^905 and of 2^-1041 (its differences below the normal doubles, as
+    // at 4e-311), and with Dx0 = 1 and a step of 2^-950: OffsetOf takes their misses other ways than in
+    // doubles, each the exact miss but where its size falls below the normal range, which it bounds.
+    const auto Resized = [&](std::int32_t Exponent, bool Far) {
+        const std::int32_t By = Exponent - Step.Exponent();
+        return modDeepBand::cBand(*Orbit, Far ? cFloat53Exp32(1.0) : Band.Dx0.Scaled(By), Band.Dy0.Scaled(By),
+                                  Step.Scaled(By), Step.Scaled(By));
+    };
+    const modDeepBand::cBand Others[] = {Resized(905, false), Resized(-1041, false), Resized(-950, true)};
     std::int64_t Loose = 0;
     const auto IsTheMiss = [&](const modDeepBand::cBand& Of, std::int32_t Col, std::int32_t Row) {
         const modDeepBand::cOffset Dc = modDeepBand::OffsetOf(Of, Col, Row);
@@ -94,7 +98,8 @@ TEST_P(DeepStart, TheStartBoundHoldsTheRoundingOfDc) {
         MissOf(Miss.get(), Of, Dc);
         mpfr_mul_2si(Low.get(), Miss.get(), 51, MPFR_RNDN);
         mpfr_mul_d(High.get(), Low.get(), 1.0 + 0x1p-46, MPFR_RNDU);
-        return mpfr_cmp_d(Low.get(), Dc.RoundingSize) <= 0 && mpfr_cmp_d(High.get(), Dc.RoundingSize) >= 0;
+        return mpfr_cmp_d(Low.get(), Dc.RoundingSize) <= 0 &&
+               (mpfr_cmp_d(High.get(), Dc.RoundingSize) >= 0 || Dc.RoundingSize < 0x1p-1022);
     };
 
     std::vector<std::pair<std::int32_t, std::int32_t>> Pixels;
@@ -122,7 +127,9 @@ TEST_P(DeepStart, TheStartBoundHoldsTheRoundingOfDc) {
         mpfr_set_d(Bound.get(), Term, MPFR_RNDN);
         mpfr_sub_d(Bound.get(), Bound.get(), 0x1p-52 * DcPart, MPFR_RNDD);
         const bool Steps = mpfr_cmp(Miss.get(), Bound.get()) <= 0;
-        Loose += !IsTheMiss(Band, Col, Row) || !IsTheMiss(Scaled, Col, Row);
+        Loose += !IsTheMiss(Band, Col, Row);
+        for (const modDeepBand::cBand& Other : Others)
+            Loose += !IsTheMiss(Other, Col, Row);
         if (Start && Steps) continue;
         if (Failing++ > 0) continue;
         const double S = Step.ToDouble();
@@ -133,7 +140,7 @@ TEST_P(DeepStart, TheStartBoundHoldsTheRoundingOfDc) {
         First = Text.str();
     }
     EXPECT_EQ(Failing, 0) << "of " << Pixels.size() << " pixels, the first " << First;
-    EXPECT_EQ(Loose, 0) << "pixels whose RoundingSize is not 2^51 times their miss";
+    EXPECT_EQ(Loose, 0) << "offsets whose RoundingSize is not 2^51 times their miss";
     // The picture has the pixels whose miss a bound of |dc| alone does not hold.
     std::cout << Case.Place << (Case.Moved ? ", reference moved" : "") << ": " << BeyondDc << " of "
               << Pixels.size() << " pixels miss by more than 2^-51 |dc|\n";
