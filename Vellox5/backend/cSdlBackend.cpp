@@ -149,6 +149,11 @@ bool cSdlBackend::Showing() {
     return std::any_of(Live.begin(), Live.end(), [](const auto& Form) { return Form->Showing(); });
 }
 
+void cSdlBackend::AwaitShown() {
+    for (const auto& Form : LiveForms())
+        Form->AwaitShown();
+}
+
 cMessageLoop::cBackend::cAhead cSdlBackend::PaintAhead(std::int64_t MaxPixels) {
     cAhead Ahead{false, false};
     for (const auto& Form : LiveForms()) {

@@ -26,6 +26,7 @@ public:
     cPainted PaintDirty() override;
     cAhead PaintAhead(std::int64_t MaxPixels) override;
     bool Showing() override;
+    void AwaitShown() override;
 
     // Registers a window for its events and painting; the first one plugs the backend into the loop.
     void AddForm(const std::shared_ptr<cSdlForm>& Form);

@@ -58,6 +58,8 @@ public:
     bool Marked() const;
     // Whether a paint of the window has not yet reached the display's copy of it.
     bool Showing() const { return Presenter->Showing(); }
+    // Waits until the display's copy of the window has every paint sent.
+    void AwaitShown() { Presenter->AwaitShown(); }
     // Whether the window's frame lies in memory shared with the X server.
     bool SharesPixels() const { return Presenter->SharesPixels(); }
 

@@ -428,6 +428,10 @@ bool cSdlPresenter::Showing() const {
     return Shared && !Shared->AllTaken();
 }
 
+void cSdlPresenter::AwaitShown() {
+    if (Shared) Shared->AwaitAllTaken();
+}
+
 void cSdlPresenter::Present() {
     if (UsesWindowSurface) {
         if (Shared) {

@@ -60,6 +60,9 @@ public:
     // Whether a paint sent to the display has not yet reached the window: the X server has not yet
     // copied a put of shared pixels. No round trip: the connection's last news.
     bool Showing() const;
+    // Waits until the X server has copied every put of shared pixels (a round trip, where one is
+    // still on its way).
+    void AwaitShown();
     // Whether the frame lies in memory shared with the X server.
     bool SharesPixels() const { return Shared != nullptr; }
 

@@ -206,6 +206,12 @@ bool cX11SharedImage::AllTaken() const {
     return LastKnownRequestProcessed(static_cast<Display*>(Connection)) >= LastSerial;
 }
 
+void cX11SharedImage::AwaitAllTaken() {
+    if (AllTaken()) return;
+    Functions()->Sync(static_cast<Display*>(Connection), False);
+    InFlight.clear();
+}
+
 #else
 
 struct cX11SharedImage::cSegment {};
@@ -216,6 +222,7 @@ std::unique_ptr<cX11SharedImage> cX11SharedImage::Make(SDL_Window*, int, int) {
     return nullptr;
 }
 void cX11SharedImage::BeforeWriting(std::span<const cPaintArea>) {}
+void cX11SharedImage::AwaitAllTaken() {}
 void cX11SharedImage::Put(std::span<const cPaintArea>) {}
 bool cX11SharedImage::AllTaken() const {
     return true;

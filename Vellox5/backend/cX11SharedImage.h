@@ -45,6 +45,8 @@ public:
     void Put(std::span<const cPaintArea> Areas);
     // Whether the server has taken every put sent (as far as the connection has told; no round trip).
     bool AllTaken() const;
+    // Waits until the server has taken every put sent.
+    void AwaitAllTaken();
 
 private:
     struct cInFlight {

@@ -138,6 +138,7 @@ void cMessageLoop::RequestPaint() {
 void cMessageLoop::PaintNow() {
     if (State->Backend == nullptr) return;
     PaintWindows();
+    State->Backend->AwaitShown();
 }
 
 bool cMessageLoop::PaintPending() const {

@@ -43,6 +43,8 @@ public:
         // waits for the display in every paint has none). Must not wait for the display; the loop
         // wakes for the display's news through DisplayFd.
         virtual bool Showing() { return false; }
+        // Waits until the display has put every paint sent on its window.
+        virtual void AwaitShown() {}
     };
 
     // The loop of the calling thread, which becomes its user-interface thread.
@@ -68,8 +70,8 @@ public:
     // Something was marked for painting; cPaintPacer's rules say when the paint comes, and the loop
     // wakes up for it when its hold runs out. Loop thread only.
     void RequestPaint();
-    // Paints what is marked at once, from inside the caller's handler: for a change that what the
-    // caller does next must not run ahead of. Loop thread only.
+    // Paints what is marked at once, from inside the caller's handler, and returns once the display
+    // shows it: for a change that what the caller does next must not run ahead of. Loop thread only.
     void PaintNow();
     // Whether something was marked that no paint has taken yet, or a paint has not yet reached the
     // display's window.

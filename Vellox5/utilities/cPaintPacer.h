@@ -23,7 +23,8 @@
 // | began to be awaited                                   |                                               |
 // | marked before the loop ran (a window shown first)      | the hold starts with the loop's first pass    |
 // | a widget asks for its marks now (PaintNow: a finished  | Paint at once, inside the handler that asks,  |
-// | picture before it is announced)                       | whatever is awaited                           |
+// | picture before it is announced)                       | whatever is awaited, and return once the      |
+// |                                                       | display shows it                              |
 //
 // Painting ahead uses the loop's time between results, which a held paint would leave idle: a
 // result that comes meanwhile waits for one slice only (a fraction of a millisecond), and a
