@@ -49,8 +49,8 @@ TEST_P(BackendNoDisplayTest, CreateFormAndTheDisplayListSayWhatIsMissing) {
 
 // Without XDG_RUNTIME_DIR the kit knows before asking SDL; with it SDL probes, falls back to its
 // offscreen driver, and the kit refuses that unless it was asked for. No X server listens on :4097
-// (xvfb-run -a counts down from :99, so the suite's own servers, run side by side, never take it) and no
-// compositor on the socket named.
+// (xvfb-run -a counts up from :99, far below it, however many of the suite's servers run side by side)
+// and no compositor on the socket named.
 INSTANTIATE_TEST_SUITE_P(
     Cases, BackendNoDisplayTest,
     testing::Values(cCase{"NoRuntimeDir", nullptr, nullptr, nullptr, nullptr, NoneSet},
