@@ -1,6 +1,7 @@
 #include "modDeepNucleus.h"
 
 #include "cBig.h"
+#include "modBigWide.h"
 #include "modDeepBand.h"
 #include "modDeepInterior.h"
 
@@ -21,11 +22,6 @@ cWide WideOf(mpfr_srcptr V) {
     long E = 0;
     const double M = mpfr_get_d_2exp(&E, V, MPFR_RNDN);
     return cWide::FromParts(M, E);
-}
-
-void Set(mpfr_ptr Into, cWide V) {
-    mpfr_set_d(Into, V.Mantissa(), MPFR_RNDN);
-    if (!V.IsZero()) mpfr_mul_2si(Into, Into, V.Exponent(), MPFR_RNDN);
 }
 
 // Whether V lies between A and B (in either order).
@@ -75,9 +71,9 @@ std::shared_ptr<const modDeepOrbit::cOrbit> FirstPeriod(const modDeepOrbit::cOrb
     Periodic->Escaped = Periodic->Truncated = false;
     Periodic->Period = Period;
     cBig Last(Orbit.PrecisionBits);
-    Set(*Last, Periodic->Wide.back().Re());
+    modBigWide::Set(*Last, Periodic->Wide.back().Re());
     Periodic->LastRe = modDeepOrbit::TextOf(*Last);
-    Set(*Last, Periodic->Wide.back().Im());
+    modBigWide::Set(*Last, Periodic->Wide.back().Im());
     Periodic->LastIm = modDeepOrbit::TextOf(*Last);
     return Periodic;
 }
@@ -140,9 +136,9 @@ std::optional<cPoint> Newton(std::string_view CentreX, std::string_view CentreY,
             cWide::FromParts(1.0 / Norm.Mantissa(), -static_cast<std::int64_t>(Norm.Exponent()));
         const cWide Wr = WideOf(*Zr), Wi = WideOf(*Zi);
         const cWide Sr = (Wr * Dr + Wi * Di) * Inverse, Si = (Wi * Dr - Wr * Di) * Inverse;
-        Set(*T, Sr);
+        modBigWide::Set(*T, Sr);
         mpfr_sub(*Cr, *Cr, *T, MPFR_RNDN);
-        Set(*T, Si);
+        modBigWide::Set(*T, Si);
         mpfr_sub(*Ci, *Ci, *T, MPFR_RNDN);
         mpfr_sub(*T, *Cr, *StartR, MPFR_RNDN);
         const cWide MovedR = WideOf(*T);

@@ -1,6 +1,7 @@
 #include "modDeepRecount.h"
 
 #include "cBig.h"
+#include "modBigWide.h"
 #include "modDeepFineCount.h"
 #include "modDeepWideCount.h"
 #include "modEveryCore.h"
@@ -38,23 +39,14 @@ private:
     const std::int64_t Start;
 };
 
-// Into <- V exactly (Into has at least 53 bits).
-void Exact(mpfr_ptr Into, cFloat53Exp32 V) {
-    mpfr_set_d(Into, V.Mantissa(), MPFR_RNDN);
-    if (!V.IsZero()) mpfr_mul_2si(Into, Into, V.Exponent(), MPFR_RNDN);
-}
-
 // Into <- Centre (read at the orbit's bits, as the orbit read it) + Start + Index * Step: the product
 // exact, the two sums each rounded to Into's bits.
 void PointOf(mpfr_ptr Into, const std::string& Centre, std::int32_t CentreBits, cFloat53Exp32 Start,
              std::int64_t Index, cFloat53Exp32 Step) {
-    cBig C(CentreBits), S(64), Product(128);
+    cBig C(CentreBits);
     if (mpfr_set_str(*C, Centre.c_str(), 0, MPFR_RNDN) != 0)
         throw std::invalid_argument("the deep recount: the reference point '" + Centre + "' is not a number");
-    Exact(*S, Step);
-    mpfr_mul_si(*Product, *S, static_cast<long>(Index), MPFR_RNDN);
-    Exact(*S, Start);
-    mpfr_add(Into, *S, *Product, MPFR_RNDN);
+    modBigWide::SetOffset(Into, Start, Index, Step);
     mpfr_add(Into, Into, *C, MPFR_RNDN);
 }
 

@@ -37,6 +37,7 @@
 
 #include "cBig.h"
 #include "cBlaTable.h"
+#include "modBigWide.h"
 
 #include <mpfr.h>
 
@@ -144,8 +145,7 @@ cPointBounds PointOf(const modDeepOrbit::cOrbit& O, std::size_t m, mpfr_ptr Re, 
             T = T + cWide(std::fabs(High)).Scaled(-105) + cWide::FromParts(1.0, -1070);
         } else {
             // A point below the doubles' range: its wide form of 53 bits.
-            mpfr_set_d(Into, Wide.Mantissa(), MPFR_RNDN);
-            mpfr_mul_2si(Into, Into, Wide.Exponent(), MPFR_RNDN);
+            modBigWide::Set(Into, Wide);
             T = T + Wide.Abs().Scaled(-52);
         }
     };
@@ -334,20 +334,6 @@ std::shared_ptr<const cTable> TableFor(const modDeepBand::cBand& Band, modDeepBa
     return Held.Table;
 }
 
-// Into <- Start + Index * Step exactly (Into of enough bits), then rounded to Bits.
-void OffsetOf(mpfr_ptr Into, cWide Start, std::int64_t Index, cWide Step) {
-    cBig S(64), Product(128), Sum(4096);
-    const auto Exact = [](mpfr_ptr V, cWide W) {
-        mpfr_set_d(V, W.Mantissa(), MPFR_RNDN);
-        if (!W.IsZero()) mpfr_mul_2si(V, V, W.Exponent(), MPFR_RNDN);
-    };
-    Exact(*S, Step);
-    mpfr_mul_si(*Product, *S, static_cast<long>(Index), MPFR_RNDN);
-    Exact(*S, Start);
-    mpfr_add(*Sum, *S, *Product, MPFR_RNDN);
-    mpfr_set(Into, *Sum, MPFR_RNDN);
-}
-
 } // namespace
 
 bool Serves(const modDeepBand::cBand& Band) {
@@ -371,8 +357,8 @@ std::int32_t Count(const modDeepBand::cBand& Band, std::int64_t Col, std::int64_
     const std::shared_ptr<const cTable> Table = TableFor(Band, Poll);
     cBig DcR(Bits), DcI(Bits), DzR(Bits), DzI(Bits), Wr(Bits), Wi(Bits), Zr(Bits), Zi(Bits), Ar(Bits),
         Ai(Bits), Nr(Bits), Ni(Bits), T(Bits);
-    OffsetOf(*DcR, Band.Dx0, Col, Band.xStep);
-    OffsetOf(*DcI, Band.Dy0, Row, Band.yStep);
+    modBigWide::SetOffset(*DcR, Band.Dx0, Col, Band.xStep);
+    modBigWide::SetOffset(*DcI, Band.Dy0, Row, Band.yStep);
     const cWide Dc = ModulusOf(*DcR, *DcI);
     const bool Skipping = Table->Serves(
         {Dc.IsZero() ? 0.0 : Dc.Mantissa(), Dc.IsZero() ? cBlaTable::ZeroExponent : Dc.Exponent()});
