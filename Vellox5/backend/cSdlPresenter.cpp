@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,20 @@ namespace {
 
 [[noreturn]] void Fail(const char* What) {
     throw std::runtime_error(std::string(What) + ": " + SDL_GetError());
+}
+
+// cairo's surface over pixels that are not its own, destroyed with its scope.
+using cSurfaceOver = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+cSurfaceOver SurfaceOver(unsigned char* Pixels, int Width, int Height, int Stride) {
+    return {cairo_image_surface_create_for_data(Pixels, CAIRO_FORMAT_ARGB32, Width, Height, Stride),
+            &cairo_surface_destroy};
+}
+
+// How many whole rows of Unit (Pixels in the drawable's pixels) about Budget pixels take: at least one,
+// at most all.
+std::int32_t RowsWithin(const cPaintArea& Pixels, const cPaintArea& Unit, std::int64_t Budget) {
+    const std::int64_t RowPixels = std::max<std::int64_t>(1, Pixels.Size() / std::max(1, Unit.Height));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(Budget / RowPixels, 1, Unit.Height));
 }
 
 } // namespace
@@ -313,9 +328,7 @@ std::int64_t cSdlPresenter::PaintAhead(cWidgetTree& Tree, std::int64_t MaxPixels
             continue;
         }
         // Whole rows of the area, each row painted as in a paint of all of it.
-        const std::int64_t RowPixels = std::max<std::int64_t>(1, Pixels.Size() / Unit.Height);
-        const auto Rows = static_cast<std::int32_t>(
-            std::clamp<std::int64_t>((MaxPixels - Painted) / RowPixels, 1, Unit.Height));
+        const std::int32_t Rows = RowsWithin(Pixels, Unit, MaxPixels - Painted);
         const cPaintArea Part{Unit.x, Unit.y, Unit.Width, Rows};
         if (Rows < Unit.Height)
             Left.push_back(cPaintArea{Unit.x, Unit.y + Rows, Unit.Width, Unit.Height - Rows});
@@ -351,54 +364,31 @@ void cSdlPresenter::PaintOnto(cairo_surface_t* Target, double Scale,
     cairo_surface_flush(Target);
 }
 
-void cSdlPresenter::PaintIntoPixels(cWidgetTree& Tree, std::span<const cPaintArea> Units, double Scale,
-                                    unsigned char* Pixels, int Width, int Height, int Stride) {
-    cairo_surface_t* Target =
-        cairo_image_surface_create_for_data(Pixels, CAIRO_FORMAT_ARGB32, Width, Height, Stride);
-    try {
-        PaintOnto(Target, Scale, [&](cairo_t* Context) { Tree.PaintAreas(Context, Units); });
-    } catch (...) {
-        cairo_surface_destroy(Target);
-        throw;
-    }
-    cairo_surface_destroy(Target);
-}
-
 void cSdlPresenter::PaintIntoSharedPixels(cWidgetTree& Tree, std::span<const cPaintArea> Units,
                                           double Scale) {
     const cPaintArea Whole{0, 0, FrameWidth, FrameHeight};
-    cairo_surface_t* Target = cairo_image_surface_create_for_data(
-        Shared->Pixels(), CAIRO_FORMAT_ARGB32, Shared->Width(), Shared->Height(), Shared->Stride());
+    const cSurfaceOver Target =
+        SurfaceOver(Shared->Pixels(), Shared->Width(), Shared->Height(), Shared->Stride());
     bool First = true;
-    try {
-        for (const cPaintArea& Unit : Units) {
-            const cPaintArea Pixels = InPixels(Unit, Scale, Whole);
-            const std::int64_t RowPixels =
-                std::max<std::int64_t>(1, Pixels.Size() / std::max(1, Unit.Height));
-            const auto Rows =
-                static_cast<std::int32_t>(std::clamp<std::int64_t>(PutPixels / RowPixels, 1, Unit.Height));
-            for (std::int32_t y = Unit.y; y < Unit.y + Unit.Height; y += Rows) {
-                // Whole rows of the area, each painted as in a paint of all of it.
-                const cPaintArea Band{Unit.x, y, Unit.Width, std::min(Rows, Unit.y + Unit.Height - y)};
-                const cPaintArea BandPixels = InPixels(Band, Scale, Whole);
-                // The server may still be copying these rows of an earlier put.
-                Shared->BeforeWriting({&BandPixels, 1});
-                // The first band's paint takes the tree's marks.
-                PaintOnto(Target, Scale, [&](cairo_t* Context) {
-                    if (First)
-                        Tree.PaintArea(Context, Band);
-                    else
-                        Tree.PaintMore(Context, Band);
-                });
-                First = false;
-                Shared->Put({&BandPixels, 1});
-            }
+    for (const cPaintArea& Unit : Units) {
+        const std::int32_t Rows = RowsWithin(InPixels(Unit, Scale, Whole), Unit, PutPixels);
+        for (std::int32_t y = Unit.y; y < Unit.y + Unit.Height; y += Rows) {
+            // Whole rows of the area, each painted as in a paint of all of it.
+            const cPaintArea Band{Unit.x, y, Unit.Width, std::min(Rows, Unit.y + Unit.Height - y)};
+            const cPaintArea BandPixels = InPixels(Band, Scale, Whole);
+            // The server may still be copying these rows of an earlier put.
+            Shared->BeforeWriting({&BandPixels, 1});
+            // The first band's paint takes the tree's marks.
+            PaintOnto(Target.get(), Scale, [&](cairo_t* Context) {
+                if (First)
+                    Tree.PaintArea(Context, Band);
+                else
+                    Tree.PaintMore(Context, Band);
+            });
+            First = false;
+            Shared->Put({&BandPixels, 1});
         }
-    } catch (...) {
-        cairo_surface_destroy(Target);
-        throw;
     }
-    cairo_surface_destroy(Target);
 }
 
 void cSdlPresenter::PaintIntoWindowSurface(cWidgetTree& Tree, std::span<const cPaintArea> Areas,
@@ -408,8 +398,9 @@ void cSdlPresenter::PaintIntoWindowSurface(cWidgetTree& Tree, std::span<const cP
         return;
     }
     if (DirectPixels) {
-        PaintIntoPixels(Tree, Units, Scale, static_cast<unsigned char*>(WindowSurface->pixels),
-                        WindowSurface->w, WindowSurface->h, WindowSurface->pitch);
+        const cSurfaceOver Target = SurfaceOver(static_cast<unsigned char*>(WindowSurface->pixels),
+                                                WindowSurface->w, WindowSurface->h, WindowSurface->pitch);
+        PaintOnto(Target.get(), Scale, [&](cairo_t* Context) { Tree.PaintAreas(Context, Units); });
     } else {
         PaintOnto(Frame, Scale, [&](cairo_t* Context) { Tree.PaintAreas(Context, Units); });
     }

@@ -84,9 +84,6 @@ private:
     // Runs Paint, which paints areas in units of a tree, on a context of Target, whose device space
     // is the window's drawable pixels, Scale of them to a unit.
     void PaintOnto(cairo_surface_t* Target, double Scale, const std::function<void(cairo_t*)>& Paint);
-    // Paints Units of the tree into Width x Height of cairo's words at Pixels, Stride bytes a row.
-    void PaintIntoPixels(cWidgetTree& Tree, std::span<const cPaintArea> Units, double Scale,
-                         unsigned char* Pixels, int Width, int Height, int Stride);
     // Paints Units into the shared pixels in bands of rows of about PutPixels, each put on the window
     // as soon as it is painted, so that the server copies one band while the next is painted.
     void PaintIntoSharedPixels(cWidgetTree& Tree, std::span<const cPaintArea> Units, double Scale);
